@@ -1,0 +1,38 @@
+# Two commands for a fresh Debian 12 machine (as root, or with sudo):
+#   make run   installs what is missing, builds, and starts Kovantis from ~/Kovantis
+#   make test  installs what is missing, builds, and runs every test
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+APP_HOME ?= $(HOME)/Kovantis
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps build asan-test fuzz demo clean
+
+deps:
+	@bash tools/install_deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The program keeps its files beside itself, so it runs from a folder of its own
+# that no rebuild or clean touches; only the executable there is replaced.
+run: build
+	mkdir -p "$(APP_HOME)"
+	install -m 755 $(BUILD)/kovantis "$(APP_HOME)/kovantis"
+	cd "$(APP_HOME)" && ./kovantis
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) asan-test
+
+# The unit and headless suites again under AddressSanitizer, UBSan and LeakSanitizer.
+asan-test: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKOVANTIS_SANITIZE=ON -DKOVANTIS_GUI=OFF -DKOVANTIS_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

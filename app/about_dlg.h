@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/dialog.h"
+#include "res/resource.h"
+
+// The About box keeps the platform's dialog keys: Enter and Escape close it.
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+};

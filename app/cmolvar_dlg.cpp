@@ -1,0 +1,145 @@
+#include "app/cmolvar_dlg.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/key_filter.h"
+#include "platform/codepage932.h"
+#include "res/resource.h"
+
+using platform::Sjis;
+
+platform::NamedMutex* SingleInstanceMutex = nullptr;
+
+namespace {
+constexpr const char* kMutexName = "KOVANTIS_Quellbarrow_App";
+
+// Copies `a` + `b` into a buffer of kPathBufferSize bytes; false when it does not fit.
+bool ComposePath(char (&dest)[kPathBufferSize], const char* a, const char* b) {
+    int n = std::snprintf(dest, sizeof dest, "%s%s", a, b);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof dest) {
+        dest[0] = '\0';
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+CmolvarDlg::CmolvarDlg() : CDialog(IDD_MAIN) {
+    RunDate = 0;
+    AppIcon = platform::CurrentBackend().LoadAppIcon(32);
+}
+
+CmolvarDlg::~CmolvarDlg() = default;
+
+BEGIN_ROUTES(CmolvarDlg)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDC_RUN, OnRun)
+ON_BN_CLICKED(IDC_MANUAL, OnManualMode)
+ON_BN_CLICKED(IDC_AUTO, OnAutoMode)
+ON_BN_CLICKED(IDC_NEW_ITEM, OnNewItem)
+ON_BN_CLICKED(IDC_DELETE_ALL, OnDeleteAll)
+ON_WM_DESTROY()
+ON_BN_CLICKED(IDC_STOP, OnStop)
+ON_NOTIFY(NM_DBLCLK, IDC_ITEM_LIST, OnItemListDblClk)
+ON_NOTIFY(NM_RCLICK, IDC_ITEM_LIST, OnItemListRClick)
+ON_WM_SIZE()
+ON_WM_MOUSEMOVE()
+ON_WM_TIMER()
+ON_BN_CLICKED(IDC_SEARCH_MAX, OnSearchMax)
+END_ROUTES(CmolvarDlg)
+
+BOOL CmolvarDlg::OnInitDialog() {
+    CDialog::OnInitDialog();  // step 1
+    AddAboutMenuEntry();      // step 2
+    SetIcon(AppIcon, true);   // step 3
+    SetIcon(AppIcon, false);
+
+    // Step 4: single-instance guard.
+    platform::MutexResult guard = platform::CreateNamedMutex(kMutexName, &SingleInstanceMutex);
+    if (guard == platform::MutexResult::AlreadyExists) {
+        MessageBox(Sjis("Kovantisを既に起動済です。"), Sjis("二重起動エラー"), MB_OK | MB_ICONERROR);
+        EndDialog(IDCANCEL);
+        return FALSE;
+    }
+
+    // Step 5: the internet client library, bound by name.
+    InternetLibrary = platform::LoadLibraryByName(platform::InternetLibraryName());
+    if (InternetLibrary == nullptr) {
+        char text[512];
+        std::snprintf(text, sizeof text, "%s%s", platform::InternetLibraryName(), Sjis("が見つかりませんでした。"));
+        MessageBox(text, Sjis("エラー"), MB_OK | MB_ICONERROR);
+        EndDialog(IDCANCEL);
+        return FALSE;
+    }
+
+    // Step 6: ProgramDir and the file paths.
+    std::string exe = platform::ExecutablePath();
+    std::size_t cut = exe.rfind(platform::kPathSeparator);
+    std::string dir = cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
+    bool pathsFit = dir.size() < sizeof ProgramDir;
+    if (pathsFit) {
+        std::memcpy(ProgramDir, dir.c_str(), dir.size() + 1);
+        pathsFit = ComposePath(SettingsFilePath, ProgramDir, "KOVANTIS.ini") &&
+                   ComposePath(ManagementFilePath, ProgramDir, "KOVANTIS.bin");
+    }
+    if (!pathsFit) {
+        // A path that does not fit its buffer would name another file: refuse it
+        // as a file that cannot be opened.
+        ProgramDir[0] = SettingsFilePath[0] = ManagementFilePath[0] = '\0';
+        MessageBox(Sjis("管理ファイルをオープンできません。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        EndDialog(IDCANCEL);
+        return FALSE;
+    }
+
+    LoadRunOptions();  // step 7
+    optionsLoaded_ = true;
+
+    EnableDlgItem(IDC_STOP, false);          // step 8
+    ProgressSetRange(IDC_PROGRESS, 0, 100);  // step 9
+    SetUpItemList();                         // step 10
+
+    // Step 11: the item file.
+    switch (PrepareManagementFile()) {
+        case PrepareResult::Ready:
+            break;
+        case PrepareResult::CannotOpen:
+            MessageBox(Sjis("管理ファイルをオープンできません。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+            EndDialog(IDCANCEL);
+            return FALSE;
+        case PrepareResult::LoadFailed:
+            return FALSE;
+    }
+
+    FillTrayRecord();  // step 12
+    if (RunMode == 1 && StartInTray == 1) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);  // step 13
+    return TRUE;
+}
+
+void CmolvarDlg::OnDestroy() {
+    Default();
+    if (optionsLoaded_) SaveRunOptions();
+    if (InternetLibrary) {
+        platform::FreeLibraryHandle(InternetLibrary);
+        InternetLibrary = nullptr;
+    }
+    FreeItemStore();
+    if (SingleInstanceMutex) {
+        platform::ReleaseNamedMutex(SingleInstanceMutex);
+        platform::CloseNamedMutex(SingleInstanceMutex);
+        SingleInstanceMutex = nullptr;
+    }
+}
+
+BOOL CmolvarDlg::PreTranslateMessage(MSG* msg) {
+    if (IsEnterOrEscapeKeyDown(msg)) return FALSE;
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CmolvarDlg::OnTimer(UINT_PTR id) {
+    if (id == TIMER_TO_TRAY) OnTrayTimer();
+    if (id == TIMER_RUN) OnRunTimer();
+    Default();
+}

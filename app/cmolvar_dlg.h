@@ -1,0 +1,102 @@
+// The main window: a modal dialog on template 102 that lives for the whole run
+// of the tool.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "items/item_record.h"
+#include "platform/dialog.h"
+#include "platform/system_services.h"
+#include "platform/tray.h"
+#include "search/run_report.h"
+
+constexpr UINT_PTR TIMER_TO_TRAY = 1;
+constexpr UINT TIMER_TO_TRAY_MS = 100;
+constexpr UINT_PTR TIMER_RUN = 2;
+constexpr UINT TIMER_RUN_MS = 10;
+
+constexpr std::size_t kPathBufferSize = 1024;
+
+// Outcomes of PrepareManagementFile.
+enum class PrepareResult { Ready, CannotOpen, LoadFailed };
+
+class CmolvarDlg : public CDialog {
+    using ThisClass = CmolvarDlg;
+
+public:
+    CmolvarDlg();
+    ~CmolvarDlg() override;
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // Members, in the order of the original class.
+    std::int32_t RunMode = 0;
+    std::int32_t StartInTray = 0;
+    std::int32_t SearchToMax = 0;
+    std::int32_t SearchRange = 0;
+    std::int32_t ItemCount = 0;
+    std::int32_t TotalHits = 0;
+    std::int32_t ResultCounter = 0;
+    std::int32_t StopRequested = 0;
+    std::int64_t RunDate = 0;
+    platform::LibraryHandle InternetLibrary = nullptr;
+    char ManagementFilePath[kPathBufferSize] = {};
+    char ProgramDir[kPathBufferSize] = {};
+    char SettingsFilePath[kPathBufferSize] = {};
+    HICON AppIcon = nullptr;
+
+    // Item file (items/management_file.cpp).
+    PrepareResult PrepareManagementFile();
+    int LoadItemList();
+    int SaveAllItems();
+    bool AppendItem(const ItemRecord& record);
+
+    // Item commands (items/item_commands.cpp).
+    void OnNewItem();
+    void OnItemListDblClk(NMHDR* hdr, LRESULT* result);
+    void OnItemListRClick(NMHDR* hdr, LRESULT* result);
+    void OnDeleteAll();
+    int ReadSelectedItem();
+
+    // Run options and settings file (app/run_options.cpp).
+    void ReadSetting(const char* key, char* dest, std::size_t destSize);
+    void LoadRunOptions();
+    void SaveRunOptions();
+    void OnManualMode();
+    void OnAutoMode();
+    void OnSearchMax();
+
+    // Run driver (search/run_driver.cpp).
+    void OnRun();
+    void OnStop();
+    void OnRunTimer();
+    int RunRankSearch();
+    // What went wrong in the last run, for the end message.
+    RunReport LastRunReport;
+
+    // Tray (app/tray.cpp).
+    void FillTrayRecord();
+    void OnSize(UINT type, int cx, int cy);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnTrayTimer();
+
+    // Main window (app/main_window.cpp).
+    void AddAboutMenuEntry();
+    void SetUpItemList();
+    void OnSysCommand(UINT id, LPARAM lParam);
+    void OnPaint();
+    HICON OnQueryDragIcon();
+
+    void OnTimer(UINT_PTR id);
+    void OnDestroy();
+
+private:
+    DECLARE_ROUTES()
+
+    // How far start-up got, so that shutdown acts only on what it reached.
+    bool optionsLoaded_ = false;
+};
+
+// The single-instance guard of the process.
+extern platform::NamedMutex* SingleInstanceMutex;

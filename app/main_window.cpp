@@ -1,0 +1,60 @@
+// The main window's own handlers: the About entry, the item list's columns,
+// system commands and the icon painted while minimised.
+#include "app/about_dlg.h"
+#include "app/cmolvar_dlg.h"
+#include "platform/codepage932.h"
+#include "res/resource.h"
+
+using platform::Sjis;
+
+namespace {
+struct ColumnSpec {
+    const char* header;
+    int width;
+    int format;
+};
+const ColumnSpec kColumns[10] = {
+    {"管理No.", 48, LVCFMT_LEFT},    {"項目名", 110, LVCFMT_LEFT},      {"検索URL", 180, LVCFMT_LEFT},
+    {"キーワード１", 60, LVCFMT_LEFT}, {"キーワード２", 60, LVCFMT_LEFT}, {"キーワード３", 60, LVCFMT_LEFT},
+    {"Y検索総数", 70, LVCFMT_RIGHT},  {"Y順位", 50, LVCFMT_RIGHT},     {"G検索総数", 70, LVCFMT_RIGHT},
+    {"G順位", 50, LVCFMT_RIGHT},
+};
+}  // namespace
+
+void CmolvarDlg::AddAboutMenuEntry() {
+    if (!HasSystemMenu()) return;
+    const char* text = Sjis(res::LoadStringUtf8(IDS_ABOUTBOX));
+    if (text[0] == '\0') return;
+    AppendSystemMenuSeparator();
+    AppendSystemMenuItem(IDM_ABOUTBOX, text);
+}
+
+void CmolvarDlg::SetUpItemList() {
+    ListSetExtendedStyle(IDC_ITEM_LIST, LVS_EX_FULLROWSELECT);
+    for (int i = 0; i < 10; ++i) {
+        ListInsertColumn(IDC_ITEM_LIST, i, kColumns[i].format, kColumns[i].width, Sjis(kColumns[i].header));
+    }
+}
+
+void CmolvarDlg::OnSysCommand(UINT id, LPARAM) {
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        about.DoModal();
+    } else {
+        Default();
+    }
+}
+
+void CmolvarDlg::OnPaint() {
+    if (!IsIconic()) {
+        Default();
+        return;
+    }
+    SendMessage(WM_ICONERASEBKGND);
+    constexpr int kIconSize = 32;  // the system's standard icon size
+    int cx = 0, cy = 0;
+    GetClientSize(cx, cy);
+    DrawIcon((cx - kIconSize + 1) / 2, (cy - kIconSize + 1) / 2, AppIcon);
+}
+
+HICON CmolvarDlg::OnQueryDragIcon() { return AppIcon; }

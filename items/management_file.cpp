@@ -1,0 +1,100 @@
+// The management file and its in-memory copy: preparing, loading into the
+// list, saving all records and appending one.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/cmolvar_dlg.h"
+#include "items/item_record.h"
+#include "platform/c_stream.h"
+#include "platform/codepage932.h"
+#include "res/resource.h"
+
+using platform::Sjis;
+
+PrepareResult CmolvarDlg::PrepareManagementFile() {
+    if (platform::CStream* f = platform::FOpen(ManagementFilePath, "rb")) {
+        platform::FClose(f);
+    } else if (!platform::PathExists(ManagementFilePath)) {
+        if (platform::CStream* created = platform::FOpen(ManagementFilePath, "wb")) platform::FClose(created);
+    }
+
+    platform::CStream* f = platform::FOpen(ManagementFilePath, "rb");
+    if (f == nullptr) return PrepareResult::CannotOpen;
+    ItemCount = 0;
+    ItemRecord record;
+    while (platform::FRead(&record, kItemRecordSize, 1, f) == 1) ++ItemCount;
+    platform::FClose(f);
+
+    if (ItemCount > 0 && LoadItemList() < 0) return PrepareResult::LoadFailed;
+    return PrepareResult::Ready;
+}
+
+int CmolvarDlg::LoadItemList() {
+    ListDeleteAllItems(IDC_ITEM_LIST);
+    platform::CStream* f = platform::FOpen(ManagementFilePath, "rb");
+    if (f == nullptr) {
+        MessageBox(Sjis("管理ファイルをオープンできませんでした。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        EndDialog(IDCANCEL);
+        return -1;
+    }
+    std::size_t count = ItemCount > 0 ? static_cast<std::size_t>(ItemCount) : 0;
+    auto* store = static_cast<ItemRecord*>(std::calloc(count ? count : 1, kItemRecordSize));
+    if (store == nullptr) {
+        platform::FClose(f);
+        MessageBox(Sjis("管理ファイルをオープンできませんでした。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        EndDialog(IDCANCEL);
+        return -1;
+    }
+    ItemStore = store;
+
+    // Only whole records read from the file are taken: a file cut short from
+    // outside gives fewer items, never garbage rows.
+    std::size_t read = 0;
+    while (read < count && platform::FRead(&store[read], kItemRecordSize, 1, f) == 1) ++read;
+    ItemCount = static_cast<std::int32_t>(read);
+    platform::FClose(f);
+
+    char text[kItemTextSize];
+    for (std::size_t i = 0; i < read; ++i) {
+        const ItemRecord& r = store[i];
+        if (r.inUse == 0) continue;
+        char number[16];
+        std::snprintf(number, sizeof number, "%07d", r.number);
+        int row = ListAppendRow(IDC_ITEM_LIST, number);
+        const char (*fields[5])[kItemTextSize] = {&r.title, &r.url, &r.keyword1, &r.keyword2, &r.keyword3};
+        for (int c = 0; c < 5; ++c) {
+            CopyField(text, sizeof text, *fields[c]);
+            ListSetItemText(IDC_ITEM_LIST, row, c + 1, text);
+        }
+    }
+    return 0;
+}
+
+int CmolvarDlg::SaveAllItems() {
+    bool ok = false;
+    if (platform::CStream* probe = platform::FOpen(ManagementFilePath, "r+b")) {
+        platform::FClose(probe);
+        std::size_t count = ItemCount > 0 ? static_cast<std::size_t>(ItemCount) : 0;
+        // Written beside the file and renamed over it, so that a full disk never
+        // costs the items already stored.
+        ok = platform::ReplaceFileContents(ManagementFilePath, count ? ItemStore : nullptr, count * kItemRecordSize);
+    }
+    if (!ok) {
+        MessageBox(Sjis("管理ファイルをライトオープンできませんでした。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        EndDialog(IDCANCEL);
+        return -1;
+    }
+    return 0;
+}
+
+bool CmolvarDlg::AppendItem(const ItemRecord& record) {
+    long before = platform::FileSize(ManagementFilePath);
+    platform::CStream* f = platform::FOpen(ManagementFilePath, "ab");
+    if (f == nullptr) return false;
+    bool ok = platform::FWrite(&record, kItemRecordSize, 1, f) == 1;
+    ok = platform::FSync(f) && ok;
+    ok = (platform::FClose(f) == 0) && ok;
+    if (!ok && before >= 0) platform::TruncateFile(ManagementFilePath, before);
+    return ok;
+}

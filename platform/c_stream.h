@@ -1,0 +1,46 @@
+// C streams as the tool uses them. Modes "rb", "wb", "ab", "r+b" are binary;
+// "w" is text mode, which writes every line feed as CR LF on every platform.
+// A directory is never opened as a file.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+namespace platform {
+
+struct CStream;
+
+CStream* FOpen(const char* path, const char* mode);
+std::size_t FRead(void* buffer, std::size_t size, std::size_t count, CStream* stream);
+std::size_t FWrite(const void* buffer, std::size_t size, std::size_t count, CStream* stream);
+// Writes a zero-terminated text; returns a negative value on failure.
+int FPuts(const char* text, CStream* stream);
+int FFlush(CStream* stream);
+// Flushes and forces the data to the disk; false on failure.
+bool FSync(CStream* stream);
+// Returns 0 on success, EOF when a buffered write could not be completed.
+int FClose(CStream* stream);
+bool FError(CStream* stream);
+long FTell(CStream* stream);
+
+// True when `path` names an existing entry (of any kind).
+bool PathExists(const char* path);
+
+}  // namespace platform
+
+namespace platform {
+// Replaces the file at `path` (following symbolic links) with `size` bytes:
+// written to a temporary file beside it, forced to disk, given the file's mode
+// and renamed over it. On any failure the file keeps its former bytes and the
+// temporary file is removed.
+bool ReplaceFileContents(const char* path, const void* data, std::size_t size);
+}  // namespace platform
+
+namespace platform {
+// Cuts the file back to `length` bytes; false on failure.
+bool TruncateFile(const char* path, long length);
+}  // namespace platform
+
+namespace platform {
+// Size in bytes of a regular file, 0 when it does not exist, -1 on error.
+long FileSize(const char* path);
+}  // namespace platform

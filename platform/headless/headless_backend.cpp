@@ -1,0 +1,320 @@
+#include "platform/headless/headless_backend.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/codepage932.h"
+
+namespace platform::headless {
+
+std::string MessageBoxRecord::TextUtf8() const { return cp932::ToUtf8(text); }
+std::string MessageBoxRecord::CaptionUtf8() const { return cp932::ToUtf8(caption); }
+
+HeadlessWindow::HeadlessWindow(HeadlessBackend& backend, CDialog& dlg, const res::DialogTemplate& t,
+                               HeadlessWindow* own)
+    : dialog(dlg), tmpl(t), owner(own), backend_(backend) {
+    caption = cp932::FromUtf8(t.caption);
+    for (const auto& c : t.controls) {
+        if (c.id == IDC_STATIC) continue;
+        ControlState s{c.kind, cp932::FromUtf8(c.text)};
+        s.enabled = (c.style & res::StyleDisabled) == 0;
+        s.visible = (c.style & res::StyleHidden) == 0;
+        controls[c.id] = s;
+    }
+}
+
+void HeadlessWindow::RunModal() {
+    while (!ended) {
+        if (backend_.steps.empty()) {
+            backend_.scriptExhausted = true;
+            dialog.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+            if (!ended) EndModal(IDCANCEL);
+            break;
+        }
+        auto step = std::move(backend_.steps.front());
+        backend_.steps.pop_front();
+        step(backend_);
+    }
+}
+
+void HeadlessWindow::EndModal(int result) {
+    ended = true;
+    endResult = result;
+}
+
+void HeadlessWindow::Destroy() {
+    dialog.SendMessage(WM_DESTROY);
+    destroyed = true;
+    timers.clear();
+    auto& st = backend_.stack;
+    st.erase(std::remove(st.begin(), st.end(), this), st.end());
+}
+
+void HeadlessWindow::SetText(int id, const std::string& sjis) {
+    if (auto it = controls.find(id); it != controls.end()) it->second.text = sjis;
+}
+std::string HeadlessWindow::GetText(int id) const {
+    auto it = controls.find(id);
+    return it == controls.end() ? std::string() : it->second.text;
+}
+void HeadlessWindow::Enable(int id, bool enable) {
+    if (auto it = controls.find(id); it != controls.end()) it->second.enabled = enable;
+}
+bool HeadlessWindow::IsEnabled(int id) const {
+    auto it = controls.find(id);
+    return it != controls.end() && it->second.enabled;
+}
+void HeadlessWindow::Show(int id, bool show) {
+    if (auto it = controls.find(id); it != controls.end()) it->second.visible = show;
+}
+bool HeadlessWindow::IsVisible(int id) const {
+    auto it = controls.find(id);
+    return it != controls.end() && it->second.visible;
+}
+void HeadlessWindow::SetCheck(int id, int state) {
+    if (auto it = controls.find(id); it != controls.end()) it->second.check = state;
+}
+int HeadlessWindow::GetCheck(int id) const {
+    auto it = controls.find(id);
+    return it == controls.end() ? 0 : it->second.check;
+}
+
+void HeadlessWindow::ListSetExtendedStyle(int id, UINT style) { listExStyle[id] = style; }
+void HeadlessWindow::ListInsertColumn(int id, int col, int format, int width, const std::string& header) {
+    auto& cols = listColumns[id];
+    col = std::clamp(col, 0, static_cast<int>(cols.size()));
+    cols.insert(cols.begin() + col, ListColumn{format, width, header});
+}
+void HeadlessWindow::ListDeleteAllItems(int id) {
+    listRows[id].clear();
+    listSelection[id].clear();
+}
+int HeadlessWindow::ListAppendRow(int id, const std::string& col0) {
+    auto& rows = listRows[id];
+    std::vector<std::string> row(std::max<std::size_t>(listColumns[id].size(), 1));
+    row[0] = col0;
+    rows.push_back(std::move(row));
+    return static_cast<int>(rows.size()) - 1;
+}
+void HeadlessWindow::ListSetItemText(int id, int row, int col, const std::string& sjis) {
+    auto& rows = listRows[id];
+    if (row < 0 || row >= static_cast<int>(rows.size()) || col < 0) return;
+    if (col >= static_cast<int>(rows[row].size())) rows[row].resize(static_cast<std::size_t>(col) + 1);
+    rows[row][col] = sjis;
+}
+std::string HeadlessWindow::ListGetItemText(int id, int row, int col) const {
+    auto it = listRows.find(id);
+    if (it == listRows.end() || row < 0 || row >= static_cast<int>(it->second.size()) || col < 0) return {};
+    const auto& r = it->second[row];
+    return col < static_cast<int>(r.size()) ? r[col] : std::string();
+}
+int HeadlessWindow::ListGetItemCount(int id) const {
+    auto it = listRows.find(id);
+    return it == listRows.end() ? 0 : static_cast<int>(it->second.size());
+}
+int HeadlessWindow::ListGetFirstSelected(int id) const {
+    auto it = listSelection.find(id);
+    if (it == listSelection.end() || it->second.empty()) return -1;
+    return *it->second.begin();
+}
+
+void HeadlessWindow::ProgressSetRange(int, int lo, int hi) {
+    progressLo = lo;
+    progressHi = hi;
+}
+void HeadlessWindow::ProgressSetPos(int, int pos) {
+    progressPos = std::clamp(pos, progressLo, progressHi);
+    progressHistory.push_back(progressPos);
+}
+
+void HeadlessWindow::SetTimer(UINT_PTR id, UINT ms) {
+    timers[id] = ms;
+    timerHistory.push_back(id);
+}
+void HeadlessWindow::KillTimer(UINT_PTR id) { timers.erase(id); }
+
+void HeadlessWindow::ShowWindow(int cmd) {
+    switch (cmd) {
+        case SW_HIDE:
+            windowVisible = false;
+            break;
+        case SW_MINIMIZE:
+            minimized = true;
+            break;
+        case SW_SHOWNORMAL:
+            windowVisible = true;
+            minimized = false;
+            break;
+        default:
+            windowVisible = true;
+            break;
+    }
+}
+
+void HeadlessWindow::GetClientSize(int& cx, int& cy) const {
+    // Dialog units at the 7 x 13 base of the dialog font.
+    cx = tmpl.cx * 7 / 4;
+    cy = tmpl.cy * 13 / 8;
+    if (minimized) {
+        cx = 160;
+        cy = 28;
+    }
+}
+
+int HeadlessWindow::MessageBox(const std::string& text, const std::string& cap, UINT type) {
+    return backend_.MessageBox(this, text, cap, type);
+}
+
+bool HeadlessWindow::TrayAvailable() const { return backend_.trayAvailable; }
+
+bool HeadlessWindow::TrayNotify(UINT op, const TrayIconRecord& record) {
+    if (!backend_.trayAvailable) return false;
+    backend_.trayEvents.push_back({op, record.tip});
+    if (op == NIM_ADD) {
+        if (backend_.trayIconShown) return false;
+        backend_.trayIconShown = true;
+    } else if (op == NIM_DELETE) {
+        if (!backend_.trayIconShown) return false;
+        backend_.trayIconShown = false;
+    }
+    return true;
+}
+
+HeadlessBackend::HeadlessBackend() = default;
+HeadlessBackend::~HeadlessBackend() = default;
+
+WindowImpl* HeadlessBackend::CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl,
+                                                WindowImpl* owner) {
+    owned.push_back(std::make_unique<HeadlessWindow>(*this, dialog, tmpl, static_cast<HeadlessWindow*>(owner)));
+    HeadlessWindow* w = owned.back().get();
+    stack.push_back(w);
+    all.push_back(w);
+    return w;
+}
+
+int HeadlessBackend::MessageBox(WindowImpl* owner, const std::string& text, const std::string& caption, UINT type) {
+    MessageBoxRecord rec{owner ? static_cast<HeadlessWindow*>(owner)->caption : std::string(), text, caption, type, 0};
+    int answer;
+    if (!answers.empty()) {
+        answer = answers.front();
+        answers.pop_front();
+    } else if ((type & MB_TYPEMASK) == MB_OKCANCEL && (type & MB_DEFMASK) == MB_DEFBUTTON2) {
+        answer = IDCANCEL;
+    } else {
+        answer = IDOK;
+    }
+    if ((type & MB_TYPEMASK) == MB_OK) answer = IDOK;
+    rec.answer = answer;
+    if (onMessageBox) onMessageBox(rec);
+    messageBoxes.push_back(rec);
+    return answer;
+}
+
+HICON HeadlessBackend::LoadAppIcon(int size) {
+    static const int sizes[3] = {16, 32, 48};
+    for (const int& s : sizes)
+        if (s >= size) return &s;
+    return &sizes[2];
+}
+
+HeadlessBackend& HeadlessBackend::Then(Step step) {
+    steps.push_back(std::move(step));
+    return *this;
+}
+
+HeadlessBackend& HeadlessBackend::Answer(int result) {
+    answers.push_back(result);
+    return *this;
+}
+
+HeadlessWindow* HeadlessBackend::Top() const { return stack.empty() ? nullptr : stack.back(); }
+HeadlessWindow* HeadlessBackend::Main() const { return stack.empty() ? nullptr : stack.front(); }
+
+void HeadlessBackend::Click(int id, HeadlessWindow* w) {
+    w = Pick(w);
+    if (!w) return;
+    auto it = w->controls.find(id);
+    if (it == w->controls.end() || !it->second.enabled || !it->second.visible) return;
+    if (it->second.kind == res::ControlKind::AutoCheckBox) it->second.check = it->second.check ? 0 : 1;
+    w->dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED));
+}
+
+void HeadlessBackend::Type(int id, const std::string& sjis, HeadlessWindow* w) {
+    w = Pick(w);
+    if (!w) return;
+    auto it = w->controls.find(id);
+    if (it == w->controls.end() || it->second.kind != res::ControlKind::Edit || !it->second.enabled) return;
+    it->second.text = sjis;
+}
+
+void HeadlessBackend::TypeUtf8(int id, const std::string& utf8, HeadlessWindow* w) {
+    Type(id, cp932::FromUtf8(utf8), w);
+}
+
+void HeadlessBackend::Key(int focusedId, WPARAM vk, HeadlessWindow* w) {
+    w = Pick(w);
+    if (!w) return;
+    MSG msg{WM_KEYDOWN, vk, 0, focusedId};
+    if (!w->dialog.TranslateInput(msg)) w->keysDelivered.push_back(vk);
+}
+
+bool HeadlessBackend::FireTimer(UINT_PTR id, HeadlessWindow* w) {
+    w = Pick(w);
+    if (!w || w->timers.count(id) == 0) return false;
+    w->dialog.SendMessage(WM_TIMER, id);
+    return true;
+}
+
+void HeadlessBackend::SelectRows(int listId, const std::set<int>& rows, HeadlessWindow* w) {
+    w = Pick(w);
+    if (w) w->listSelection[listId] = rows;
+}
+
+void HeadlessBackend::DoubleClickRow(int listId, int row, HeadlessWindow* w) {
+    w = Pick(w);
+    if (!w) return;
+    // A click on a row selects it alone; a click on empty space clears the selection.
+    if (row >= 0 && row < w->ListGetItemCount(listId)) {
+        w->listSelection[listId] = {row};
+    } else {
+        w->listSelection[listId].clear();
+    }
+    NMHDR hdr{listId, NM_DBLCLK};
+    w->dialog.SendMessage(WM_NOTIFY, static_cast<WPARAM>(listId), reinterpret_cast<LPARAM>(&hdr));
+}
+
+void HeadlessBackend::RightClickRow(int listId, int row, HeadlessWindow* w) {
+    w = Pick(w);
+    if (!w) return;
+    // As the list view does: a right-click on an unselected row selects it alone,
+    // on a selected row keeps the selection.
+    auto& sel = w->listSelection[listId];
+    if (row >= 0 && row < w->ListGetItemCount(listId)) {
+        if (sel.count(row) == 0) sel = {row};
+    } else {
+        sel.clear();
+    }
+    NMHDR hdr{listId, NM_RCLICK};
+    w->dialog.SendMessage(WM_NOTIFY, static_cast<WPARAM>(listId), reinterpret_cast<LPARAM>(&hdr));
+}
+
+void HeadlessBackend::Close(HeadlessWindow* w) { SysCommand(SC_CLOSE, w); }
+
+void HeadlessBackend::Minimize(HeadlessWindow* w) {
+    w = Pick(w);
+    if (!w) return;
+    w->minimized = true;
+    w->dialog.SendMessage(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0));
+}
+
+void HeadlessBackend::SysCommand(UINT command, HeadlessWindow* w) {
+    w = Pick(w);
+    if (w) w->dialog.SendMessage(WM_SYSCOMMAND, command);
+}
+
+void HeadlessBackend::MouseMove(int x, int y, HeadlessWindow* w) {
+    w = Pick(w);
+    if (w) w->dialog.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y)));
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,186 @@
+// A scripted window system for tests: dialogs kept as data, driven by steps
+// that a test queues. The real dialog classes run on it unchanged.
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/tray.h"
+#include "platform/window_backend.h"
+
+namespace platform::headless {
+
+struct ControlState {
+    res::ControlKind kind;
+    std::string text;  // Shift-JIS
+    bool enabled = true;
+    bool visible = true;
+    int check = 0;
+};
+
+struct ListColumn {
+    int format;
+    int width;
+    std::string header;
+};
+
+struct MessageBoxRecord {
+    std::string ownerCaption;  // empty when there is no owner
+    std::string text;          // Shift-JIS
+    std::string caption;       // Shift-JIS
+    UINT type;
+    int answer;
+    // Helpers for assertions in UTF-8.
+    std::string TextUtf8() const;
+    std::string CaptionUtf8() const;
+};
+
+class HeadlessBackend;
+
+class HeadlessWindow : public WindowImpl {
+public:
+    HeadlessWindow(HeadlessBackend& backend, CDialog& dialog, const res::DialogTemplate& tmpl, HeadlessWindow* owner);
+
+    void RunModal() override;
+    void EndModal(int result) override;
+    void Destroy() override;
+    void SetCaption(const std::string& sjis) override { caption = sjis; }
+    std::string GetCaption() const override { return caption; }
+    bool HasControl(int id) const override { return controls.count(id) != 0; }
+    void SetText(int id, const std::string& sjis) override;
+    std::string GetText(int id) const override;
+    void Enable(int id, bool enable) override;
+    bool IsEnabled(int id) const override;
+    void Show(int id, bool show) override;
+    bool IsVisible(int id) const override;
+    void SetCheck(int id, int state) override;
+    int GetCheck(int id) const override;
+    void ListSetExtendedStyle(int id, UINT style) override;
+    void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;
+    void ListDeleteAllItems(int id) override;
+    int ListAppendRow(int id, const std::string& col0) override;
+    void ListSetItemText(int id, int row, int col, const std::string& sjis) override;
+    std::string ListGetItemText(int id, int row, int col) const override;
+    int ListGetItemCount(int id) const override;
+    int ListGetFirstSelected(int id) const override;
+    void ProgressSetRange(int id, int lo, int hi) override;
+    void ProgressSetPos(int id, int pos) override;
+    void SetTimer(UINT_PTR id, UINT ms) override;
+    void KillTimer(UINT_PTR id) override;
+    void ShowWindow(int cmd) override;
+    bool IsWindowVisible() const override { return windowVisible; }
+    bool IsIconic() const override { return minimized; }
+    void SetForegroundWindow() override { foregroundCount++; }
+    void GetClientSize(int& cx, int& cy) const override;
+    void SetIcon(HICON icon, bool big) override { (big ? bigIcon : smallIcon) = icon; }
+    void DrawIcon(int x, int y, HICON icon) override { drawnIcons.push_back({x, y, icon}); }
+    void AppendSystemMenuSeparator() override { systemMenu.push_back({0, ""}); }
+    void AppendSystemMenuItem(UINT command, const std::string& sjis) override { systemMenu.push_back({command, sjis}); }
+    int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
+    bool TrayAvailable() const override;
+    bool TrayNotify(UINT op, const TrayIconRecord& record) override;
+    void PaintPending() override { paintCount++; }
+
+    // State a test reads.
+    CDialog& dialog;
+    const res::DialogTemplate& tmpl;
+    HeadlessWindow* owner;
+    std::string caption;
+    std::map<int, ControlState> controls;
+    std::map<int, std::vector<ListColumn>> listColumns;
+    std::map<int, std::vector<std::vector<std::string>>> listRows;
+    std::map<int, std::set<int>> listSelection;
+    std::map<int, UINT> listExStyle;
+    int progressLo = 0, progressHi = 100, progressPos = 0;
+    std::vector<int> progressHistory;  // positions as shown, after clamping
+    std::map<UINT_PTR, UINT> timers;
+    std::vector<UINT_PTR> timerHistory;  // ids in the order they were started
+    bool windowVisible = true;
+    bool minimized = false;
+    int foregroundCount = 0;
+    HICON bigIcon = nullptr, smallIcon = nullptr;
+    struct Drawn {
+        int x, y;
+        HICON icon;
+    };
+    std::vector<Drawn> drawnIcons;
+    struct MenuItem {
+        UINT command;
+        std::string text;
+    };
+    std::vector<MenuItem> systemMenu;
+    std::vector<WPARAM> keysDelivered;  // keys that reached the focused control
+    int paintCount = 0;
+    bool ended = false;
+    int endResult = 0;
+    bool destroyed = false;
+
+private:
+    HeadlessBackend& backend_;
+};
+
+class HeadlessBackend : public Backend {
+public:
+    using Step = std::function<void(HeadlessBackend&)>;
+
+    HeadlessBackend();
+    ~HeadlessBackend() override;
+
+    WindowImpl* CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl,
+                                                   WindowImpl* owner) override;
+    int MessageBox(WindowImpl* owner, const std::string& text, const std::string& caption, UINT type) override;
+    HICON LoadAppIcon(int size) override;
+
+    // Script. Steps run, one per turn, in the innermost modal loop. When the
+    // queue runs dry, that loop's window is closed as by its close box.
+    HeadlessBackend& Then(Step step);
+    // Answers for the next message boxes (IDOK / IDCANCEL); without one a box
+    // is answered with its default button.
+    HeadlessBackend& Answer(int result);
+    // Called for every message box as it is shown, before it is answered.
+    std::function<void(const MessageBoxRecord&)> onMessageBox;
+
+    // Actions on the innermost open window (or on `w`).
+    HeadlessWindow* Top() const;
+    HeadlessWindow* Main() const;  // the first window opened
+    void Click(int id, HeadlessWindow* w = nullptr);
+    void Type(int id, const std::string& sjis, HeadlessWindow* w = nullptr);
+    void TypeUtf8(int id, const std::string& utf8, HeadlessWindow* w = nullptr);
+    void Key(int focusedId, WPARAM vk, HeadlessWindow* w = nullptr);
+    bool FireTimer(UINT_PTR id, HeadlessWindow* w = nullptr);  // false when not armed
+    void SelectRows(int listId, const std::set<int>& rows, HeadlessWindow* w = nullptr);
+    void DoubleClickRow(int listId, int row, HeadlessWindow* w = nullptr);  // row -1: empty space
+    void RightClickRow(int listId, int row, HeadlessWindow* w = nullptr);
+    void Close(HeadlessWindow* w = nullptr);
+    void Minimize(HeadlessWindow* w = nullptr);
+    void SysCommand(UINT command, HeadlessWindow* w = nullptr);
+    void MouseMove(int x, int y, HeadlessWindow* w = nullptr);
+
+    // Record of what the user saw.
+    std::vector<MessageBoxRecord> messageBoxes;
+    std::vector<std::string> openedDialogs;  // captions (Shift-JIS) at the end of OnInitDialog
+    bool scriptExhausted = false;
+    bool trayAvailable = true;
+    struct TrayEvent {
+        UINT op;
+        std::string tip;
+    };
+    std::vector<TrayEvent> trayEvents;
+    bool trayIconShown = false;
+
+    // Used by the windows.
+    std::vector<HeadlessWindow*> stack;
+    std::deque<Step> steps;
+    std::deque<int> answers;
+    std::vector<HeadlessWindow*> all;  // every window opened, kept for assertions
+    std::vector<std::unique_ptr<HeadlessWindow>> owned;
+
+private:
+    HeadlessWindow* Pick(HeadlessWindow* w) const { return w ? w : Top(); }
+};
+
+}  // namespace platform::headless

@@ -1,0 +1,111 @@
+#include "platform/system_services.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace platform {
+
+struct NamedMutex {
+    int fd = -1;
+    bool owned = false;
+};
+
+namespace {
+
+std::string GuardPath(const char* name) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string dir;
+    struct stat st {};
+    if (runtime && *runtime && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) {
+        dir = runtime;
+    } else {
+        dir = "/tmp";
+        std::string file = dir + "/" + name + "." + std::to_string(getuid()) + ".lock";
+        return file;
+    }
+    return dir + "/" + name + ".lock";
+}
+
+std::int64_t SystemClock() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t (*gClock)() = SystemClock;
+
+}  // namespace
+
+MutexResult CreateNamedMutex(const char* name, NamedMutex** handle) {
+    *handle = nullptr;
+    std::string path = GuardPath(name);
+    // O_CLOEXEC so that no child process inherits the lock.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return MutexResult::Failed;
+    auto* m = new NamedMutex{fd, false};
+    *handle = m;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        m->owned = true;
+        return MutexResult::Created;
+    }
+    if (errno == EWOULDBLOCK) return MutexResult::AlreadyExists;
+    return MutexResult::Created;  // locking unsupported: go on without the guard
+}
+
+void ReleaseNamedMutex(NamedMutex* handle) {
+    if (handle && handle->owned) {
+        flock(handle->fd, LOCK_UN);
+        handle->owned = false;
+    }
+}
+
+void CloseNamedMutex(NamedMutex* handle) {
+    if (!handle) return;
+    if (handle->fd >= 0) close(handle->fd);
+    delete handle;
+}
+
+LibraryHandle LoadLibraryByName(const char* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); }
+void* GetProcByName(LibraryHandle library, const char* name) { return library ? dlsym(library, name) : nullptr; }
+void FreeLibraryHandle(LibraryHandle library) {
+    if (library) dlclose(library);
+}
+const char* InternetLibraryName() {
+    // Tests point this at a library that does not exist to see the start-up failure.
+    const char* name = std::getenv("KOVANTIS_INTERNET_LIBRARY");
+    return (name && *name) ? name : "libcurl.so.4";
+}
+
+namespace {
+std::string gExecutableOverride;
+}
+void SetExecutablePathForTesting(const std::string& path) { gExecutableOverride = path; }
+
+std::string ExecutablePath() {
+    if (!gExecutableOverride.empty()) return gExecutableOverride;
+    char buf[PATH_MAX + 1];
+    ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
+    if (n <= 0) return {};
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::int64_t CurrentTime() { return gClock(); }
+void SetClockForTesting(std::int64_t (*clock)()) { gClock = clock ? clock : SystemClock; }
+
+LocalDate LocalDateOf(std::int64_t time) {
+    std::time_t t = static_cast<std::time_t>(time);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+bool DeleteFileByPath(const char* path) {
+    struct stat st {};
+    if (lstat(path, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return unlink(path) == 0;
+}
+
+}  // namespace platform

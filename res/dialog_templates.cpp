@@ -1,0 +1,97 @@
+#include "res/dialog_templates.h"
+
+#include "platform/win_types.h"
+#include "res/resource.h"
+
+namespace res {
+namespace {
+
+using K = ControlKind;
+
+const DialogTemplate kAbout{
+    IDD_ABOUTBOX,
+    "バージョン情報 molvar",
+    170, 62, "MS UI Gothic", 9, false, false,
+    {
+        {IDC_STATIC, K::IconPicture, "", 14, 14, 21, 20, StyleNone, IDR_MAINFRAME},
+        {IDC_STATIC, K::Static, "molvar, Version 1.0", 42, 14, 114, 8, StyleNoPrefix},
+        {IDOK, K::DefPushButton, "OK", 113, 41, 50, 14, StyleNone},
+    }};
+
+constexpr unsigned kEditStyle = StyleRightAlign | StyleAutoHScroll | StyleBorder;
+constexpr unsigned kLabelStyle = StyleCenterV;
+
+const DialogTemplate kMain{
+    IDD_MAIN,
+    "Kovantis【順位検索】",
+    459, 283, "MS UI Gothic", 9, true, true,
+    {
+        {IDC_NEW_ITEM, K::PushButton, "項目\r\n新規登録", 7, 7, 50, 56, StyleMultiLine},
+        {IDC_RUN, K::PushButton, "実行", 103, 66, 103, 30, StyleNone},
+        {IDC_STOP, K::PushButton, "停止", 253, 66, 103, 30, StyleDisabled},
+        {IDC_STATIC, K::GroupBox, "実行方法", 60, 7, 42, 56, StyleNone},
+        {IDC_MANUAL, K::RadioButton, "手動", 71, 22, 30, 10, StyleNone},
+        {IDC_AUTO, K::RadioButton, "自動", 71, 42, 30, 10, StyleDisabled | StyleNoTabStop},
+        {IDC_HOUR, K::Edit, "", 204, 22, 15, 14, kEditStyle},
+        {IDC_DELETE_ALL, K::PushButton, "項目＆データ\r\n全て削除", 402, 7, 50, 56, StyleMultiLine},
+        {IDC_HOUR_LABEL, K::Static, "時", 220, 21, 11, 15, kLabelStyle},
+        {IDC_ITEM_LIST, K::ListView, "", 7, 99, 445, 162, StyleReport | StyleBorder},
+        {IDOK, K::DefPushButton, "OK", 280, 261, 50, 14, StyleHidden},
+        {IDCANCEL, K::PushButton, "キャンセル", 402, 261, 50, 14, StyleHidden},
+        {IDC_STATIC, K::BitmapPicture, "", 317, 9, 81, 53, StyleNone, IDB_LOGO},
+        {IDC_MINUTE, K::Edit, "", 231, 22, 15, 14, kEditStyle},
+        {IDC_MINUTE_LABEL, K::Static, "分", 247, 21, 11, 15, kLabelStyle},
+        {IDC_AUTO_GROUP, K::GroupBox, "自動：設定", 189, 7, 76, 56, StyleNone},
+        {IDC_START_IN_TRAY, K::AutoCheckBox, "起動時タスクトレイ", 196, 42, 63, 16, StyleSunken},
+        {IDC_STATIC, K::GroupBox, "検索方法", 105, 7, 82, 56, StyleNone},
+        {IDC_SEARCH_MAX, K::AutoCheckBox, "MAXまで検索（100）", 115, 24, 67, 10, StyleNone},
+        {IDC_RANGE, K::Edit, "", 144, 41, 28, 14, kEditStyle},
+        {IDC_RANGE_LABEL, K::Static, "検索範囲", 115, 40, 31, 15, kLabelStyle},
+        {IDC_PROGRESS, K::Progress, "", 7, 261, 445, 14, StyleSmooth | StyleBorder},
+    }};
+
+constexpr unsigned kItemEdit = StyleAutoHScroll | StyleBorder;
+constexpr unsigned kItemLabel = StyleCenterV | StyleSunken;
+
+const DialogTemplate kItem{
+    IDD_ITEM,
+    "新規登録",
+    326, 149, "MS Shell Dlg", 8, false, false,
+    {
+        {IDC_ITEM_NAME, K::Edit, "", 104, 21, 106, 13, kItemEdit},
+        {IDC_ITEM_URL, K::Edit, "", 104, 35, 215, 13, kItemEdit},
+        {IDC_KEYWORD1, K::Edit, "", 104, 49, 106, 13, kItemEdit},
+        {IDC_KEYWORD2, K::Edit, "", 104, 63, 106, 13, kItemEdit},
+        {IDC_KEYWORD3, K::Edit, "", 104, 77, 106, 13, kItemEdit},
+        {IDOK, K::DefPushButton, "登録", 46, 111, 85, 31, StyleNone},
+        {IDCANCEL, K::PushButton, "キャンセル", 193, 111, 85, 31, StyleNone},
+        {IDC_ITEM_NUMBER, K::Edit, "", 104, 7, 38, 13, kItemEdit | StyleReadOnly},
+        {IDC_STATIC, K::Static, "　管理Ｎｏ．", 7, 7, 96, 13, kItemLabel | StyleNoTabStop},
+        {IDC_STATIC, K::Static, "　項目名（ページタイトル）", 7, 21, 96, 13, kItemLabel | StyleNoTabStop},
+        {IDC_STATIC, K::Static, "　検索URL", 7, 35, 96, 13, kItemLabel | StyleNoTabStop},
+        {IDC_STATIC, K::Static, "　キーワード１", 7, 49, 96, 13, kItemLabel | StyleNoTabStop},
+        {IDC_STATIC, K::Static, "　キーワード２", 7, 63, 96, 13, kItemLabel | StyleNoTabStop},
+        {IDC_STATIC, K::Static, "　キーワード３", 7, 77, 96, 13, kItemLabel | StyleNoTabStop},
+    }};
+
+}  // namespace
+
+const DialogTemplate* FindTemplate(int id) {
+    switch (id) {
+        case IDD_ABOUTBOX:
+            return &kAbout;
+        case IDD_MAIN:
+            return &kMain;
+        case IDD_ITEM:
+            return &kItem;
+        default:
+            return nullptr;
+    }
+}
+
+const char* LoadStringUtf8(int id) {
+    if (id == IDS_ABOUTBOX) return "バージョン情報 molvar(&A)...";
+    return "";
+}
+
+}  // namespace res

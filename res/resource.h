@@ -1,0 +1,37 @@
+// Resource and control identifiers, the numbers of the dialog resources.
+#pragma once
+
+constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDS_ABOUTBOX = 101;
+constexpr int IDD_MAIN = 102;
+constexpr int IDR_MAINFRAME = 128;  // application icon
+constexpr int IDB_LOGO = 129;
+constexpr int IDD_ITEM = 130;
+constexpr unsigned IDM_ABOUTBOX = 0x0010;
+
+// Main window (template 102).
+constexpr int IDC_RUN = 1000;
+constexpr int IDC_NEW_ITEM = 1001;
+constexpr int IDC_DELETE_ALL = 1003;
+constexpr int IDC_MANUAL = 1004;
+constexpr int IDC_AUTO = 1005;
+constexpr int IDC_HOUR = 1006;
+constexpr int IDC_STOP = 1007;
+constexpr int IDC_ITEM_LIST = 1008;
+constexpr int IDC_HOUR_LABEL = 1009;
+constexpr int IDC_MINUTE = 1010;
+constexpr int IDC_MINUTE_LABEL = 1011;
+constexpr int IDC_RANGE = 1013;
+constexpr int IDC_RANGE_LABEL = 1014;
+constexpr int IDC_AUTO_GROUP = 1016;
+constexpr int IDC_START_IN_TRAY = 1017;
+constexpr int IDC_SEARCH_MAX = 1018;
+constexpr int IDC_PROGRESS = 1019;
+
+// Item dialog (template 130).
+constexpr int IDC_ITEM_NUMBER = 1010;
+constexpr int IDC_ITEM_NAME = 1011;
+constexpr int IDC_ITEM_URL = 1012;
+constexpr int IDC_KEYWORD1 = 1013;
+constexpr int IDC_KEYWORD2 = 1014;
+constexpr int IDC_KEYWORD3 = 1015;

@@ -1,0 +1,182 @@
+// Start-up and shutdown of the whole application on the headless backend.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "tests/support/program_fixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+class StartupTest : public ProgramFixture {};
+
+TEST_F(StartupTest, EmptyDirectoryCreatesEmptyItemFileAndShowsEmptyList) {
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    ASSERT_NE(mainWindow, nullptr);
+    EXPECT_TRUE(Exists("KOVANTIS.bin"));
+    EXPECT_EQ(ReadFile("KOVANTIS.bin").size(), 0u);
+    EXPECT_TRUE(RowsUtf8(mainWindow).empty());
+    EXPECT_EQ(U(mainWindow->caption), "Kovantis【順位検索】");
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    EXPECT_EQ(ItemStore, nullptr);
+    // Ten columns with their headers, widths and alignment.
+    const auto& cols = mainWindow->listColumns.at(IDC_ITEM_LIST);
+    ASSERT_EQ(cols.size(), 10u);
+    EXPECT_EQ(U(cols[0].header), "管理No.");
+    EXPECT_EQ(cols[2].width, 180);
+    EXPECT_EQ(cols[6].format, LVCFMT_RIGHT);
+    EXPECT_EQ(U(cols[9].header), "G順位");
+    EXPECT_EQ(mainWindow->listExStyle.at(IDC_ITEM_LIST), LVS_EX_FULLROWSELECT);
+    EXPECT_FALSE(mainWindow->controls.at(IDC_STOP).enabled);
+    EXPECT_TRUE(mainWindow->controls.at(IDC_RUN).enabled);
+    EXPECT_FALSE(mainWindow->controls.at(IDOK).visible);
+    EXPECT_FALSE(mainWindow->controls.at(IDCANCEL).visible);
+    ASSERT_EQ(mainWindow->systemMenu.size(), 2u);
+    EXPECT_EQ(U(mainWindow->systemMenu[1].text), "バージョン情報 molvar(&A)...");
+    EXPECT_TRUE(mainWindow->destroyed);
+}
+
+TEST_F(StartupTest, ListsRecordsInUseAndCountsOnlyWholeRecords) {
+    std::string bytes = RecordsBytes({MakeRecord(1, 1, "一", "http://a.example/", "k1"),
+                                      MakeRecord(2, 0, "二", "http://b.example/", "k2"),
+                                      MakeRecord(3, 7, "三", "http://c.example/", "k3", "x", "y")});
+    WriteFile("KOVANTIS.bin", bytes + std::string(100, 'z'));
+    int itemCount = -1;
+    ui.Then([&](HeadlessBackend& b) {
+        itemCount = MainDlg()->ItemCount;
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(itemCount, 3);
+    auto rows = RowsUtf8(mainWindow);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "0000001");
+    EXPECT_EQ(rows[0][1], "一");
+    EXPECT_EQ(rows[1][0], "0000003");
+    EXPECT_EQ(rows[1][5], "y");
+    // Nothing is written back at shutdown.
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), bytes + std::string(100, 'z'));
+}
+
+TEST_F(StartupTest, AllRecordsDeletedGiveEmptyListButFullStore) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({MakeRecord(1, 0, "a", "u", "k"), MakeRecord(2, 0, "b", "u", "k")}));
+    int itemCount = -1;
+    bool storeHasBoth = false;
+    ui.Then([&](HeadlessBackend& b) {
+        itemCount = MainDlg()->ItemCount;
+        storeHasBoth = ItemStore != nullptr && ItemStore[1].number == 2;
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(itemCount, 2);
+    EXPECT_TRUE(storeHasBoth);
+    EXPECT_TRUE(RowsUtf8(mainWindow).empty());
+}
+
+TEST_F(StartupTest, TextWithoutTerminatorIsNeverReadPastItsField) {
+    ItemRecord r = MakeRecord(1, 1, "", "u", "k");
+    std::memset(r.title, 'A', sizeof r.title);  // no zero byte in the field
+    WriteFile("KOVANTIS.bin", RecordsBytes({r}));
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    auto rows = RowsUtf8(mainWindow);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], std::string(255, 'A'));
+    EXPECT_EQ(rows[0][2], "u");
+}
+
+TEST_F(StartupTest, UnopenableItemFileEndsWithSystemError) {
+    fs::create_directory(dir / "KOVANTIS.bin");  // a directory is not an openable file
+    RunApp();
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "管理ファイルをオープンできません。");
+    EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "システムエラー");
+    EXPECT_EQ(ui.messageBoxes[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(mainWindow->endResult, IDCANCEL);
+    EXPECT_TRUE(mainWindow->destroyed);
+}
+
+TEST_F(StartupTest, MissingInternetLibraryEndsWithErrorNamingIt) {
+    setenv("KOVANTIS_INTERNET_LIBRARY", "libnothing-here.so.9", 1);
+    RunApp();
+    unsetenv("KOVANTIS_INTERNET_LIBRARY");
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "libnothing-here.so.9が見つかりませんでした。");
+    EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "エラー");
+    EXPECT_EQ(ui.messageBoxes[0].type, MB_OK | MB_ICONERROR);
+    // Ended before the paths were made: no file of the tool is touched.
+    EXPECT_FALSE(Exists("KOVANTIS.bin"));
+    EXPECT_FALSE(Exists("KOVANTIS.ini"));
+}
+
+TEST_F(StartupTest, SecondInstanceIsRefusedWhileTheFirstHoldsTheGuard) {
+    platform::NamedMutex* held = nullptr;
+    ASSERT_EQ(platform::CreateNamedMutex("KOVANTIS_Quellbarrow_App", &held), platform::MutexResult::Created);
+    RunApp();
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "Kovantisを既に起動済です。");
+    EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "二重起動エラー");
+    EXPECT_FALSE(Exists("KOVANTIS.ini"));
+    EXPECT_FALSE(Exists("KOVANTIS.bin"));
+    // The refused start did not take the guard from its holder.
+    platform::NamedMutex* other = nullptr;
+    EXPECT_EQ(platform::CreateNamedMutex("KOVANTIS_Quellbarrow_App", &other), platform::MutexResult::AlreadyExists);
+    platform::CloseNamedMutex(other);
+    platform::ReleaseNamedMutex(held);
+    platform::CloseNamedMutex(held);
+}
+
+TEST_F(StartupTest, EscapeAndEnterDoNotEndTheMainWindow) {
+    ui.Then([](HeadlessBackend& b) {
+        b.Key(IDC_RANGE, VK_ESCAPE);
+        b.Key(IDC_RUN, VK_RETURN);
+    });
+    ui.Then([](HeadlessBackend& b) {
+        EXPECT_FALSE(b.Main()->ended);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(mainWindow->keysDelivered, (std::vector<WPARAM>{VK_ESCAPE, VK_RETURN}));
+    EXPECT_FALSE(ui.scriptExhausted);
+}
+
+TEST_F(StartupTest, AboutBoxOpensFromSystemMenuAndClosesWithEnterOrEscape) {
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+        ui.Then([](HeadlessBackend& b) { b.SysCommand(IDM_ABOUTBOX); });
+        ui.Then([key](HeadlessBackend& b) {
+            EXPECT_EQ(U(b.Top()->caption), "バージョン情報 molvar");
+            b.Key(IDOK, key);
+        });
+    }
+    ui.Then([](HeadlessBackend& b) { b.SysCommand(IDM_ABOUTBOX); });
+    ui.Then([](HeadlessBackend& b) { b.Click(IDOK); });
+    ui.Then([](HeadlessBackend& b) {
+        EXPECT_EQ(b.Top(), b.Main());
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(ui.all.size(), 4u);
+    EXPECT_FALSE(ui.scriptExhausted);
+}
+
+TEST_F(StartupTest, MinimisedWindowPaintsTheIconCentred) {
+    ui.Then([](HeadlessBackend& b) {
+        b.Main()->minimized = true;
+        b.Main()->dialog.SendMessage(WM_PAINT);
+        b.Close();
+    });
+    RunApp();
+    ASSERT_EQ(mainWindow->drawnIcons.size(), 1u);
+    EXPECT_EQ(mainWindow->drawnIcons[0].x, (160 - 32 + 1) / 2);
+    EXPECT_EQ(mainWindow->drawnIcons[0].y, (28 - 32 + 1) / 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,103 @@
+#include "tests/support/program_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace testing_support {
+
+namespace {
+CmolvarDlg* gRunning = nullptr;
+}
+
+void ProgramFixture::SetUp() {
+    char tmpl[] = "/tmp/kovantis-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    runtimeDir = dir / ".runtime";
+    fs::create_directory(runtimeDir);
+    dir = dir / "prog";
+    fs::create_directory(dir);
+    setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+    platform::SetExecutablePathForTesting((dir / "kovantis").string());
+    platform::SetBackend(&ui);
+}
+
+void ProgramFixture::TearDown() {
+    platform::SetExecutablePathForTesting("");
+    platform::SetClockForTesting(nullptr);
+    platform::SetBackend(nullptr);
+    std::error_code ec;
+    fs::remove_all(dir.parent_path(), ec);
+}
+
+void ProgramFixture::RunApp() {
+    // The first step runs inside the main window's modal loop: remember its window.
+    ui.steps.push_front([this](HeadlessBackend& b) {
+        mainWindow = b.Main();
+        gRunning = static_cast<CmolvarDlg*>(&mainWindow->dialog);
+    });
+    CmolvarApp app;
+    app.InitInstance();
+    if (mainWindow == nullptr && !ui.all.empty()) mainWindow = ui.all.front();
+    gRunning = nullptr;
+}
+
+CmolvarDlg* ProgramFixture::MainDlg() const { return gRunning; }
+
+std::string ProgramFixture::ReadFile(const std::string& name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void ProgramFixture::WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ItemRecord ProgramFixture::MakeRecord(int number, int inUse, const std::string& title, const std::string& url,
+                                      const std::string& k1, const std::string& k2, const std::string& k3) {
+    ItemRecord r{};
+    r.inUse = inUse;
+    r.number = number;
+    auto put = [](char (&field)[kItemTextSize], const std::string& utf8) {
+        std::string s = platform::cp932::FromUtf8(utf8);
+        std::memcpy(field, s.data(), std::min<std::size_t>(s.size(), kItemTextSize - 1));
+    };
+    put(r.title, title);
+    put(r.url, url);
+    put(r.keyword1, k1);
+    put(r.keyword2, k2);
+    put(r.keyword3, k3);
+    return r;
+}
+
+std::string ProgramFixture::RecordsBytes(const std::vector<ItemRecord>& records) {
+    std::string out;
+    for (const auto& r : records) out.append(reinterpret_cast<const char*>(&r), sizeof r);
+    return out;
+}
+
+std::vector<ItemRecord> ProgramFixture::ReadRecords() const {
+    std::string bytes = ReadFile("KOVANTIS.bin");
+    std::vector<ItemRecord> out(bytes.size() / sizeof(ItemRecord));
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(ItemRecord));
+    return out;
+}
+
+std::vector<std::vector<std::string>> ProgramFixture::RowsUtf8(const HeadlessWindow* w) {
+    std::vector<std::vector<std::string>> out;
+    auto it = w->listRows.find(IDC_ITEM_LIST);
+    if (it == w->listRows.end()) return out;
+    for (const auto& row : it->second) {
+        std::vector<std::string> r;
+        for (const auto& cell : row) r.push_back(platform::cp932::ToUtf8(cell));
+        out.push_back(r);
+    }
+    return out;
+}
+
+}  // namespace testing_support

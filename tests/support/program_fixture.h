@@ -1,0 +1,57 @@
+// A test program directory and a headless run of the whole application in it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/cmolvar_app.h"
+#include "app/cmolvar_dlg.h"
+#include "items/item_record.h"
+#include "platform/codepage932.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/system_services.h"
+#include "res/resource.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+using platform::headless::HeadlessBackend;
+using platform::headless::HeadlessWindow;
+
+// Each test gets its own program directory and its own XDG_RUNTIME_DIR.
+class ProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the application to its end with the steps queued on `ui`.
+    void RunApp();
+
+    // Steps may read the main dialog object while it runs.
+    CmolvarDlg* MainDlg() const;
+
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    std::string ReadFile(const std::string& name) const;
+    void WriteFile(const std::string& name, const std::string& bytes) const;
+    bool Exists(const std::string& name) const { return fs::exists(dir / name); }
+
+    // A record with the given texts (UTF-8 in the test, stored as Shift-JIS).
+    static ItemRecord MakeRecord(int number, int inUse, const std::string& title, const std::string& url,
+                                 const std::string& k1, const std::string& k2 = "", const std::string& k3 = "");
+    static std::string RecordsBytes(const std::vector<ItemRecord>& records);
+    std::vector<ItemRecord> ReadRecords() const;
+
+    // The list rows of the main window as UTF-8 cells.
+    static std::vector<std::vector<std::string>> RowsUtf8(const HeadlessWindow* w);
+    static std::string U(const std::string& sjis) { return platform::cp932::ToUtf8(sjis); }
+    static std::string S(const std::string& utf8) { return platform::cp932::FromUtf8(utf8); }
+
+    fs::path dir;
+    fs::path runtimeDir;
+    HeadlessBackend ui;
+    HeadlessWindow* mainWindow = nullptr;  // kept after the run for assertions
+};
+
+}  // namespace testing_support

@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "items/item_record.h"
+
+TEST(ItemRecordTest, FieldLengthStopsAtTheFieldEnd) {
+    ItemRecord r{};
+    EXPECT_EQ(FieldLength(r.title), 0u);
+    std::strcpy(r.url, "http://x/");
+    EXPECT_EQ(FieldLength(r.url), 9u);
+    std::memset(r.keyword1, 'k', sizeof r.keyword1);
+    EXPECT_EQ(FieldLength(r.keyword1), 255u);
+    char out[8];
+    CopyField(out, sizeof out, r.keyword1);
+    EXPECT_STREQ(out, "kkkkkkk");
+}
