@@ -175,8 +175,3 @@ TEST_F(StartupTest, MinimisedWindowPaintsTheIconCentred) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
