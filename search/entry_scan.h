@@ -1,0 +1,16 @@
+// The result entries of one page: cut out, stripped of tags, counted with the
+// repeat rule, written as CSV lines, and compared with the item's URL.
+#pragma once
+#include <cstdint>
+
+#include "platform/c_stream.h"
+#include "search/engines.h"
+
+// Scans one page. `resultCsv` may be null (the file could not be created):
+// entries are then counted but not written.
+void ScanResultHosts(Engine engine, const char* pageText, int length, platform::CStream* resultCsv,
+                     const char* itemUrl, std::int32_t& resultCounter, std::int32_t& foundRank);
+
+// In place on a zero-terminated text shorter than 512 bytes; return the new length.
+int StripTags(char* text);
+int HostOfUrl(char* text);

@@ -1,0 +1,16 @@
+// A fetched page (UTF-8 bytes up to the first zero byte) turned into Shift-JIS text.
+#pragma once
+#include <cstdint>
+
+// Decodes the bytes of `pageBuffer` before its first zero byte with the tool's
+// own one-to-three-byte decoder. Sets *count to the units written (terminator
+// not counted) and returns the zero-terminated units; release with ReleaseText.
+char16_t* DecodeUtf8(const char* pageBuffer, int* count);
+
+// Converts units up to the first zero unit to code page 932, dropping a leading
+// byte order mark; a unit without a form becomes one space. Sets *count to the
+// bytes written (terminator not counted). Given no text, returns no text and
+// leaves *count as it was. Release with ReleaseText.
+char* WideToShiftJis(const char16_t* text, int* count);
+
+void ReleaseText(void* text);

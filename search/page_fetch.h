@@ -1,0 +1,47 @@
+// Fetching one result page over HTTP into PageBuffer, through the internet
+// client library that start-up bound by name.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "platform/system_services.h"
+
+constexpr std::size_t kPageBufferSize = 5'000'000;
+
+// One area for the life of the program; after FetchPage it holds the body
+// (at most kPageBufferSize - 1 bytes) and a zero byte.
+char* PageBuffer();
+
+enum class FetchError {
+    None,
+    CannotConnect,  // host not resolved, connection refused
+    Timeout,        // connect, stall or whole-page limit reached
+    Other,          // any other transport error
+};
+
+struct FetchOutcome {
+    FetchError error = FetchError::None;
+    std::string reason;    // the library's own words for a transport error
+    long httpStatus = 0;   // 0 when no status line arrived
+    bool cut = false;      // the body did not fit PageBuffer and was cut
+    std::size_t length = 0;  // bytes stored before the terminator
+};
+
+struct FetchTimeouts {
+    long connectMs = 10'000;
+    long stallMs = 15'000;   // no byte for this long
+    long totalMs = 60'000;   // whole page
+};
+// Tests shorten the limits.
+void SetFetchTimeouts(const FetchTimeouts& timeouts);
+
+struct InternetHandle;
+struct RequestHandle;
+
+// Once per run; null when the library lacks what is needed.
+InternetHandle* OpenInternet(platform::LibraryHandle library);
+// Always leaves a zero-terminated page in PageBuffer (empty when nothing could
+// be read) and returns a handle that CloseRequest accepts (possibly null).
+RequestHandle* FetchPage(InternetHandle* internet, const char* url, FetchOutcome* outcome);
+void CloseRequest(RequestHandle* request);
+void CloseInternet(InternetHandle* internet);

@@ -1,0 +1,25 @@
+// Keywords percent-encoded once per run, and the request URL of each page.
+#pragma once
+#include <string>
+
+#include "items/item_record.h"
+#include "search/engines.h"
+
+struct PreparedKeyword {
+    char copy[kItemTextSize];  // the keyword as stored, Shift-JIS
+    bool present;              // the copy is not empty
+    // Percent-encoded UTF-8 form; a keyword too long for the 511 characters of
+    // the original field is still encoded whole.
+    std::string encoded;
+};
+
+struct PreparedKeywords {
+    PreparedKeyword keyword[3];
+};
+
+// Copies and encodes keyword1..3 of `item` (the item a run works on).
+PreparedKeywords PrepareKeywords(const ItemRecord& item);
+// Every byte of the keyword's UTF-8 form as "%XX" with upper-case hex digits.
+std::string EncodeKeyword(const char* sjisKeyword);
+// "http://" + host + request + keywords joined by "+" + paging parameter.
+std::string BuildQueryUrl(Engine engine, int pageOffset, const PreparedKeywords& keywords);
