@@ -1,7 +1,210 @@
-// The Execute and Stop commands and the run.
-#include "app/cmolvar_dlg.h"
+// The Execute and Stop commands, the run timer and the run over both engines.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-void CmolvarDlg::OnRun() {}
-void CmolvarDlg::OnStop() {}
-void CmolvarDlg::OnRunTimer() {}
-int CmolvarDlg::RunRankSearch() { return 0; }
+#include "app/cmolvar_dlg.h"
+#include "platform/codepage932.h"
+#include "res/resource.h"
+#include "search/entry_scan.h"
+#include "search/page_decoder.h"
+#include "search/page_fetch.h"
+#include "search/query_builder.h"
+#include "search/result_files.h"
+#include "search/total_hits.h"
+
+using platform::Sjis;
+
+namespace {
+
+constexpr int kTotalColumn[kEngineCount] = {6, 8};
+constexpr int kRankColumn[kEngineCount] = {7, 9};
+constexpr int kMaxResults = 100;
+constexpr int kPageStep = 10;
+
+// Index of the first record in use, or -1. A deleted first record is passed
+// over: the list's first row shows the first record in use.
+int FirstRecordInUse(const ItemRecord* store, int count) {
+    if (store == nullptr) return -1;
+    for (int i = 0; i < count; ++i)
+        if (store[i].inUse != 0) return i;
+    return -1;
+}
+
+// The decimal reading of a text as atoi does it (leading blanks, a sign,
+// digits), saturated instead of overflowing, whatever the process locale.
+std::int32_t ReadDecimal(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    return static_cast<std::int32_t>(value);
+}
+
+const char* CauseText(const FetchOutcome& outcome, char* buffer, std::size_t size) {
+    switch (outcome.error) {
+        case FetchError::CannotConnect:
+            return Sjis("接続できません");
+        case FetchError::Timeout:
+            return Sjis("応答がありません");
+        case FetchError::Other:
+            return Sjis("通信エラー");
+        case FetchError::None:
+            break;
+    }
+    std::snprintf(buffer, size, "HTTP %ld", outcome.httpStatus);
+    return buffer;
+}
+
+bool PageFailed(const FetchOutcome& outcome) {
+    if (outcome.error != FetchError::None) return true;
+    return outcome.httpStatus != 0 && (outcome.httpStatus < 200 || outcome.httpStatus > 299);
+}
+
+}  // namespace
+
+void CmolvarDlg::OnRun() {
+    // Checked before any button changes: with no item there is nothing to search.
+    if (FirstRecordInUse(ItemStore, ItemCount) < 0) {
+        MessageBox(Sjis("検索する項目が登録されていません。"), Sjis("入力エラー"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    RunDate = platform::CurrentTime();
+    EnableDlgItem(IDC_RUN, false);
+    EnableDlgItem(IDC_STOP, true);
+    StopRequested = 0;
+    SetTimer(TIMER_RUN, TIMER_RUN_MS);
+}
+
+void CmolvarDlg::OnStop() {
+    StopRequested = 1;
+    EnableDlgItem(IDC_STOP, false);
+}
+
+void CmolvarDlg::OnRunTimer() {
+    KillTimer(TIMER_RUN);
+    if (StopRequested) {
+        MessageBox(Sjis("検索処理を停止しました。"), Sjis("確認"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    RunRankSearch();
+    EnableDlgItem(IDC_STOP, false);
+    if (LastRunReport.problems.empty()) {
+        MessageBox(Sjis("検索処理は正常に終了しました。"), Sjis("確認"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    // A run that met failures never claims success.
+    std::string text = Sjis("検索処理は終了しましたが、次の問題がありました。");
+    for (const std::string& line : LastRunReport.problems) text += "\r\n" + line;
+    MessageBox(text.c_str(), Sjis("エラー"), MB_OK | MB_ICONWARNING);
+}
+
+int CmolvarDlg::RunRankSearch() {
+    LastRunReport.Clear();
+    SearchToMax = IsDlgButtonChecked(IDC_SEARCH_MAX) == BST_CHECKED ? 1 : 0;
+    char rangeText[2048];
+    GetDlgItemText(IDC_RANGE, rangeText, sizeof rangeText);
+    SearchRange = ReadDecimal(rangeText);
+
+    const int target = FirstRecordInUse(ItemStore, ItemCount);
+    if (target < 0) return -1;
+    const PreparedKeywords keywords = PrepareKeywords(ItemStore[target]);
+    char itemUrl[kItemTextSize];
+    CopyField(itemUrl, sizeof itemUrl, ItemStore[target].url);
+
+    InternetHandle* internet = OpenInternet(InternetLibrary);
+    for (int e = 0; e < kEngineCount; ++e) {
+        const Engine engine = static_cast<Engine>(e);
+        const EngineRow& row = EngineRowOf(engine);
+        ProgressSetPos(IDC_PROGRESS, 0);
+        TotalHits = 0;
+        ResultCounter = 0;
+        int pageOffset = 0;
+        std::int32_t foundRank = 0;
+        platform::CStream* csv = nullptr;
+
+        do {
+            const std::string url = BuildQueryUrl(engine, pageOffset, keywords);
+            if (pageOffset == 0) {
+                const std::string path = ResultCsvPath(ProgramDir, RunDate, engine);
+                csv = OpenResultCsv(path);
+                if (csv == nullptr) {
+                    char line[2048];
+                    std::snprintf(line, sizeof line, "%s%s", Sjis("結果ファイルを作成できません："),
+                                  platform::cp932::FromUtf8(path).c_str());
+                    LastRunReport.problems.push_back(line);
+                }
+            }
+
+            FetchOutcome outcome;
+            RequestHandle* request = FetchPage(internet, url.c_str(), &outcome);
+            if (PageFailed(outcome)) {
+                char cause[64];
+                char line[512];
+                std::snprintf(line, sizeof line, "%s %d%s%d%s%s", row.displayName, pageOffset + 1, Sjis("～"),
+                              pageOffset + kPageStep, Sjis("件目："), CauseText(outcome, cause, sizeof cause));
+                LastRunReport.problems.push_back(line);
+                LastRunReport.engineHadFailedPage[e] = true;
+            }
+
+            int units = 0;
+            char16_t* wide = DecodeUtf8(PageBuffer(), &units);
+            int length = 0;
+            char* pageText = WideToShiftJis(wide, &length);
+            ReleaseText(wide);
+            const char* text = pageText ? pageText : "";
+            if (pageText == nullptr) length = 0;
+
+            if (pageOffset == 0) {
+                TotalHitsResult total = ExtractTotalHits(engine, text, length);
+                if (total.found) {
+                    TotalHits = total.number;
+                    ListSetItemText(IDC_ITEM_LIST, 0, kTotalColumn[e], total.digits);
+                }
+            }
+            ScanResultHosts(engine, text, length, csv, itemUrl, ResultCounter, foundRank);
+            ReleaseText(pageText);
+            CloseRequest(request);
+
+            pageOffset += kPageStep;
+            const int divisor = SearchToMax ? kMaxResults : SearchRange;
+            int position = 0;
+            if (divisor != 0) {
+                double p = static_cast<double>(pageOffset) * 100.0 / static_cast<double>(divisor);
+                position = p > INT_MAX ? INT_MAX : (p < INT_MIN ? INT_MIN : static_cast<int>(p));
+            }
+            ProgressSetPos(IDC_PROGRESS, position);
+            PaintPending();
+        } while (pageOffset < TotalHits && pageOffset < kMaxResults && (SearchToMax || pageOffset < SearchRange));
+
+        ItemStore[target].lastRank[e] = foundRank;
+        char rank[32];
+        if (foundRank != 0) {
+            std::snprintf(rank, sizeof rank, "%d", foundRank);
+        } else {
+            // "-" would claim the item is not in the range, which a failed page left unchecked.
+            std::snprintf(rank, sizeof rank, "%s", LastRunReport.engineHadFailedPage[e] ? Sjis("エラー") : "-");
+        }
+        ListSetItemText(IDC_ITEM_LIST, 0, kRankColumn[e], rank);
+        if (csv != nullptr) {
+            if (platform::FClose(csv) != 0) {
+                char line[2048];
+                std::snprintf(line, sizeof line, "%s%s", Sjis("結果ファイルを作成できません："),
+                              platform::cp932::FromUtf8(ResultCsvPath(ProgramDir, RunDate, engine)).c_str());
+                LastRunReport.problems.push_back(line);
+            }
+        }
+    }
+    CloseInternet(internet);
+    ProgressSetPos(IDC_PROGRESS, 100);
+    return 0;
+}
