@@ -1,4 +1,5 @@
 // Start-up and shutdown of the whole application on the headless backend.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,6 +173,55 @@ TEST_F(StartupTest, MinimisedWindowPaintsTheIconCentred) {
     ASSERT_EQ(mainWindow->drawnIcons.size(), 1u);
     EXPECT_EQ(mainWindow->drawnIcons[0].x, (160 - 32 + 1) / 2);
     EXPECT_EQ(mainWindow->drawnIcons[0].y, (28 - 32 + 1) / 2);
+}
+
+}  // namespace
+
+namespace {
+
+class TwoProcessTest : public ProgramFixture {};
+
+// A second process runs the application on the same session and holds the
+// guard; this process is refused until that one dies, even by SIGKILL.
+TEST_F(TwoProcessTest, GuardHeldByAnotherProcessRefusesUntilItIsKilled) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        HeadlessBackend childUi;
+        platform::SetBackend(&childUi);
+        childUi.Then([&](HeadlessBackend&) {
+            (void)!write(ready[1], "r", 1);
+            for (;;) pause();  // keeps running until killed
+        });
+        CmolvarApp app;
+        app.InitInstance();
+        _exit(0);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+
+    RunApp();
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "Kovantisを既に起動済です。");
+    EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "二重起動エラー");
+
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    HeadlessBackend second;
+    platform::SetBackend(&second);
+    second.Then([](HeadlessBackend& b) { b.Close(); });
+    CmolvarApp app;
+    app.InitInstance();
+    platform::SetBackend(&ui);
+    EXPECT_TRUE(second.messageBoxes.empty());
+    EXPECT_FALSE(second.scriptExhausted);
 }
 
 }  // namespace
