@@ -22,9 +22,16 @@ run: build
 	install -m 755 $(BUILD)/kovantis "$(APP_HOME)/kovantis"
 	cd "$(APP_HOME)" && ./kovantis
 
+FUZZ_SECONDS ?= 15
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) asan-test
+	$(MAKE) fuzz
+
+# Short fuzzing rounds of every parser of outside input; FUZZ_SECONDS=600 for a long run.
+fuzz: deps
+	bash tools/run_fuzzers.sh $(FUZZ_SECONDS)
 
 # The unit and headless suites again under AddressSanitizer, UBSan and LeakSanitizer.
 asan-test: deps
@@ -35,4 +42,4 @@ asan-test: deps
 	  ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
