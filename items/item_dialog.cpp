@@ -1,0 +1,116 @@
+#include "items/item_dialog.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/key_filter.h"
+#include "platform/codepage932.h"
+#include "res/resource.h"
+
+using platform::Sjis;
+
+namespace {
+
+// Texts are read into areas of this size, so at most 1023 bytes of a field are seen.
+constexpr int kReadBufferSize = 1024;
+// The longest text, in Shift-JIS bytes, that fits an item field with room to spare.
+constexpr std::size_t kMaxTextBytes = 127;
+
+struct ModeTexts {
+    const char* caption;
+    const char* okButton;
+};
+
+ModeTexts TextsFor(ItemDialogMode mode) {
+    switch (mode) {
+        case ModeEdit:
+            return {"編集", "変更登録"};
+        case ModeDelete:
+            return {"削除", "項目削除"};
+        case ModeNew:
+        default:
+            return {"新規作成", "登録"};
+    }
+}
+
+// The five text fields in the order they are checked, with their messages.
+struct TextField {
+    int id;
+    char (ItemRecord::*field)[kItemTextSize];
+    const char* emptyMessage;  // nullptr: an empty text is accepted
+    const char* tooLongMessage;
+};
+
+const TextField kTextFields[] = {
+    {IDC_ITEM_NAME, &ItemRecord::title, "項目名が入力されていません。", "項目名は１２７文字以内で入力して下さい。"},
+    {IDC_ITEM_URL, &ItemRecord::url, "ＵＲＬが入力されていません。", "ＵＲＬは１２７文字以内で入力して下さい。"},
+    {IDC_KEYWORD1, &ItemRecord::keyword1, "キーワード１が入力されていません。",
+     "キーワード１は１２７文字以内で入力して下さい。"},
+    {IDC_KEYWORD2, &ItemRecord::keyword2, nullptr, "キーワード２は１２７文字以内で入力して下さい。"},
+    {IDC_KEYWORD3, &ItemRecord::keyword3, nullptr, "キーワード３は１２７文字以内で入力して下さい。"},
+};
+
+}  // namespace
+
+std::int32_t ItemNumberFromText(const char* text) {
+    long value = std::strtol(text, nullptr, 10);
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+Cdlg_sinki::Cdlg_sinki() : CDialog(IDD_ITEM) {}
+
+BEGIN_ROUTES(Cdlg_sinki)
+ON_BN_CLICKED(IDOK, OnOkClicked)
+ON_BN_CLICKED(IDCANCEL, OnCancelClicked)
+END_ROUTES(Cdlg_sinki)
+
+BOOL Cdlg_sinki::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    ModeTexts texts = TextsFor(mode);
+    SetWindowText(Sjis(texts.caption));
+    SetDlgItemText(IDOK, Sjis(texts.okButton));
+
+    char number[16];
+    std::snprintf(number, sizeof number, "%07d", record.number);
+    SetDlgItemText(IDC_ITEM_NUMBER, number);
+
+    // A record handed in may come from a damaged file: never read past a field.
+    char text[kItemTextSize];
+    for (const TextField& f : kTextFields) {
+        CopyField(text, sizeof text, record.*f.field);
+        SetDlgItemText(f.id, text);
+    }
+    return TRUE;
+}
+
+BOOL Cdlg_sinki::PreTranslateMessage(MSG* msg) {
+    if (IsEnterOrEscapeKeyDown(msg)) return FALSE;
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void Cdlg_sinki::OnOkClicked() {
+    char text[kReadBufferSize];
+    GetDlgItemText(IDC_ITEM_NUMBER, text, sizeof text);
+    record.number = ItemNumberFromText(text);
+
+    for (const TextField& f : kTextFields) {
+        GetDlgItemText(f.id, text, sizeof text);
+        std::size_t length = std::strlen(text);
+        const char* problem = nullptr;
+        if (length == 0 && f.emptyMessage != nullptr) problem = f.emptyMessage;
+        if (length > kMaxTextBytes) problem = f.tooLongMessage;
+        if (problem != nullptr) {
+            MessageBox(Sjis(problem), Sjis("入力エラー"), MB_OK | MB_ICONWARNING);
+            return;
+        }
+        std::memcpy(record.*f.field, text, length + 1);
+    }
+    OnOK();
+}
+
+void Cdlg_sinki::OnCancelClicked() { OnCancel(); }
