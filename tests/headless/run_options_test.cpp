@@ -1,0 +1,279 @@
+// Run options: read from the settings file at start-up, shown in the window,
+// changed by the radios and the MAX box, written back at shutdown.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/program_fixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+const int kAutoControls[] = {IDC_HOUR,       IDC_MINUTE,       IDC_HOUR_LABEL,
+                             IDC_MINUTE_LABEL, IDC_AUTO_GROUP, IDC_START_IN_TRAY};
+
+class RunOptionsTest : public ProgramFixture {
+protected:
+    // A settings file with one section "実行" (keys and values in UTF-8 here).
+    static std::string Settings(const std::vector<std::pair<std::string, std::string>>& keys) {
+        std::string text = "[実行]\r\n";
+        for (const auto& [k, v] : keys) text += k + "=" + v + "\r\n";
+        return S(text);
+    }
+    // The settings file as the shutdown writes it into an empty directory.
+    static std::string Written(const std::string& mode, const std::string& hour, const std::string& minute,
+                               const std::string& tray, const std::string& max, const std::string& range) {
+        return Settings({{"方法", mode}, {"時", hour}, {"分", minute}, {"タスクトレイ", tray}, {"検索", max},
+                         {"検索範囲", range}});
+    }
+    static bool AutoControlsVisible(const HeadlessWindow* w, bool visible) {
+        return std::all_of(std::begin(kAutoControls), std::end(kAutoControls),
+                           [&](int id) { return w->controls.at(id).visible == visible; });
+    }
+    static void ForceClick(HeadlessBackend& b, int id) {
+        // Reaches the handler even where the control is disabled.
+        b.Main()->dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED));
+    }
+    bool TrayTimerArmed() const {
+        const auto& h = mainWindow->timerHistory;
+        return std::find(h.begin(), h.end(), TIMER_TO_TRAY) != h.end();
+    }
+};
+
+TEST_F(RunOptionsTest, NoSettingsFileGivesManualModeAndShutdownCreatesTheFile) {
+    int runMode = -1;
+    bool fileDuringRun = true;
+    ui.Then([&](HeadlessBackend& b) {
+        runMode = MainDlg()->RunMode;
+        fileDuringRun = Exists("KOVANTIS.ini");
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(runMode, 0);
+    EXPECT_FALSE(fileDuringRun);
+    const auto& c = mainWindow->controls;
+    EXPECT_EQ(c.at(IDC_MANUAL).check, 1);
+    EXPECT_EQ(c.at(IDC_AUTO).check, 0);
+    EXPECT_TRUE(AutoControlsVisible(mainWindow, false));
+    EXPECT_EQ(c.at(IDC_START_IN_TRAY).check, 0);
+    EXPECT_EQ(c.at(IDC_SEARCH_MAX).check, 0);
+    EXPECT_TRUE(c.at(IDC_RANGE).enabled);
+    EXPECT_EQ(c.at(IDC_RANGE).text, "");
+    EXPECT_TRUE(c.at(IDC_RUN).enabled);
+    EXPECT_FALSE(TrayTimerArmed());
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"), Written("0", "", "", "0", "0", ""));
+}
+
+TEST_F(RunOptionsTest, StoredValuesAreShownAndWrittenBackAsTheyStand) {
+    WriteFile("KOVANTIS.ini", Written("0", "１２", "30", "1", "0", "５０件"));
+    ui.Then([&](HeadlessBackend& b) {
+        const auto& c = b.Main()->controls;
+        EXPECT_EQ(U(c.at(IDC_HOUR).text), "１２");
+        EXPECT_EQ(c.at(IDC_MINUTE).text, "30");
+        EXPECT_EQ(U(c.at(IDC_RANGE).text), "５０件");
+        EXPECT_EQ(c.at(IDC_START_IN_TRAY).check, 1);
+        EXPECT_EQ(MainDlg()->StartInTray, 1);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_FALSE(TrayTimerArmed());  // manual mode
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"), Written("0", "１２", "30", "1", "0", "５０件"));
+}
+
+TEST_F(RunOptionsTest, SearchMaxStoredDisablesTheRangeUntilUnchecked) {
+    WriteFile("KOVANTIS.ini", Settings({{"検索", "1"}, {"検索範囲", "30"}}));
+    ui.Then([&](HeadlessBackend& b) {
+        const auto& c = b.Main()->controls;
+        EXPECT_EQ(c.at(IDC_SEARCH_MAX).check, 1);
+        EXPECT_FALSE(c.at(IDC_RANGE).enabled);
+        EXPECT_EQ(c.at(IDC_RANGE).text, "30");
+        b.Click(IDC_SEARCH_MAX);
+        EXPECT_EQ(MainDlg()->SearchToMax, 0);
+        EXPECT_TRUE(c.at(IDC_RANGE).enabled);
+        EXPECT_EQ(c.at(IDC_RANGE).text, "30");
+        b.Click(IDC_SEARCH_MAX);
+        EXPECT_EQ(MainDlg()->SearchToMax, 1);
+        EXPECT_FALSE(c.at(IDC_RANGE).enabled);
+        b.Click(IDC_SEARCH_MAX);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"), S("[実行]\r\n検索=0\r\n検索範囲=30\r\n方法=0\r\n時=\r\n分=\r\nタスクトレイ=0\r\n"));
+}
+
+TEST_F(RunOptionsTest, AutoModeFromFileGoesToManualAndNotBack) {
+    WriteFile("KOVANTIS.ini", Written("1", "9", "30", "0", "0", ""));
+    ui.Then([&](HeadlessBackend& b) {
+        const auto& c = b.Main()->controls;
+        EXPECT_EQ(c.at(IDC_AUTO).check, 1);
+        EXPECT_FALSE(c.at(IDC_AUTO).enabled);
+        EXPECT_EQ(c.at(IDC_MANUAL).check, 0);
+        EXPECT_TRUE(AutoControlsVisible(b.Main(), true));
+        EXPECT_TRUE(c.at(IDC_RUN).enabled);
+        ForceClick(b, IDC_AUTO);  // already automatic: nothing changes
+        EXPECT_TRUE(c.at(IDC_RUN).enabled);
+
+        b.Click(IDC_MANUAL);
+        EXPECT_EQ(MainDlg()->RunMode, 0);
+        EXPECT_EQ(c.at(IDC_MANUAL).check, 1);
+        EXPECT_EQ(c.at(IDC_AUTO).check, 0);
+        EXPECT_TRUE(AutoControlsVisible(b.Main(), false));
+        EXPECT_TRUE(c.at(IDC_RUN).enabled);
+        b.Click(IDC_AUTO);  // disabled: the window offers no way back
+        EXPECT_EQ(MainDlg()->RunMode, 0);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"), Written("0", "9", "30", "0", "0", ""));
+}
+
+TEST_F(RunOptionsTest, AutoHandlerFromManualShowsTheControlsAndDisablesRun) {
+    ui.Then([&](HeadlessBackend& b) {
+        const auto& c = b.Main()->controls;
+        ForceClick(b, IDC_AUTO);
+        EXPECT_EQ(MainDlg()->RunMode, 1);
+        EXPECT_EQ(c.at(IDC_AUTO).check, 1);
+        EXPECT_EQ(c.at(IDC_MANUAL).check, 0);
+        EXPECT_TRUE(AutoControlsVisible(b.Main(), true));
+        EXPECT_FALSE(c.at(IDC_RUN).enabled);
+        b.Click(IDC_MANUAL);
+        EXPECT_TRUE(c.at(IDC_RUN).enabled);
+        b.Close();
+    });
+    RunApp();
+}
+
+TEST_F(RunOptionsTest, RunModeReadsAsADecimalNumber) {
+    struct {
+        const char* stored;
+        int runMode;
+        const char* written;
+    } cases[] = {
+        {"2", 2, "2"},
+        {"-1", -1, "-1"},
+        {" \t+7 days", 7, "7"},
+        {"abc", 0, "0"},
+        {"", 0, "0"},
+        {"99999999999", 2147483647, "2147483647"},
+        {"-99999999999", -2147483647 - 1, "-2147483648"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.stored);
+        WriteFile("KOVANTIS.ini", Written(tc.stored, "", "", "1", "0", ""));
+        ui.Then([&](HeadlessBackend& b) {
+            const auto& c = b.Main()->controls;
+            const bool automatic = tc.runMode != 0;
+            EXPECT_EQ(MainDlg()->RunMode, tc.runMode);
+            EXPECT_EQ(c.at(IDC_AUTO).check, automatic ? 1 : 0);
+            EXPECT_EQ(c.at(IDC_MANUAL).check, automatic ? 0 : 1);
+            EXPECT_TRUE(AutoControlsVisible(b.Main(), automatic));
+            if (automatic) {
+                // Neither radio acts on a mode other than 0 and 1.
+                b.Click(IDC_MANUAL);
+                ForceClick(b, IDC_AUTO);
+                EXPECT_EQ(MainDlg()->RunMode, tc.runMode);
+                EXPECT_EQ(c.at(IDC_MANUAL).check, 0);
+                EXPECT_TRUE(AutoControlsVisible(b.Main(), true));
+                EXPECT_TRUE(c.at(IDC_RUN).enabled);
+            }
+            b.Close();
+        });
+        RunApp();
+        EXPECT_FALSE(TrayTimerArmed());
+        EXPECT_EQ(ReadFile("KOVANTIS.ini"), Written(tc.written, "", "", "1", "0", ""));
+    }
+}
+
+TEST_F(RunOptionsTest, CheckValuesOtherThanZeroAndOneShowChecked) {
+    // The members keep the stored number: "検索" 2 is not 1, so the range stays
+    // enabled, and "タスクトレイ" 2 does not start in the tray.
+    WriteFile("KOVANTIS.ini", Written("1", "", "", "2", "2", "40"));
+    ui.Then([&](HeadlessBackend& b) {
+        const auto& c = b.Main()->controls;
+        EXPECT_EQ(c.at(IDC_START_IN_TRAY).check, 1);
+        EXPECT_EQ(c.at(IDC_SEARCH_MAX).check, 1);
+        EXPECT_EQ(MainDlg()->SearchToMax, 2);
+        EXPECT_TRUE(c.at(IDC_RANGE).enabled);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_FALSE(TrayTimerArmed());
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"), Written("1", "", "", "1", "1", "40"));
+
+    WriteFile("KOVANTIS.ini", Written("0", "", "", "-1", "-1", ""));
+    RunApp();
+    EXPECT_EQ(mainWindow->controls.at(IDC_START_IN_TRAY).check, 1);
+    EXPECT_EQ(mainWindow->controls.at(IDC_SEARCH_MAX).check, 1);
+    EXPECT_TRUE(mainWindow->controls.at(IDC_RANGE).enabled);
+}
+
+TEST_F(RunOptionsTest, LongTextsAreCutAtWholeCharacters) {
+    std::string twoPlusKana = "ab";
+    for (int i = 0; i < 99; ++i) twoPlusKana += "あ";  // 200 bytes; byte 127 is a first byte
+    const std::string sjis200 = S(twoPlusKana);
+    ASSERT_EQ(sjis200.size(), 200u);
+    const std::string cut126 = sjis200.substr(0, 126);
+    const std::string ascii300(300, '7');
+
+    // Stored: the hour and minute fields keep at most 127 bytes, the range
+    // at most the 255 that any value is read with.
+    WriteFile("KOVANTIS.ini", Written("1", twoPlusKana, ascii300, "0", "0", ascii300));
+    ui.Then([&](HeadlessBackend& b) {
+        const auto& c = b.Main()->controls;
+        EXPECT_EQ(c.at(IDC_HOUR).text, cut126);
+        EXPECT_EQ(c.at(IDC_MINUTE).text, ascii300.substr(0, 127));
+        EXPECT_EQ(c.at(IDC_RANGE).text, ascii300.substr(0, 255));
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"),
+              Written("1", U(cut126), ascii300.substr(0, 127), "0", "0", ascii300.substr(0, 127)));
+
+    // Typed: written back cut to 127 bytes.
+    std::remove(Path("KOVANTIS.ini").c_str());
+    ui.Then([&](HeadlessBackend& b) {
+        b.Type(IDC_HOUR, sjis200);
+        b.Type(IDC_RANGE, std::string(126, '5') + S("あ"));
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"), Written("0", U(cut126), "", "0", "0", std::string(126, '5')));
+}
+
+TEST_F(RunOptionsTest, OtherContentOfTheFileIsKept) {
+    const std::string before = S("; note\n[他]\nx=1\n[実行]\n検索範囲=50\n方法=0\n\n[末尾]\ny=2");
+    WriteFile("KOVANTIS.ini", before);
+    ui.Then([](HeadlessBackend& b) {
+        EXPECT_EQ(b.Main()->controls.at(IDC_RANGE).text, "50");
+        b.Type(IDC_RANGE, "60");
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"),
+              S("; note\n[他]\nx=1\n[実行]\n検索範囲=60\n方法=0\n時=\n分=\nタスクトレイ=0\n検索=0\n\n[末尾]\ny=2"));
+}
+
+TEST_F(RunOptionsTest, RefusedSecondInstanceLeavesTheSettingsFileUntouched) {
+    const std::string kept = Written("1", "7", "15", "1", "1", "20");
+    WriteFile("KOVANTIS.ini", kept);
+    platform::NamedMutex* held = nullptr;
+    ASSERT_EQ(platform::CreateNamedMutex("KOVANTIS_Quellbarrow_App", &held), platform::MutexResult::Created);
+    RunApp();
+    platform::ReleaseNamedMutex(held);
+    platform::CloseNamedMutex(held);
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"), kept);
+}
+
+TEST_F(RunOptionsTest, EndAfterTheItemFileFailedStillWritesTheOptions) {
+    fs::create_directory(dir / "KOVANTIS.bin");
+    WriteFile("KOVANTIS.ini", Settings({{"方法", "1"}}));
+    RunApp();
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"), Written("1", "", "", "0", "0", ""));
+}
+
+}  // namespace
