@@ -1,8 +1,126 @@
-// The item commands of the main window.
-#include "app/cmolvar_dlg.h"
+// The item commands of the main window: new item, edit, delete and delete all.
+#include <cstdio>
+#include <cstring>
 
-void CmolvarDlg::OnNewItem() {}
-void CmolvarDlg::OnItemListDblClk(NMHDR*, LRESULT* result) { *result = 0; }
-void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) { *result = 0; }
-void CmolvarDlg::OnDeleteAll() {}
-int CmolvarDlg::ReadSelectedItem() { return -1; }
+#include "app/cmolvar_dlg.h"
+#include "items/item_dialog.h"
+#include "items/item_record.h"
+#include "platform/codepage932.h"
+#include "platform/system_services.h"
+#include "res/resource.h"
+
+using platform::Sjis;
+
+namespace {
+
+constexpr UINT kAskOkCancel = MB_OKCANCEL | MB_DEFBUTTON2;
+
+// The number read back from a list row names a record of the store only while
+// the file has not been changed from outside; anything else addresses nothing.
+bool NamesStoredRecord(std::int32_t number, std::int32_t itemCount) {
+    return ItemStore != nullptr && number >= 1 && number <= itemCount;
+}
+
+}  // namespace
+
+int CmolvarDlg::ReadSelectedItem() {
+    int row = ListGetFirstSelected(IDC_ITEM_LIST);
+    if (row < 0) return -1;
+
+    char number[kItemTextSize];
+    ListGetItemText(IDC_ITEM_LIST, row, 0, number, sizeof number);
+    SelectedItem.number = ItemNumberFromText(number);
+    char(*fields[5])[kItemTextSize] = {&SelectedItem.title, &SelectedItem.url, &SelectedItem.keyword1,
+                                       &SelectedItem.keyword2, &SelectedItem.keyword3};
+    for (int c = 0; c < 5; ++c) ListGetItemText(IDC_ITEM_LIST, row, c + 1, *fields[c], kItemTextSize);
+    SelectedItem.inUse = 1;
+    return row + 1;
+}
+
+void CmolvarDlg::OnNewItem() {
+    Cdlg_sinki dlg;
+    dlg.mode = ModeNew;
+    std::memset(&dlg.record, 0, sizeof dlg.record);
+    dlg.record.number = ItemCount + 1;
+    if (dlg.DoModal() != IDOK) return;
+
+    ItemRecord record = dlg.record;
+    record.inUse = 1;
+    if (!AppendItem(record)) {
+        // The file is back at its former length: the count and the list still match it.
+        MessageBox(Sjis("管理ファイルに書き込めませんでした。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    ++ItemCount;
+    FreeItemStore();
+    LoadItemList();
+}
+
+void CmolvarDlg::OnItemListDblClk(NMHDR*, LRESULT* result) {
+    *result = 0;
+    if (ReadSelectedItem() <= 0) return;
+    if (!NamesStoredRecord(SelectedItem.number, ItemCount)) return;
+
+    Cdlg_sinki dlg;
+    dlg.mode = ModeEdit;
+    dlg.record = SelectedItem;
+    if (dlg.DoModal() != IDOK) return;
+
+    SelectedItem = dlg.record;
+    if (!NamesStoredRecord(SelectedItem.number, ItemCount)) return;
+    ItemStore[SelectedItem.number - 1] = SelectedItem;
+    SaveAllItems();
+    FreeItemStore();
+    LoadItemList();
+}
+
+void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
+    *result = 0;
+    if (ReadSelectedItem() <= 0) return;
+    if (!NamesStoredRecord(SelectedItem.number, ItemCount)) return;
+
+    Cdlg_sinki dlg;
+    dlg.mode = ModeDelete;
+    dlg.record = SelectedItem;
+    if (dlg.DoModal() != IDOK) return;
+
+    char title[kItemTextSize];
+    char url[kItemTextSize];
+    CopyField(title, sizeof title, dlg.record.title);
+    CopyField(url, sizeof url, dlg.record.url);
+    char text[1024];
+    std::snprintf(
+        text, sizeof text,
+        Sjis(" 管理No.：［%07d］\r\n 項目名  ：［%s］\r\n URL     ：［%s］\r\nを削除してよろしいでしょうか？"),
+        dlg.record.number, title, url);
+    if (MessageBox(text, Sjis("確認"), kAskOkCancel | MB_ICONQUESTION) != IDOK) return;
+
+    std::int32_t number = dlg.record.number;
+    if (!NamesStoredRecord(number, ItemCount)) return;
+    // Only the flag changes: texts edited in the delete dialog are never stored.
+    ItemStore[number - 1].inUse = 0;
+    SaveAllItems();
+    FreeItemStore();
+    LoadItemList();
+}
+
+void CmolvarDlg::OnDeleteAll() {
+    if (MessageBox(Sjis("項目とデータを全て削除します。\r\n全て削除してよろしいでしょうか？"), Sjis("確認"),
+                   kAskOkCancel | MB_ICONQUESTION) != IDOK)
+        return;
+    if (MessageBox(Sjis("今までのデータファイルも全て削除します。\r\n実行してよろしいでしょうか？"), Sjis("再確認"),
+                   kAskOkCancel | MB_ICONWARNING) != IDOK)
+        return;
+
+    ListDeleteAllItems(IDC_ITEM_LIST);
+    platform::DeleteFileByPath(ManagementFilePath);
+    char path[2048];
+    for (std::int32_t n = 1; n <= ItemCount; ++n) {
+        int len = std::snprintf(path, sizeof path, "%s%07d.csv", ProgramDir, n);
+        if (len < 0 || static_cast<std::size_t>(len) >= sizeof path) continue;  // would name another file
+        platform::DeleteFileByPath(path);
+    }
+    // The store keeps its array; with no items it is never read.
+    ItemCount = 0;
+    MessageBox(Sjis("全て削除しました。"), Sjis("確認"), MB_OK | MB_ICONINFORMATION);
+}

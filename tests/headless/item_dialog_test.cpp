@@ -1,5 +1,7 @@
 // The item dialog on its own: what it shows in each mode, which input it
 // refuses, and that only its buttons and close box end it.
+#include "items/item_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "items/item_dialog.h"
 #include "platform/codepage932.h"
 #include "platform/headless/headless_backend.h"
 #include "res/resource.h"
@@ -68,14 +69,15 @@ TEST_F(ItemDialogTest, EachModeShowsItsCaptionButtonAndTheRecord) {
         std::vector<std::string> seen;
         local.Then([&](HeadlessBackend& b) {
             HeadlessWindow* w = b.Top();
-            seen = {ToUtf8(w->caption), ToUtf8(w->GetText(IDOK)), w->GetText(IDC_ITEM_NUMBER),
-                    ToUtf8(w->GetText(IDC_ITEM_NAME)), w->GetText(IDC_ITEM_URL), ToUtf8(w->GetText(IDC_KEYWORD1)),
-                    w->GetText(IDC_KEYWORD2), ToUtf8(w->GetText(IDC_KEYWORD3))};
+            seen = {ToUtf8(w->caption),          ToUtf8(w->GetText(IDOK)),
+                    w->GetText(IDC_ITEM_NUMBER), ToUtf8(w->GetText(IDC_ITEM_NAME)),
+                    w->GetText(IDC_ITEM_URL),    ToUtf8(w->GetText(IDC_KEYWORD1)),
+                    w->GetText(IDC_KEYWORD2),    ToUtf8(w->GetText(IDC_KEYWORD3))};
             b.Click(IDCANCEL);
         });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-        EXPECT_EQ(seen, (std::vector<std::string>{c.caption, c.okText, "0000012", "題名", "http://a.example/", "一",
-                                                  "", "三"}));
+        EXPECT_EQ(seen, (std::vector<std::string>{c.caption, c.okText, "0000012", "題名", "http://a.example/", "一", "",
+                                                  "三"}));
         EXPECT_TRUE(local.messageBoxes.empty());
     }
     platform::SetBackend(&ui);
@@ -120,8 +122,13 @@ TEST_F(ItemDialogTest, OkChecksTheFieldsInOrder) {
         {"keyword 3 64 double-byte", {"t", u, "k", "", Wide(64)}, "キーワード３は１２７文字以内で入力して下さい。"},
         {"longer than the read area", {"t", Ascii(5000), "k", "", ""}, "ＵＲＬは１２７文字以内で入力して下さい。"},
         {"first failure only", {Ascii(128), "", "", Ascii(200), ""}, "項目名は１２７文字以内で入力して下さい。"},
-        {"too long after an empty optional", {"t", u, "k", "", Wide(100)}, "キーワード３は１２７文字以内で入力して下さい。"},
-        {"delete mode refuses an emptied field", {"t", u, "", "", ""}, "キーワード１が入力されていません。", ModeDelete},
+        {"too long after an empty optional",
+         {"t", u, "k", "", Wide(100)},
+         "キーワード３は１２７文字以内で入力して下さい。"},
+        {"delete mode refuses an emptied field",
+         {"t", u, "", "", ""},
+         "キーワード１が入力されていません。",
+         ModeDelete},
         {"edit mode refuses an emptied title", {"", u, "k", "", ""}, "項目名が入力されていません。", ModeEdit},
     };
     const int ids[5] = {IDC_ITEM_NAME, IDC_ITEM_URL, IDC_KEYWORD1, IDC_KEYWORD2, IDC_KEYWORD3};
@@ -187,8 +194,14 @@ TEST_F(ItemDialogTest, NumberTextGivesItsLeadingDecimalValue) {
         std::int32_t value;
     };
     const Case cases[] = {
-        {"0000012", 12}, {"0000000", 0},          {"-000005", -5},         {"12abc", 12},
-        {"", 0},         {"abc", 0},              {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN},
+        {"0000012", 12},
+        {"0000000", 0},
+        {"-000005", -5},
+        {"12abc", 12},
+        {"", 0},
+        {"abc", 0},
+        {"99999999999", INT32_MAX},
+        {"-99999999999", INT32_MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(ItemNumberFromText(c.text), c.value) << c.text;
 }

@@ -1,0 +1,474 @@
+// The item commands of the main window on the headless backend, each checked
+// against the bytes of the management file.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "tests/support/program_fixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+using Step = HeadlessBackend::Step;
+
+class ItemCommandsTest : public ProgramFixture {
+protected:
+    // Types an item into the open item dialog (UTF-8 texts).
+    static void Fill(HeadlessBackend& b, const std::string& title, const std::string& url, const std::string& k1,
+                     const std::string& k2 = "", const std::string& k3 = "") {
+        b.TypeUtf8(IDC_ITEM_NAME, title);
+        b.TypeUtf8(IDC_ITEM_URL, url);
+        b.TypeUtf8(IDC_KEYWORD1, k1);
+        b.TypeUtf8(IDC_KEYWORD2, k2);
+        b.TypeUtf8(IDC_KEYWORD3, k3);
+    }
+    static std::string Field(const HeadlessWindow* w, int id) { return U(w->GetText(id)); }
+    static void SendListNotify(HeadlessBackend& b, int code) {
+        NMHDR hdr{IDC_ITEM_LIST, code};
+        b.Main()->dialog.SendMessage(WM_NOTIFY, IDC_ITEM_LIST, reinterpret_cast<LPARAM>(&hdr));
+    }
+    static std::vector<std::string> Column0(const HeadlessWindow* w) {
+        std::vector<std::string> out;
+        for (const auto& row : RowsUtf8(w)) out.push_back(row[0]);
+        return out;
+    }
+    // The store as the main window holds it, in file form.
+    std::string StoreBytes() const {
+        int n = MainDlg()->ItemCount;
+        return ItemStore == nullptr ? std::string()
+                                    : std::string(reinterpret_cast<const char*>(ItemStore), n * sizeof(ItemRecord));
+    }
+
+    const ItemRecord r1 = MakeRecord(1, 1, "一番", "http://one.example/", "鍵一");
+    const ItemRecord r2 = MakeRecord(2, 1, "二番", "http://two.example/", "鍵二", "k2");
+    const ItemRecord r3 = MakeRecord(3, 1, "三番", "http://three.example/", "鍵三", "", "k3");
+};
+
+TEST_F(ItemCommandsTest, NewItemIsAppendedWithTheNextNumber) {
+    ItemRecord r4 = MakeRecord(4, 0, "四番", "http://four.example/", "鍵四");
+    std::string before = RecordsBytes({r1, r2, r3, r4});
+    WriteFile("KOVANTIS.bin", before);
+    std::vector<std::string> shown;
+    int countAfter = 0;
+    ui.Then([](HeadlessBackend& b) { b.Click(IDC_NEW_ITEM); });
+    ui.Then([&](HeadlessBackend& b) {
+        HeadlessWindow* w = b.Top();
+        shown = {U(w->caption),          Field(w, IDOK),         Field(w, IDC_ITEM_NUMBER), Field(w, IDC_ITEM_NAME),
+                 Field(w, IDC_ITEM_URL), Field(w, IDC_KEYWORD1), Field(w, IDC_KEYWORD2),    Field(w, IDC_KEYWORD3)};
+        Fill(b, "新しい項目", "http://new.example/page", "順位", "", "検索");
+        b.Click(IDOK);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        countAfter = MainDlg()->ItemCount;
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(shown, (std::vector<std::string>{"新規作成", "登録", "0000005", "", "", "", "", ""}));
+    EXPECT_EQ(countAfter, 5);
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"),
+              before + RecordsBytes({MakeRecord(5, 1, "新しい項目", "http://new.example/page", "順位", "", "検索")}));
+    auto rows = RowsUtf8(mainWindow);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"0000005", "新しい項目", "http://new.example/page", "順位", "", "検索",
+                                                 "", "", "", ""}));
+    EXPECT_TRUE(ui.messageBoxes.empty());
+}
+
+TEST_F(ItemCommandsTest, EditThroughTheSecondRowChangesTheThirdRecord) {
+    ItemRecord deleted = r2;
+    deleted.inUse = 0;
+    ItemRecord ranked = r3;  // left by a run, and reserved bytes from elsewhere
+    ranked.lastRank[0] = 4;
+    ranked.lastRank[1] = 7;
+    std::memset(ranked.reserved, 'r', sizeof ranked.reserved);
+    std::memset(ranked.reservedTail, 't', sizeof ranked.reservedTail);
+    WriteFile("KOVANTIS.bin", RecordsBytes({r1, deleted, ranked}));
+    std::vector<std::string> rowsBefore, shown;
+    int countAfter = 0;
+    ui.Then([&](HeadlessBackend& b) {
+        rowsBefore = Column0(b.Main());
+        b.DoubleClickRow(IDC_ITEM_LIST, 1);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        HeadlessWindow* w = b.Top();
+        shown = {U(w->caption), Field(w, IDOK), Field(w, IDC_ITEM_NUMBER), Field(w, IDC_ITEM_NAME),
+                 Field(w, IDC_KEYWORD3)};
+        b.TypeUtf8(IDC_ITEM_NAME, "三番（改）");
+        b.TypeUtf8(IDC_KEYWORD2, "追加");
+        b.Click(IDOK);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        countAfter = MainDlg()->ItemCount;
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(rowsBefore, (std::vector<std::string>{"0000001", "0000003"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"編集", "変更登録", "0000003", "三番", "k3"}));
+    EXPECT_EQ(countAfter, 3);
+    // The record is replaced whole: ranks and reserved bytes go back to zero.
+    EXPECT_EQ(
+        ReadFile("KOVANTIS.bin"),
+        RecordsBytes({r1, deleted, MakeRecord(3, 1, "三番（改）", "http://three.example/", "鍵三", "追加", "k3")}));
+    auto rows = RowsUtf8(mainWindow);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][1], "三番（改）");
+    EXPECT_TRUE(ui.messageBoxes.empty());
+}
+
+TEST_F(ItemCommandsTest, DeleteConfirmsWithTheDialogTextsButStoresOnlyTheFlag) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2, r3}));
+    std::vector<std::string> shown;
+    ui.Then([](HeadlessBackend& b) { b.RightClickRow(IDC_ITEM_LIST, 1); });
+    ui.Then([&](HeadlessBackend& b) {
+        HeadlessWindow* w = b.Top();
+        shown = {U(w->caption), Field(w, IDOK), Field(w, IDC_ITEM_NUMBER), Field(w, IDC_ITEM_NAME),
+                 Field(w, IDC_KEYWORD2)};
+        b.TypeUtf8(IDC_ITEM_NAME, "別の名前");
+        b.Answer(IDOK);
+        b.Click(IDOK);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_EQ(shown, (std::vector<std::string>{"削除", "項目削除", "0000002", "二番", "k2"}));
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    const auto& box = ui.messageBoxes[0];
+    EXPECT_EQ(box.TextUtf8(),
+              " 管理No.：［0000002］\r\n 項目名  ：［別の名前］\r\n URL     ：［http://two.example/］\r\n"
+              "を削除してよろしいでしょうか？");
+    EXPECT_EQ(box.CaptionUtf8(), "確認");
+    EXPECT_EQ(box.type, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_EQ(U(box.ownerCaption), "Kovantis【順位検索】");
+    ItemRecord deleted = r2;
+    deleted.inUse = 0;
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes({r1, deleted, r3}));
+    EXPECT_EQ(Column0(mainWindow), (std::vector<std::string>{"0000001", "0000003"}));
+}
+
+// Each way of backing out leaves the file unwritten, the count and the list as
+// they were. A run's rank is put into the store first: any write would carry it.
+struct BackOutCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<int> answers;
+    std::vector<std::string> boxCaptions;
+};
+
+Step ClickOn(int id) {
+    return [id](HeadlessBackend& b) { b.Click(id); };
+}
+const Step kCloseTop = [](HeadlessBackend& b) { b.Close(); };
+const Step kEditRow = [](HeadlessBackend& b) { b.DoubleClickRow(IDC_ITEM_LIST, 1); };
+const Step kDeleteRow = [](HeadlessBackend& b) { b.RightClickRow(IDC_ITEM_LIST, 1); };
+const Step kTypeThenCancel = [](HeadlessBackend& b) {
+    b.TypeUtf8(IDC_ITEM_NAME, "changed");
+    b.TypeUtf8(IDC_ITEM_URL, "u");
+    b.TypeUtf8(IDC_KEYWORD1, "k");
+    b.Click(IDCANCEL);
+};
+
+const BackOutCase kBackOutCases[] = {
+    {"NewItemCancelButton", {ClickOn(IDC_NEW_ITEM), kTypeThenCancel}, {}, {}},
+    {"NewItemCloseBox", {ClickOn(IDC_NEW_ITEM), kCloseTop}, {}, {}},
+    {"EditCancelButton", {kEditRow, kTypeThenCancel}, {}, {}},
+    {"EditCloseBox", {kEditRow, kCloseTop}, {}, {}},
+    {"DeleteCancelButton", {kDeleteRow, ClickOn(IDCANCEL)}, {}, {}},
+    {"DeleteCloseBox", {kDeleteRow, kCloseTop}, {}, {}},
+    {"DeleteConfirmationByDefault", {kDeleteRow, ClickOn(IDOK)}, {}, {"確認"}},
+    {"DeleteConfirmationCancelled", {kDeleteRow, ClickOn(IDOK)}, {IDCANCEL}, {"確認"}},
+    {"DeleteAllFirstQuestion", {ClickOn(IDC_DELETE_ALL)}, {IDCANCEL}, {"確認"}},
+    {"DeleteAllFirstQuestionByDefault", {ClickOn(IDC_DELETE_ALL)}, {}, {"確認"}},
+    {"DeleteAllSecondQuestion", {ClickOn(IDC_DELETE_ALL)}, {IDOK, IDCANCEL}, {"確認", "再確認"}},
+    {"DeleteAllSecondQuestionByDefault", {ClickOn(IDC_DELETE_ALL)}, {IDOK}, {"確認", "再確認"}},
+};
+
+void PrintTo(const BackOutCase& c, std::ostream* os) { *os << c.name; }
+
+class BackOutTest : public ItemCommandsTest, public ::testing::WithParamInterface<BackOutCase> {};
+
+TEST_P(BackOutTest, ChangesNothing) {
+    const BackOutCase& c = GetParam();
+    const std::string before = RecordsBytes({r1, r2, r3});
+    WriteFile("KOVANTIS.bin", before);
+    WriteFile("0000001.csv", "data");
+    std::vector<std::string> rowsBefore, rowsAfter;
+    int countAfter = -1;
+    ui.Then([&](HeadlessBackend& b) {
+        rowsBefore = Column0(b.Main());
+        ItemStore[0].lastRank[0] = 9;
+        for (int a : c.answers) b.Answer(a);
+    });
+    for (const Step& s : c.steps) ui.Then(s);
+    ui.Then([&](HeadlessBackend& b) {
+        EXPECT_EQ(b.Top(), b.Main());
+        rowsAfter = Column0(b.Main());
+        countAfter = MainDlg()->ItemCount;
+        b.Close();
+    });
+    RunApp();
+    EXPECT_FALSE(ui.scriptExhausted);
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), before);
+    EXPECT_TRUE(Exists("0000001.csv"));
+    EXPECT_EQ(countAfter, 3);
+    EXPECT_EQ(rowsAfter, rowsBefore);
+    std::vector<std::string> captions;
+    for (const auto& box : ui.messageBoxes) captions.push_back(box.CaptionUtf8());
+    EXPECT_EQ(captions, c.boxCaptions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, BackOutTest, ::testing::ValuesIn(kBackOutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ItemCommandsTest, DeleteAllRemovesTheItemFileAndNumberedFilesOnly) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2, r3}));
+    for (const char* name : {"0000001.csv", "0000003.csv", "0000004.csv", "20261215_y.csv", "20261215_g.csv"})
+        WriteFile(name, "data");
+    WriteFile("KOVANTIS.ini", "[x]\r\n");
+    bool itemFileGone = false;
+    int countAfter = -1;
+    bool storeKept = false;
+    std::string numberShown;
+    ui.Then([](HeadlessBackend& b) {
+        b.Answer(IDOK).Answer(IDOK);
+        b.Click(IDC_DELETE_ALL);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        itemFileGone = !Exists("KOVANTIS.bin");
+        countAfter = MainDlg()->ItemCount;
+        storeKept = ItemStore != nullptr;
+        EXPECT_TRUE(RowsUtf8(b.Main()).empty());
+        b.Click(IDC_NEW_ITEM);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        numberShown = Field(b.Top(), IDC_ITEM_NUMBER);
+        Fill(b, "最初", "http://first.example/", "鍵");
+        b.Click(IDOK);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+
+    ASSERT_EQ(ui.messageBoxes.size(), 3u);
+    struct Box {
+        const char* text;
+        const char* caption;
+        UINT type;
+    };
+    const Box expected[] = {
+        {"項目とデータを全て削除します。\r\n全て削除してよろしいでしょうか？", "確認",
+         MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2},
+        {"今までのデータファイルも全て削除します。\r\n実行してよろしいでしょうか？", "再確認",
+         MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2},
+        {"全て削除しました。", "確認", MB_OK | MB_ICONINFORMATION},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(ui.messageBoxes[i].TextUtf8(), expected[i].text) << i;
+        EXPECT_EQ(ui.messageBoxes[i].CaptionUtf8(), expected[i].caption) << i;
+        EXPECT_EQ(ui.messageBoxes[i].type, expected[i].type) << i;
+        EXPECT_EQ(U(ui.messageBoxes[i].ownerCaption), "Kovantis【順位検索】") << i;
+    }
+    EXPECT_TRUE(itemFileGone);
+    EXPECT_EQ(countAfter, 0);
+    EXPECT_TRUE(storeKept);
+    EXPECT_FALSE(Exists("0000001.csv"));
+    EXPECT_FALSE(Exists("0000003.csv"));
+    for (const char* kept : {"0000004.csv", "20261215_y.csv", "20261215_g.csv", "KOVANTIS.ini"})
+        EXPECT_TRUE(Exists(kept)) << kept;
+    // Numbering starts again at 1 in a new file.
+    EXPECT_EQ(numberShown, "0000001");
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes({MakeRecord(1, 1, "最初", "http://first.example/", "鍵")}));
+    EXPECT_EQ(Column0(mainWindow), (std::vector<std::string>{"0000001"}));
+}
+
+// Which item the list commands open, for the selection and the row clicked.
+// Rows 3 and 4 carry numbers that name no record (the file was changed from
+// outside): those open nothing and touch nothing.
+struct ListCase {
+    const char* name;
+    std::set<int> selected;
+    int code;           // NM_DBLCLK or NM_RCLICK
+    int row;            // row clicked; kNoClick: the notification alone, on the selection as it is
+    const char* opens;  // number shown in the dialog, nullptr: no dialog
+};
+constexpr int kNoClick = -2;
+
+const ListCase kListCases[] = {
+    {"DoubleClickEmptySpace", {0}, NM_DBLCLK, -1, nullptr},
+    {"RightClickEmptySpace", {0}, NM_RCLICK, -1, nullptr},
+    {"NothingSelected", {}, NM_DBLCLK, kNoClick, nullptr},
+    {"DoubleClickSeveralSelected", {2, 1}, NM_DBLCLK, kNoClick, "0000002"},
+    {"RightClickSelectedRowKeepsSelection", {1, 2}, NM_RCLICK, 2, "0000002"},
+    {"RightClickUnselectedRowSelectsItAlone", {0}, NM_RCLICK, 2, "0000003"},
+    {"DoubleClickFirstRow", {}, NM_DBLCLK, 0, "0000001"},
+    {"DoubleClickNumberPastTheFile", {}, NM_DBLCLK, 3, nullptr},
+    {"RightClickNumberPastTheFile", {}, NM_RCLICK, 3, nullptr},
+    {"DoubleClickNumberZero", {}, NM_DBLCLK, 4, nullptr},
+    {"RightClickNumberZero", {}, NM_RCLICK, 4, nullptr},
+    {"OnlyUnknownNumbersSelected", {4, 3}, NM_DBLCLK, kNoClick, nullptr},
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+class ListCommandTest : public ItemCommandsTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(ListCommandTest, OpensTheTopmostSelectedItemThatExists) {
+    const ListCase& c = GetParam();
+    const std::string before =
+        RecordsBytes({r1, r2, r3, MakeRecord(99, 1, "外", "u", "k"), MakeRecord(0, 1, "零", "u", "k")});
+    WriteFile("KOVANTIS.bin", before);
+    std::string storeBefore, storeAfter;
+    std::string opened;
+    ui.Then([&](HeadlessBackend& b) {
+        storeBefore = StoreBytes();
+        b.SelectRows(IDC_ITEM_LIST, c.selected);
+        if (c.row == kNoClick) {
+            SendListNotify(b, c.code);
+        } else if (c.code == NM_DBLCLK) {
+            b.DoubleClickRow(IDC_ITEM_LIST, c.row);
+        } else {
+            b.RightClickRow(IDC_ITEM_LIST, c.row);
+        }
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        if (b.Top() != b.Main()) {
+            opened = Field(b.Top(), IDC_ITEM_NUMBER);
+            b.Click(IDCANCEL);
+        }
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        storeAfter = StoreBytes();
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(opened, c.opens ? c.opens : "");
+    EXPECT_EQ(ui.all.size(), c.opens ? 2u : 1u);
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    EXPECT_EQ(storeAfter, storeBefore);
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), before);
+    EXPECT_EQ(RowsUtf8(mainWindow).size(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, ListCommandTest, ::testing::ValuesIn(kListCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A new item that cannot be stored is reported; the file, the count and the
+// list stay as they were and the window stays open for the next try.
+struct AppendFailureCase {
+    const char* name;
+    std::function<void(const fs::path& file)> breakFile;
+    std::function<void(const fs::path& file, const std::string& bytes)> repair;
+};
+
+const AppendFailureCase kAppendFailureCases[] = {
+    {"ItemFileReplacedByDirectory",
+     [](const fs::path& file) {
+         fs::remove(file);
+         fs::create_directory(file);
+     },
+     [](const fs::path& file, const std::string& bytes) {
+         fs::remove(file);
+         std::ofstream(file, std::ios::binary) << bytes;
+     }},
+    // The file-size limit lets part of the record through, then fails the write.
+    {"WriteCutShort",
+     [](const fs::path& file) {
+         signal(SIGXFSZ, SIG_IGN);
+         rlimit lim{};
+         getrlimit(RLIMIT_FSIZE, &lim);
+         lim.rlim_cur = fs::file_size(file) + 100;
+         setrlimit(RLIMIT_FSIZE, &lim);
+     },
+     [](const fs::path&, const std::string&) {
+         rlimit lim{};
+         getrlimit(RLIMIT_FSIZE, &lim);
+         lim.rlim_cur = lim.rlim_max;
+         setrlimit(RLIMIT_FSIZE, &lim);
+         signal(SIGXFSZ, SIG_DFL);
+     }},
+};
+
+void PrintTo(const AppendFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class AppendFailureTest : public ItemCommandsTest, public ::testing::WithParamInterface<AppendFailureCase> {};
+
+TEST_P(AppendFailureTest, LeavesEverythingAsItWas) {
+    const AppendFailureCase& c = GetParam();
+    const std::string before = RecordsBytes({r1, r2});
+    WriteFile("KOVANTIS.bin", before);
+    std::string bytesAfterFailure;
+    int countAfterFailure = -1;
+    std::vector<std::string> rowsAfterFailure;
+    bool mainOpen = false;
+    std::string numberOnRetry;
+    ui.Then([&](HeadlessBackend& b) {
+        c.breakFile(dir / "KOVANTIS.bin");
+        b.Click(IDC_NEW_ITEM);
+    });
+    ui.Then([](HeadlessBackend& b) {
+        Fill(b, "失敗", "http://fail.example/", "鍵");
+        b.Click(IDOK);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        c.repair(dir / "KOVANTIS.bin", before);
+        bytesAfterFailure = ReadFile("KOVANTIS.bin");
+        countAfterFailure = MainDlg()->ItemCount;
+        rowsAfterFailure = Column0(b.Main());
+        mainOpen = !b.Main()->ended;
+        b.Click(IDC_NEW_ITEM);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        numberOnRetry = Field(b.Top(), IDC_ITEM_NUMBER);
+        Fill(b, "成功", "http://ok.example/", "鍵");
+        b.Click(IDOK);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "管理ファイルに書き込めませんでした。");
+    EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "システムエラー");
+    EXPECT_EQ(ui.messageBoxes[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(U(ui.messageBoxes[0].ownerCaption), "Kovantis【順位検索】");
+    EXPECT_EQ(bytesAfterFailure, before);
+    EXPECT_EQ(countAfterFailure, 2);
+    EXPECT_EQ(rowsAfterFailure, (std::vector<std::string>{"0000001", "0000002"}));
+    EXPECT_TRUE(mainOpen);
+    EXPECT_EQ(numberOnRetry, "0000003");
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), before + RecordsBytes({MakeRecord(3, 1, "成功", "http://ok.example/", "鍵")}));
+    EXPECT_EQ(Column0(mainWindow), (std::vector<std::string>{"0000001", "0000002", "0000003"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, AppendFailureTest, ::testing::ValuesIn(kAppendFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another program cuts the file short while the tool runs: the next reload
+// takes only the whole records it reads, and shows no row for the rest.
+TEST_F(ItemCommandsTest, ReloadAfterTheFileWasCutShortShowsOnlyWhatWasRead) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2, r3}));
+    int countAfter = -1;
+    std::string storeAfter;
+    ui.Then([&](HeadlessBackend& b) {
+        fs::resize_file(dir / "KOVANTIS.bin", sizeof(ItemRecord));
+        b.Click(IDC_NEW_ITEM);
+    });
+    ui.Then([](HeadlessBackend& b) {
+        Fill(b, "四番", "http://four.example/", "鍵四");
+        b.Click(IDOK);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        countAfter = MainDlg()->ItemCount;
+        storeAfter = StoreBytes();
+        b.Close();
+    });
+    RunApp();
+    const std::string expected = RecordsBytes({r1, MakeRecord(4, 1, "四番", "http://four.example/", "鍵四")});
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), expected);
+    EXPECT_EQ(countAfter, 2);
+    EXPECT_EQ(storeAfter, expected);
+    EXPECT_EQ(Column0(mainWindow), (std::vector<std::string>{"0000001", "0000004"}));
+    EXPECT_TRUE(ui.messageBoxes.empty());
+}
+
+}  // namespace
