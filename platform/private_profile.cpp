@@ -70,8 +70,8 @@ enum class Kind { Blank, Other, Header, Key };
 
 struct Parsed {
     Kind kind = Kind::Other;
-    std::string_view name;   // section or key name
-    std::string_view value;  // Key: the value as read
+    std::string_view name;      // section or key name
+    std::string_view value;     // Key: the value as read
     std::size_t valueFrom = 0;  // Key: first byte after the '='
 };
 
@@ -87,7 +87,8 @@ Parsed Classify(std::string_view text, const Line& line) {
     if (s[i] == '[') {
         // The ']' code can be the second byte of a two-byte character.
         std::size_t j = i + 1;
-        while (j < s.size() && s[j] != ']') j += cp932::IsLeadByte(static_cast<unsigned char>(s[j])) && j + 1 < s.size() ? 2 : 1;
+        while (j < s.size() && s[j] != ']')
+            j += cp932::IsLeadByte(static_cast<unsigned char>(s[j])) && j + 1 < s.size() ? 2 : 1;
         p.kind = Kind::Header;
         p.name = TrimBlanks(s.substr(i + 1, std::min(j, s.size()) - (i + 1)));
         return p;
@@ -99,7 +100,8 @@ Parsed Classify(std::string_view text, const Line& line) {
     p.kind = Kind::Key;
     p.name = TrimBlanks(s.substr(i, eq - i));
     std::string_view v = TrimBlanks(s.substr(eq + 1));
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     p.value = v;
     p.valueFrom = line.begin + eq + 1;
     return p;
@@ -223,7 +225,8 @@ std::size_t GetPrivateProfileString(const char* section, const char* key, const 
     if (buffer == nullptr || n == 0) return 0;
     std::string text;
     std::optional<std::string_view> found;
-    if (section && key && path && ReadWholeFile(path, text) == ReadResult::Read) found = ProfileValue(text, section, key);
+    if (section && key && path && ReadWholeFile(path, text) == ReadResult::Read)
+        found = ProfileValue(text, section, key);
     std::string_view value = found ? *found : std::string_view(defaultValue ? defaultValue : "");
     value = value.substr(0, value.find('\0'));
     std::size_t len = cp932::WholeCharPrefix(value, n - 1);

@@ -15,8 +15,7 @@ namespace platform {
 
 // The value of `key` in `section` of the INI text, or nullopt when the section
 // or the key is missing. Where a name occurs more than once, the first counts.
-std::optional<std::string_view> ProfileValue(std::string_view text, std::string_view section,
-                                             std::string_view key);
+std::optional<std::string_view> ProfileValue(std::string_view text, std::string_view section, std::string_view key);
 
 // The INI text with `key` of `section` set to `value`. An existing key keeps
 // its line and its spelling; a missing key is added after the last line of the

@@ -12,8 +12,7 @@ using namespace testing_support;
 
 namespace {
 
-const int kAutoControls[] = {IDC_HOUR,       IDC_MINUTE,       IDC_HOUR_LABEL,
-                             IDC_MINUTE_LABEL, IDC_AUTO_GROUP, IDC_START_IN_TRAY};
+const int kAutoControls[] = {IDC_HOUR, IDC_MINUTE, IDC_HOUR_LABEL, IDC_MINUTE_LABEL, IDC_AUTO_GROUP, IDC_START_IN_TRAY};
 
 class RunOptionsTest : public ProgramFixture {
 protected:
@@ -26,8 +25,8 @@ protected:
     // The settings file as the shutdown writes it into an empty directory.
     static std::string Written(const std::string& mode, const std::string& hour, const std::string& minute,
                                const std::string& tray, const std::string& max, const std::string& range) {
-        return Settings({{"方法", mode}, {"時", hour}, {"分", minute}, {"タスクトレイ", tray}, {"検索", max},
-                         {"検索範囲", range}});
+        return Settings(
+            {{"方法", mode}, {"時", hour}, {"分", minute}, {"タスクトレイ", tray}, {"検索", max}, {"検索範囲", range}});
     }
     static bool AutoControlsVisible(const HeadlessWindow* w, bool visible) {
         return std::all_of(std::begin(kAutoControls), std::end(kAutoControls),
@@ -101,7 +100,8 @@ TEST_F(RunOptionsTest, SearchMaxStoredDisablesTheRangeUntilUnchecked) {
         b.Close();
     });
     RunApp();
-    EXPECT_EQ(ReadFile("KOVANTIS.ini"), S("[実行]\r\n検索=0\r\n検索範囲=30\r\n方法=0\r\n時=\r\n分=\r\nタスクトレイ=0\r\n"));
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"),
+              S("[実行]\r\n検索=0\r\n検索範囲=30\r\n方法=0\r\n時=\r\n分=\r\nタスクトレイ=0\r\n"));
 }
 
 TEST_F(RunOptionsTest, AutoModeFromFileGoesToManualAndNotBack) {

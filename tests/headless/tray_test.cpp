@@ -16,7 +16,9 @@ protected:
         EXPECT_TRUE(w->windowVisible);
         EXPECT_FALSE(w->minimized);
     }
-    static UINT Op(const HeadlessBackend& b, std::size_t i) { return i < b.trayEvents.size() ? b.trayEvents[i].op : 99; }
+    static UINT Op(const HeadlessBackend& b, std::size_t i) {
+        return i < b.trayEvents.size() ? b.trayEvents[i].op : 99;
+    }
 };
 
 TEST_F(TrayTest, MinimiseHidesInTheTrayAndDoubleClickRestores) {
@@ -37,7 +39,8 @@ TEST_F(TrayTest, MinimiseHidesInTheTrayAndDoubleClickRestores) {
         EXPECT_EQ(b.trayEvents[0].tip, "Kovantis");
 
         // Single and right clicks on the icon do nothing; y is not looked at.
-        for (UINT x : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK - 1, WM_LBUTTONDBLCLK + 1, 0x0206u}) b.MouseMove(x, 0);
+        for (UINT x : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK - 1, WM_LBUTTONDBLCLK + 1, 0x0206u})
+            b.MouseMove(x, 0);
         EXPECT_FALSE(w->windowVisible);
         EXPECT_EQ(b.trayEvents.size(), 1u);
 
