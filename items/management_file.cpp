@@ -90,6 +90,13 @@ int CmolvarDlg::SaveAllItems() {
 
 bool CmolvarDlg::AppendItem(const ItemRecord& record) {
     long before = platform::FileSize(ManagementFilePath);
+    // A fragment of a record at the end (never counted) would put the new record
+    // out of line: drop the fragment so the record lands on a record boundary.
+    const long fragment = before > 0 ? before % static_cast<long>(kItemRecordSize) : 0;
+    if (fragment != 0) {
+        if (!platform::TruncateFile(ManagementFilePath, before - fragment)) return false;
+        before -= fragment;
+    }
     platform::CStream* f = platform::FOpen(ManagementFilePath, "ab");
     if (f == nullptr) return false;
     bool ok = platform::FWrite(&record, kItemRecordSize, 1, f) == 1;

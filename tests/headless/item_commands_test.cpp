@@ -472,3 +472,33 @@ TEST_F(ItemCommandsTest, ReloadAfterTheFileWasCutShortShowsOnlyWhatWasRead) {
 }
 
 }  // namespace
+
+namespace {
+
+class AppendAfterFragmentTest : public ProgramFixture {};
+
+// A file that ends in a fragment of a record: the fragment is never an item,
+// and a new item still lands on a record boundary, readable after a restart.
+TEST_F(AppendAfterFragmentTest, NewItemLandsOnARecordBoundary) {
+    std::string records = RecordsBytes({MakeRecord(1, 1, "a", "http://a/", "k"), MakeRecord(2, 1, "b", "http://b/", "k"),
+                                        MakeRecord(3, 1, "c", "http://c/", "k")});
+    WriteFile("KOVANTIS.bin", records + std::string(100, '\x07'));
+    ui.Then([](HeadlessBackend& b) { b.Click(IDC_NEW_ITEM); });
+    ui.Then([](HeadlessBackend& b) {
+        b.TypeUtf8(IDC_ITEM_NAME, "四");
+        b.TypeUtf8(IDC_ITEM_URL, "http://d/");
+        b.TypeUtf8(IDC_KEYWORD1, "k");
+        b.Click(IDOK);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    std::string bytes = ReadFile("KOVANTIS.bin");
+    ASSERT_EQ(bytes.size(), 4 * sizeof(ItemRecord));
+    EXPECT_EQ(bytes.substr(0, records.size()), records);
+    auto rows = RowsUtf8(mainWindow);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3][0], "0000004");
+    EXPECT_EQ(rows[3][1], "四");
+}
+
+}  // namespace
