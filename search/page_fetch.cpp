@@ -1,9 +1,86 @@
-// PLACEHOLDER: replaced by the page-fetch work.
+// One result page into PageBuffer through the internet client. The run holds
+// one internet handle; each page's request handle lives inside it, so a page
+// costs no allocation of ours.
 #include "search/page_fetch.h"
-#include <cstdlib>
-char* PageBuffer() { static char* b = static_cast<char*>(std::calloc(kPageBufferSize, 1)); return b; }
-void SetFetchTimeouts(const FetchTimeouts&) {}
-InternetHandle* OpenInternet(platform::LibraryHandle) { return nullptr; }
-RequestHandle* FetchPage(InternetHandle*, const char*, FetchOutcome* o) { *o = {}; PageBuffer()[0] = 0; return nullptr; }
-void CloseRequest(RequestHandle*) {}
-void CloseInternet(InternetHandle*) {}
+
+#include "platform/internet_client.h"
+
+namespace {
+
+constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1)";
+
+FetchTimeouts gTimeouts;
+
+FetchError ErrorOf(platform::InternetError error) {
+    switch (error) {
+        case platform::InternetError::None:
+            return FetchError::None;
+        case platform::InternetError::CannotConnect:
+            return FetchError::CannotConnect;
+        case platform::InternetError::Timeout:
+            return FetchError::Timeout;
+        case platform::InternetError::Other:
+            break;
+    }
+    return FetchError::Other;
+}
+
+}  // namespace
+
+struct RequestHandle {
+    bool open = false;
+};
+
+struct InternetHandle {
+    platform::InternetSession* session = nullptr;
+    RequestHandle request;
+};
+
+char* PageBuffer() {
+    // Static storage: zero at start, there for the whole life of the program.
+    static char buffer[kPageBufferSize];
+    return buffer;
+}
+
+void SetFetchTimeouts(const FetchTimeouts& timeouts) { gTimeouts = timeouts; }
+
+InternetHandle* OpenInternet(platform::LibraryHandle library) {
+    platform::InternetSession* session = platform::InternetOpen(library, kUserAgent);
+    if (session == nullptr) return nullptr;
+    return new InternetHandle{session, {}};
+}
+
+RequestHandle* FetchPage(InternetHandle* internet, const char* url, FetchOutcome* outcome) {
+    FetchOutcome ignored;
+    FetchOutcome& out = outcome != nullptr ? *outcome : ignored;
+    out = FetchOutcome{};
+    char* page = PageBuffer();
+    if (internet == nullptr) {
+        page[0] = '\0';
+        out.error = FetchError::Other;
+        out.reason = "the internet client library could not be used";
+        return nullptr;
+    }
+    const platform::InternetLimits limits{gTimeouts.connectMs, gTimeouts.stallMs, gTimeouts.totalMs};
+    platform::InternetResult result;
+    // One byte is kept back for the terminator.
+    platform::InternetFetch(internet->session, url, limits, page, kPageBufferSize - 1, &result);
+    page[result.length] = '\0';
+    out.error = ErrorOf(result.error);
+    if (out.error != FetchError::None) out.reason = result.reason;
+    out.httpStatus = result.httpStatus;
+    out.cut = result.cut;
+    out.length = result.length;
+    internet->request.open = true;
+    return &internet->request;
+}
+
+void CloseRequest(RequestHandle* request) {
+    if (request != nullptr) request->open = false;
+}
+
+void CloseInternet(InternetHandle* internet) {
+    if (internet == nullptr) return;
+    platform::InternetClose(internet->session);
+    delete internet;
+}

@@ -1,0 +1,218 @@
+// The internet client on libcurl. The library is never linked: start-up loads
+// it by name and every function is looked up in it, so a machine without it
+// gets the start-up message instead of a loader error. curl.h is included for
+// its types and constants only.
+#include "platform/internet_client.h"
+
+#define CURL_DISABLE_DEPRECATION  // the protocol bitmask is only a fallback for old libraries
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct CurlFunctions {
+    CURLcode (*globalInit)(long flags);
+    void (*globalCleanup)();
+    CURL* (*easyInit)();
+    CURLcode (*easySetopt)(CURL* easy, CURLoption option, ...);
+    CURLcode (*easyPerform)(CURL* easy);
+    CURLcode (*easyGetinfo)(CURL* easy, CURLINFO info, ...);
+    void (*easyCleanup)(CURL* easy);
+    const char* (*easyStrerror)(CURLcode code);
+};
+
+template <typename F>
+bool Bind(LibraryHandle library, const char* name, F* function) {
+    *function = reinterpret_cast<F>(GetProcByName(library, name));
+    return *function != nullptr;
+}
+
+bool BindAll(LibraryHandle library, CurlFunctions* f) {
+    return Bind(library, "curl_global_init", &f->globalInit) &&
+           Bind(library, "curl_global_cleanup", &f->globalCleanup) &&
+           Bind(library, "curl_easy_init", &f->easyInit) && Bind(library, "curl_easy_setopt", &f->easySetopt) &&
+           Bind(library, "curl_easy_perform", &f->easyPerform) &&
+           Bind(library, "curl_easy_getinfo", &f->easyGetinfo) &&
+           Bind(library, "curl_easy_cleanup", &f->easyCleanup) &&
+           Bind(library, "curl_easy_strerror", &f->easyStrerror);
+}
+
+}  // namespace
+
+struct InternetSession {
+    CurlFunctions fn{};
+    CURL* easy = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    // The transfer under way.
+    char* body = nullptr;
+    std::size_t capacity = 0;
+    std::size_t length = 0;
+    bool cut = false;
+    bool stalled = false;
+    long stallMs = 0;
+    Clock::time_point lastByte;
+};
+
+namespace {
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* s = static_cast<InternetSession*>(user);
+    const std::size_t n = size * count;
+    s->lastByte = Clock::now();
+    const std::size_t room = s->capacity - s->length;
+    if (n > room) {
+        // Keep what fits and end the transfer: the rest would only be dropped.
+        std::memcpy(s->body + s->length, data, room);
+        s->length += room;
+        s->cut = true;
+        return 0;
+    }
+    std::memcpy(s->body + s->length, data, n);
+    s->length += n;
+    return n;
+}
+
+std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {
+    static_cast<InternetSession*>(user)->lastByte = Clock::now();
+    return size * count;
+}
+
+// Called by the library at least about once a second while a transfer waits;
+// its own low-speed limit averages over seconds and would let a stall run on.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* s = static_cast<InternetSession*>(user);
+    const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s->lastByte).count();
+    if (quiet < s->stallMs) return 0;
+    s->stalled = true;
+    return 1;
+}
+
+bool SetLong(InternetSession* s, CURLoption option, long value) {
+    return s->fn.easySetopt(s->easy, option, value) == CURLE_OK;
+}
+bool SetPointer(InternetSession* s, CURLoption option, const void* value) {
+    return s->fn.easySetopt(s->easy, option, value) == CURLE_OK;
+}
+
+bool RestrictToHttp(InternetSession* s) {
+    if (SetPointer(s, CURLOPT_PROTOCOLS_STR, "http,https") && SetPointer(s, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"))
+        return true;
+    // Libraries before 7.85 know only the bitmask form.
+    const long mask = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+    return SetLong(s, CURLOPT_PROTOCOLS, mask) && SetLong(s, CURLOPT_REDIR_PROTOCOLS, mask);
+}
+
+bool Configure(InternetSession* s, const char* userAgent) {
+    using WriteFn = std::size_t (*)(char*, std::size_t, std::size_t, void*);
+    using ProgressFn = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    const WriteFn body = OnBody;
+    const WriteFn header = OnHeader;
+    const ProgressFn progress = OnProgress;
+    return SetPointer(s, CURLOPT_USERAGENT, userAgent) && SetLong(s, CURLOPT_NOSIGNAL, 1L) &&
+           // An empty cookie file turns the cookie engine on, in memory, for this session only.
+           SetPointer(s, CURLOPT_COOKIEFILE, "") && SetLong(s, CURLOPT_FOLLOWLOCATION, 1L) &&
+           SetLong(s, CURLOPT_MAXREDIRS, 10L) && RestrictToHttp(s) &&
+           s->fn.easySetopt(s->easy, CURLOPT_WRITEFUNCTION, body) == CURLE_OK && SetPointer(s, CURLOPT_WRITEDATA, s) &&
+           s->fn.easySetopt(s->easy, CURLOPT_HEADERFUNCTION, header) == CURLE_OK &&
+           SetPointer(s, CURLOPT_HEADERDATA, s) &&
+           s->fn.easySetopt(s->easy, CURLOPT_XFERINFOFUNCTION, progress) == CURLE_OK &&
+           SetPointer(s, CURLOPT_XFERINFODATA, s) && SetLong(s, CURLOPT_NOPROGRESS, 0L) &&
+           SetPointer(s, CURLOPT_ERRORBUFFER, s->errorBuffer);
+}
+
+InternetError Classify(CURLcode code) {
+    switch (code) {
+        case CURLE_OK:
+            return InternetError::None;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+            return InternetError::CannotConnect;
+        case CURLE_OPERATION_TIMEDOUT:
+            return InternetError::Timeout;
+        default:
+            return InternetError::Other;
+    }
+}
+
+}  // namespace
+
+InternetSession* InternetOpen(LibraryHandle library, const char* userAgent) {
+    CurlFunctions fn{};
+    if (library == nullptr || !BindAll(library, &fn)) return nullptr;
+    // Counted by the library: each session's cleanup undoes only its own.
+    if (fn.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    auto* s = new (std::nothrow) InternetSession;
+    if (s == nullptr) {
+        fn.globalCleanup();
+        return nullptr;
+    }
+    s->fn = fn;
+    s->easy = fn.easyInit();
+    if (s->easy == nullptr || !Configure(s, userAgent)) {
+        InternetClose(s);
+        return nullptr;
+    }
+    return s;
+}
+
+void InternetFetch(InternetSession* s, const char* url, const InternetLimits& limits, char* body,
+                   std::size_t capacity, InternetResult* result) {
+    *result = InternetResult{};
+    if (s == nullptr) {
+        result->error = InternetError::Other;
+        result->reason = "no internet session";
+        return;
+    }
+    s->body = body;
+    s->capacity = capacity;
+    s->length = 0;
+    s->cut = false;
+    s->stalled = false;
+    s->stallMs = limits.stallMs;
+    s->errorBuffer[0] = '\0';
+
+    CURLcode code = CURLE_OK;
+    if (!SetPointer(s, CURLOPT_URL, url) || !SetLong(s, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs) ||
+        !SetLong(s, CURLOPT_TIMEOUT_MS, limits.totalMs)) {
+        code = CURLE_BAD_FUNCTION_ARGUMENT;
+    } else {
+        s->lastByte = Clock::now();
+        code = s->fn.easyPerform(s->easy);
+    }
+
+    long status = 0;
+    if (s->fn.easyGetinfo(s->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) result->httpStatus = status;
+    result->length = s->length;
+    result->cut = s->cut;
+    if (s->cut && code == CURLE_WRITE_ERROR) code = CURLE_OK;  // our own stop, not the network's
+    if (s->stalled) {
+        result->error = InternetError::Timeout;
+        std::snprintf(s->errorBuffer, sizeof s->errorBuffer, "No data received for %ld ms", limits.stallMs);
+    } else {
+        result->error = Classify(code);
+    }
+    if (result->error != InternetError::None)
+        result->reason = s->errorBuffer[0] != '\0' ? s->errorBuffer : s->fn.easyStrerror(code);
+    // The area belongs to the caller only for the duration of the call.
+    s->body = nullptr;
+    s->capacity = 0;
+}
+
+void InternetClose(InternetSession* s) {
+    if (s == nullptr) return;
+    if (s->easy != nullptr) s->fn.easyCleanup(s->easy);
+    s->fn.globalCleanup();
+    delete s;
+}
+
+}  // namespace platform
