@@ -1,0 +1,300 @@
+#!/usr/bin/python3
+"""A fake search engine for the tests: a small HTTP/1.1 server that the program
+reaches through http_proxy, as a user's proxy would carry its requests.
+
+    fake_engine.py --port-file FILE --log FILE [--config FILE.json] [--port N]
+
+It listens on 127.0.0.1 (port 0: a free one), writes the port to --port-file
+once it accepts connections, and writes every connection and request to --log
+(see README.md for both formats). It ends on SIGTERM, or by itself when the
+process that started it goes away.
+"""
+
+import argparse
+import http
+import http.server
+import json
+import os
+import socket
+import sys
+import threading
+import time
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import result_pages  # noqa: E402
+
+FIXTURE_DIR = os.path.join(HERE, "fixtures")
+
+
+class Log:
+    """Connections and requests, one block each, flushed before any answer."""
+
+    def __init__(self, path):
+        self._file = open(path, "w", encoding="latin-1", errors="replace", newline="\n")
+        self._lock = threading.Lock()
+        self._connections = 0
+
+    def connection(self):
+        with self._lock:
+            self._connections += 1
+            self._file.write(f"CONNECTION {self._connections}\n")
+            self._file.flush()
+            return self._connections
+
+    def request(self, connection, request_line, headers):
+        lines = [f"REQUEST {connection} {request_line}\n"]
+        lines += [f"HEADER {name}: {value}\n" for name, value in headers]
+        lines.append("END\n")
+        with self._lock:
+            self._file.write("".join(lines))
+            self._file.flush()
+
+
+class Config:
+    def __init__(self, data):
+        self.engines = {}
+        for name, spec in (data.get("engines") or {}).items():
+            engine = spec.get("engine", name)
+            if engine not in result_pages.HOSTS:
+                raise ValueError(f"unknown engine {engine!r}")
+            host = spec.get("host", result_pages.HOSTS[engine])
+            self.engines[host.lower()] = dict(spec, engine=engine)
+        self.routes = list(data.get("routes") or [])
+        self._used = [0] * len(self.routes)
+        self._lock = threading.Lock()
+
+    def route_for(self, host, path, params):
+        with self._lock:
+            for i, route in enumerate(self.routes):
+                match = route.get("match") or {}
+                if "host" in match and match["host"].lower() != host:
+                    continue
+                if "path" in match and match["path"] != path:
+                    continue
+                wanted = match.get("query") or {}
+                if any(params.get(k) != str(v) for k, v in wanted.items()):
+                    continue
+                times = match.get("times")
+                if times is not None and self._used[i] >= times:
+                    continue
+                self._used[i] += 1
+                return route
+        return None
+
+
+def body_bytes(spec):
+    """A body given as a string (UTF-8 text) or as a list of parts."""
+    if spec is None:
+        return b""
+    if isinstance(spec, str):
+        return spec.encode("utf-8")
+    out = bytearray()
+    for part in spec:
+        if isinstance(part, str):
+            out += part.encode("utf-8")
+        elif "text" in part:
+            out += part["text"].encode("utf-8")
+        elif "hex" in part:
+            out += bytes.fromhex(part["hex"])
+        elif "file" in part:
+            with open(os.path.join(FIXTURE_DIR, part["file"]), "rb") as f:
+                out += f.read()
+        elif "repeat" in part:
+            unit = part["repeat"].encode("utf-8")
+            size = int(part["size"])
+            out += (unit * (size // len(unit) + 1))[:size]
+        elif "page" in part:
+            page = part["page"]
+            out += result_pages.build_page(
+                page.get("engine", "yahoo"), page.get("query", ""), page.get("total"), page.get("entries", []),
+                page.get("offset", 0), page.get("perPage", 10), page.get("sentences", 2),
+                page.get("padding", 2000)).encode("utf-8")
+        else:
+            raise ValueError(f"unknown body part {part!r}")
+    return bytes(out)
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "FakeEngine/1.0"
+
+    def version_string(self):
+        return self.server_version
+
+    def setup(self):
+        super().setup()
+        self.connection_number = self.server.log.connection()
+
+    def log_message(self, format, *args):  # the request log says it all
+        pass
+
+    def do_GET(self):
+        self.answer(send_body=True)
+
+    def do_HEAD(self):
+        self.answer(send_body=False)
+
+    def do_POST(self):
+        self.answer(send_body=True)
+
+    def do_CONNECT(self):
+        self.server.log.request(self.connection_number, self.requestline, self.headers.items())
+        self.plain(501, "tunnels are not offered\n")
+
+    # --- answering -------------------------------------------------------
+
+    def answer(self, send_body):
+        self.server.log.request(self.connection_number, self.requestline, self.headers.items())
+        target = urllib.parse.urlsplit(self.path)
+        host = (target.hostname or self.headers.get("Host", "").split(":")[0]).lower()
+        path = target.path or "/"
+        params = dict(urllib.parse.parse_qsl(target.query, keep_blank_values=True))
+        route = self.server.config.route_for(host, path, params)
+        if route is not None:
+            self.respond(route, send_body)
+            return
+        engine = self.server.config.engines.get(host)
+        if engine is not None and path == "/search":
+            self.respond(self.engine_route(engine, params), send_body)
+            return
+        self.plain(404, f"nothing here: {host}{path}\n")
+
+    def engine_route(self, engine, params):
+        kind = engine["engine"]
+        offset, per_page = result_pages.paging_of(kind, params)
+        query = result_pages.query_of(kind, params)
+        page = result_pages.build_page(kind, query, engine.get("total"), engine.get("entries", []), offset,
+                                       per_page, engine.get("sentences", 2), engine.get("padding", 2000))
+        return {"status": engine.get("status", 200), "headers": engine.get("headers", {}), "body": page}
+
+    def plain(self, status, text):
+        data = text.encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", "text/plain; charset=UTF-8")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def respond(self, route, send_body):
+        try:
+            self._respond(route, send_body)
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+
+    def _respond(self, route, send_body):
+        time.sleep(route.get("delayMs", 0) / 1000.0)
+        headers = dict(route.get("headers") or {})
+        status = route.get("status")
+        if "redirect" in route:
+            status = status or 302
+            headers.setdefault("Location", route["redirect"])
+            body = body_bytes(route.get("body", "<html><body>moved</body></html>"))
+        else:
+            status = status or 200
+            body = body_bytes(route.get("body"))
+        transfer = route.get("transfer", "length")
+        if not any(k.lower() == "content-type" for k in headers):
+            headers["Content-Type"] = "text/html; charset=UTF-8"
+
+        self.send_response(status)
+        for name, value in headers.items():
+            for v in value if isinstance(value, list) else [value]:
+                self.send_header(name, str(v))
+        if transfer == "chunked":
+            self.send_header("Transfer-Encoding", "chunked")
+        elif transfer == "close":
+            self.send_header("Connection", "close")
+        else:
+            self.send_header("Content-Length", str(route.get("declaredLength", len(body))))
+        self.end_headers()
+        if not send_body:
+            return
+
+        close_after = route.get("closeAfterBytes")
+        stall_after = route.get("stallAfterBytes")
+        limit = len(body)
+        if close_after is not None:
+            limit = min(limit, close_after)
+        if stall_after is not None:
+            limit = min(limit, stall_after)
+        if transfer == "length":
+            limit = min(limit, int(route.get("declaredLength", len(body))))
+        throttle = route.get("throttle") or {}
+        step = int(throttle.get("bytes", route.get("chunkSize", 65536)))
+        pause = throttle.get("intervalMs", 0) / 1000.0
+
+        sent = 0
+        while sent < limit:
+            piece = body[sent:min(limit, sent + step)]
+            if transfer == "chunked":
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            else:
+                self.wfile.write(piece)
+            self.wfile.flush()
+            sent += len(piece)
+            if pause:
+                time.sleep(pause)
+
+        if stall_after is not None:
+            time.sleep(route.get("stallMs", 60000) / 1000.0)
+            self.abort()
+        elif close_after is not None and close_after < len(body):
+            self.abort()
+        elif transfer == "chunked":
+            self.wfile.write(b"0\r\n\r\n")
+        elif transfer == "close":
+            self.close_connection = True
+        if route.get("declaredLength", len(body)) != len(body) and transfer == "length":
+            self.abort()  # the length promised more than was sent: the client must see the close
+
+    def abort(self):
+        self.wfile.flush()
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.close_connection = True
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def watch_parent(parent):
+    while True:
+        if os.getppid() != parent:
+            os._exit(0)
+        time.sleep(0.5)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--port-file", required=True)
+    ap.add_argument("--log", required=True)
+    ap.add_argument("--config")
+    args = ap.parse_args()
+
+    data = {}
+    if args.config:
+        with open(args.config, encoding="utf-8") as f:
+            data = json.load(f)
+    server = Server(("127.0.0.1", args.port), Handler)
+    server.config = Config(data)
+    server.log = Log(args.log)
+
+    threading.Thread(target=watch_parent, args=(os.getppid(),), daemon=True).start()
+    port = server.server_address[1]
+    temp = args.port_file + ".tmp"
+    with open(temp, "w") as f:
+        f.write(f"{port}\n")
+    os.replace(temp, args.port_file)
+    print(f"PORT {port}", flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
