@@ -7,6 +7,7 @@
 
 #include "app/cmolvar_dlg.h"
 #include "platform/codepage932.h"
+#include "platform/decimal.h"
 #include "platform/private_profile.h"
 #include "res/resource.h"
 
@@ -23,22 +24,6 @@ constexpr std::size_t kOptionFieldSize = 1024;
 constexpr std::size_t kWriteBufferSize = 128;
 
 const char* Section() { return Sjis("実行"); }
-
-// Decimal reading of a text: leading white space, an optional sign, then the
-// digits up to the first other character; no digits give 0. Locale-free, and
-// a number beyond the 32-bit range saturates instead of overflowing.
-std::int32_t DecimalValue(const char* s) {
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
-    bool negative = false;
-    if (*s == '+' || *s == '-') negative = *s++ == '-';
-    const std::int64_t limit = negative ? -static_cast<std::int64_t>(INT32_MIN) : INT32_MAX;
-    std::int64_t v = 0;
-    for (; *s >= '0' && *s <= '9'; ++s) {
-        v = v * 10 + (*s - '0');
-        if (v > limit) v = limit;
-    }
-    return static_cast<std::int32_t>(negative ? -v : v);
-}
 
 // Copies `text` into `dest` of `size` bytes, cut at the end of a whole character.
 void CopyWhole(char* dest, std::size_t size, const char* text) {
@@ -63,13 +48,13 @@ void CmolvarDlg::LoadRunOptions() {
     char range[kOptionFieldSize];
 
     ReadSetting(Sjis("方法"), number, sizeof number);
-    RunMode = DecimalValue(number);
+    RunMode = platform::DecimalValue(number);
     ReadSetting(Sjis("時"), hour, sizeof hour);
     ReadSetting(Sjis("分"), minute, sizeof minute);
     ReadSetting(Sjis("タスクトレイ"), number, sizeof number);
-    StartInTray = DecimalValue(number);
+    StartInTray = platform::DecimalValue(number);
     ReadSetting(Sjis("検索"), number, sizeof number);
-    SearchToMax = DecimalValue(number);
+    SearchToMax = platform::DecimalValue(number);
 
     SetDlgItemText(IDC_HOUR, hour);
     SetDlgItemText(IDC_MINUTE, minute);

@@ -1,5 +1,7 @@
 #include "items/item_dialog.h"
 
+#include "platform/decimal.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -54,12 +56,7 @@ const TextField kTextFields[] = {
 
 }  // namespace
 
-std::int32_t ItemNumberFromText(const char* text) {
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<std::int32_t>(value);
-}
+std::int32_t ItemNumberFromText(const char* text) { return platform::DecimalValue(text); }
 
 Cdlg_sinki::Cdlg_sinki() : CDialog(IDD_ITEM) {}
 

@@ -7,6 +7,7 @@
 
 #include "app/cmolvar_dlg.h"
 #include "platform/codepage932.h"
+#include "platform/decimal.h"
 #include "res/resource.h"
 #include "search/entry_scan.h"
 #include "search/page_decoder.h"
@@ -31,23 +32,6 @@ int FirstRecordInUse(const ItemRecord* store, int count) {
     for (int i = 0; i < count; ++i)
         if (store[i].inUse != 0) return i;
     return -1;
-}
-
-// The decimal reading of a text as atoi does it (leading blanks, a sign,
-// digits), saturated instead of overflowing, whatever the process locale.
-std::int32_t ReadDecimal(const char* text) {
-    const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) value = INT_MAX;
-    return static_cast<std::int32_t>(value);
 }
 
 const char* CauseText(const FetchOutcome& outcome, char* buffer, std::size_t size) {
@@ -113,7 +97,7 @@ int CmolvarDlg::RunRankSearch() {
     SearchToMax = IsDlgButtonChecked(IDC_SEARCH_MAX) == BST_CHECKED ? 1 : 0;
     char rangeText[2048];
     GetDlgItemText(IDC_RANGE, rangeText, sizeof rangeText);
-    SearchRange = ReadDecimal(rangeText);
+    SearchRange = platform::DecimalValue(rangeText);
 
     const int target = FirstRecordInUse(ItemStore, ItemCount);
     if (target < 0) return -1;
