@@ -188,10 +188,10 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     } else {
         s->lastByte = Clock::now();
         code = s->fn.easyPerform(s->easy);
+        long status = 0;
+        if (s->fn.easyGetinfo(s->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) result->httpStatus = status;
     }
 
-    long status = 0;
-    if (s->fn.easyGetinfo(s->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) result->httpStatus = status;
     result->length = s->length;
     result->cut = s->cut;
     if (s->cut && code == CURLE_WRITE_ERROR) code = CURLE_OK;  // our own stop, not the network's

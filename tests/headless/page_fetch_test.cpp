@@ -333,21 +333,22 @@ TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
         const char* name;
         const char* route;
         FetchError error;
+        long status;
         std::size_t kept;    // body bytes that arrived before the failure
         bool stallMessage;   // ended by the stall limit rather than the library's own
     };
     const Case cases[] = {
         {"closed before the declared length", R"("declaredLength": 1000, "body": [{"repeat": "a", "size": 300}])",
-         FetchError::Other, 300, false},
+         FetchError::Other, 200, 300, false},
         {"chunks closed mid-body", R"("transfer": "chunked", "closeAfterBytes": 300,
                                        "body": [{"repeat": "a", "size": 1000}])",
-         FetchError::Other, 300, false},
+         FetchError::Other, 200, 300, false},
         {"stalls mid-body", R"("stallAfterBytes": 200, "stallMs": 30000, "body": [{"repeat": "a", "size": 1000}])",
-         FetchError::Timeout, 200, true},
-        {"never answers", R"("delayMs": 30000, "body": "late")", FetchError::Timeout, 0, true},
+         FetchError::Timeout, 200, 200, true},
+        {"never answers", R"("delayMs": 30000, "body": "late")", FetchError::Timeout, 0, 0, true},
         {"trickles past the page limit", R"("throttle": {"bytes": 10, "intervalMs": 100},
                                             "body": [{"repeat": "a", "size": 100000}])",
-         FetchError::Timeout, 0, false},
+         FetchError::Timeout, 200, 0, false},
     };
     std::string routes;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -363,6 +364,7 @@ TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
         FetchOutcome outcome;
         const std::string page = Fetch("http://www.google.co.jp/b" + std::to_string(i), &outcome);
         EXPECT_EQ(outcome.error, cases[i].error) << outcome.reason;
+        EXPECT_EQ(outcome.httpStatus, cases[i].status);
         EXPECT_FALSE(outcome.reason.empty());
         EXPECT_EQ(outcome.reason.rfind("No data received", 0) == 0, cases[i].stallMessage) << outcome.reason;
         if (cases[i].kept > 0) {
