@@ -379,6 +379,8 @@ TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
 }
 
 TEST_F(PageFetchTest, AProxyThatCannotBeReachedIsCannotConnect) {
+    // A resolver that answers slowly must still end in a failed lookup, not in the connect limit.
+    SetFetchTimeouts({20000, 20000, 30000});
     const std::string refused = "http://127.0.0.1:" + std::to_string(FakeEngine::UnusedPort());
     for (const std::string& proxy : {refused, std::string("http://proxy.invalid:8080")}) {
         SCOPED_TRACE(proxy);
