@@ -60,6 +60,9 @@ struct InternetSession {
     bool stalled = false;
     long stallMs = 0;
     Clock::time_point lastByte;
+    void (*waitHook)(void*) = nullptr;
+    void* waitContext = nullptr;
+    Clock::time_point lastHook;
 };
 
 namespace {
@@ -90,7 +93,12 @@ std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {
 // its own low-speed limit averages over seconds and would let a stall run on.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* s = static_cast<InternetSession*>(user);
-    const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s->lastByte).count();
+    const auto now = Clock::now();
+    if (s->waitHook != nullptr && now - s->lastHook >= std::chrono::milliseconds(50)) {
+        s->lastHook = now;
+        s->waitHook(s->waitContext);
+    }
+    const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - s->lastByte).count();
     if (quiet < s->stallMs) return 0;
     s->stalled = true;
     return 1;
@@ -213,6 +221,12 @@ void InternetClose(InternetSession* s) {
     if (s->easy != nullptr) s->fn.easyCleanup(s->easy);
     s->fn.globalCleanup();
     delete s;
+}
+
+void InternetSetWaitHook(InternetSession* session, void (*hook)(void* context), void* context) {
+    if (session == nullptr) return;
+    session->waitHook = hook;
+    session->waitContext = context;
 }
 
 }  // namespace platform

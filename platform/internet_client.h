@@ -49,4 +49,8 @@ void InternetFetch(InternetSession* session, const char* url, const InternetLimi
 
 void InternetClose(InternetSession* session);
 
+// Called now and then (at most every 50 ms) while a request of the session
+// waits or transfers, so that the caller's window can repaint. Null: none.
+void InternetSetWaitHook(InternetSession* session, void (*hook)(void* context), void* context);
+
 }  // namespace platform

@@ -84,3 +84,7 @@ void CloseInternet(InternetHandle* internet) {
     platform::InternetClose(internet->session);
     delete internet;
 }
+
+void SetFetchWaitHook(InternetHandle* internet, void (*hook)(void* context), void* context) {
+    if (internet != nullptr) platform::InternetSetWaitHook(internet->session, hook, context);
+}

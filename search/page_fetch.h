@@ -45,3 +45,6 @@ InternetHandle* OpenInternet(platform::LibraryHandle library);
 RequestHandle* FetchPage(InternetHandle* internet, const char* url, FetchOutcome* outcome);
 void CloseRequest(RequestHandle* request);
 void CloseInternet(InternetHandle* internet);
+// While a page of this run waits or transfers, `hook` is called now and then
+// (so the window can repaint). Null: none.
+void SetFetchWaitHook(InternetHandle* internet, void (*hook)(void* context), void* context);

@@ -106,6 +106,9 @@ int CmolvarDlg::RunRankSearch() {
     CopyField(itemUrl, sizeof itemUrl, ItemStore[target].url);
 
     InternetHandle* internet = OpenInternet(InternetLibrary);
+    // The window keeps painting while a page transfers; input waits for the run's end.
+    SetFetchWaitHook(
+        internet, [](void* self) { static_cast<CmolvarDlg*>(self)->PaintPending(); }, this);
     for (int e = 0; e < kEngineCount; ++e) {
         const Engine engine = static_cast<Engine>(e);
         const EngineRow& row = EngineRowOf(engine);
