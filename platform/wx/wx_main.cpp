@@ -1,8 +1,49 @@
-// Placeholder entry point until the wx backend lands.
-#include <wx/wx.h>
+// The program's entry point: the wx application runs the tool's application
+// object, whose main window is one modal dialog.
+#include "platform/wx/wx_backend.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
 
 class KovantisWxApp : public wxApp {
 public:
-    bool OnInit() override { return false; }
+    bool OnInit() override {
+        // The tool takes no command line, so wx's own option parsing is left out.
+        backend_ = std::make_unique<platform::wx::WxBackend>();
+        platform::SetBackend(backend_.get());
+        return true;
+    }
+
+    int OnRun() override {
+        // The tool's application ends by itself when its main window closes;
+        // there is no message loop of the application's own after it.
+        if (CWinApp* app = AfxGetApp()) app->InitInstance();
+        return 0;
+    }
+
+    int OnExit() override {
+        backend_.reset();
+        platform::SetBackend(nullptr);
+        return wxApp::OnExit();
+    }
+
+    int FilterEvent(wxEvent& event) override { return backend_ ? backend_->FilterEvent(event) : -1; }
+
+    // A failed check inside wx is reported on the terminal, never as a
+    // dialog in front of the user's window.
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override {
+        std::fprintf(stderr, "wx assertion failed: %s:%d %s: %s %s\n", wxString(file).utf8_str().data(), line,
+                     wxString(func).utf8_str().data(), wxString(cond).utf8_str().data(),
+                     wxString(msg).utf8_str().data());
+    }
+
+private:
+    std::unique_ptr<platform::wx::WxBackend> backend_;
 };
+
+}  // namespace
+
 wxIMPLEMENT_APP(KovantisWxApp);

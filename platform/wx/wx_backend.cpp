@@ -1,0 +1,266 @@
+#include "platform/wx/wx_backend.h"
+
+#include <wx/mstream.h>
+#include <wx/taskbar.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/wx/wx_text.h"
+
+namespace platform::wx {
+
+// ---------------------------------------------------------------------------
+// Dispatcher
+
+void Dispatcher::Deliver(std::function<void()> fn) {
+    if (depth_ > 0 || !deferred_.empty()) {
+        // Behind what already waits, so that the order stays.
+        deferred_.push_back(std::move(fn));
+        if (depth_ == 0) ScheduleFlush();
+        return;
+    }
+    Run(fn);
+}
+
+void Dispatcher::Post(std::function<void()> fn) {
+    wxTheApp->CallAfter([this, fn = std::move(fn)]() mutable { Deliver(std::move(fn)); });
+}
+
+void Dispatcher::Run(const std::function<void()>& fn) {
+    ++depth_;
+    fn();
+    Release();
+}
+
+void Dispatcher::Release() {
+    --depth_;
+    if (depth_ == 0 && !deferred_.empty()) ScheduleFlush();
+}
+
+void Dispatcher::ScheduleFlush() {
+    if (flushScheduled_) return;
+    flushScheduled_ = true;
+    wxTheApp->CallAfter([this] { Flush(); });
+}
+
+void Dispatcher::Flush() {
+    flushScheduled_ = false;
+    // A handler that runs here may hold the thread again; what is left then
+    // waits for the next flush.
+    while (depth_ == 0 && !deferred_.empty()) {
+        std::function<void()> fn = std::move(deferred_.front());
+        deferred_.pop_front();
+        Run(fn);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Tray icon
+
+// wxGTK reports each click on the icon as a button-down and never as a
+// double-click; two downs within the double-click time make one.
+class TrayIcon : public wxTaskBarIcon {
+public:
+    explicit TrayIcon(WxBackend& backend) : backend_(backend) {
+        Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) {
+            const wxLongLong now = wxGetLocalTimeMillis();
+            if (lastDown_ >= 0 && now - lastDown_ <= DoubleClickMs()) {
+                lastDown_ = -1;
+                Fire(now);
+            } else {
+                lastDown_ = now;
+            }
+        });
+        // Where the toolkit does report double-clicks.
+        Bind(wxEVT_TASKBAR_LEFT_DCLICK, [this](wxTaskBarIconEvent&) {
+            const wxLongLong now = wxGetLocalTimeMillis();
+            if (lastFired_ < 0 || now - lastFired_ > DoubleClickMs()) Fire(now);
+        });
+    }
+
+private:
+    static long DoubleClickMs() {
+        const int ms = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+        return ms > 0 ? ms : 500;
+    }
+    void Fire(wxLongLong now) {
+        lastFired_ = now;
+        backend_.TrayDoubleClicked();
+    }
+
+    WxBackend& backend_;
+    wxLongLong lastDown_ = -1;
+    wxLongLong lastFired_ = -1;
+};
+
+// ---------------------------------------------------------------------------
+// Backend
+
+WxBackend::WxBackend() = default;
+
+WxBackend::~WxBackend() {
+    tray_.reset();
+    owned_.clear();
+}
+
+WindowImpl* WxBackend::CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl, WindowImpl* owner) {
+    const unsigned serial = nextSerial_++;
+    owned_.push_back(std::make_unique<WxWindow>(*this, dialog, tmpl, static_cast<WxWindow*>(owner), serial));
+    WxWindow* w = owned_.back().get();
+    windows_[serial] = w;
+    return w;
+}
+
+WxWindow* WxBackend::Find(unsigned serial) const {
+    auto it = windows_.find(serial);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+WxWindow* WxBackend::FindByFrame(const wxWindow* frame) const {
+    for (const auto& [serial, w] : windows_)
+        if (w->Frame() == frame) return w;
+    return nullptr;
+}
+
+void WxBackend::Forget(WxWindow* window) {
+    windows_.erase(window->Serial());
+    auto it = std::find_if(owned_.begin(), owned_.end(), [window](const auto& p) { return p.get() == window; });
+    if (it != owned_.end()) owned_.erase(it);
+}
+
+int WxBackend::MessageBox(WindowImpl* owner, const std::string& text, const std::string& caption, UINT type) {
+    auto* window = static_cast<WxWindow*>(owner);
+    const bool okCancel = (type & MB_TYPEMASK) == MB_OKCANCEL;
+    long style = wxCENTRE | (okCancel ? (wxOK | wxCANCEL) : wxOK);
+    if (okCancel && (type & MB_DEFMASK) == MB_DEFBUTTON2) style |= wxCANCEL_DEFAULT;
+    switch (type & MB_ICONMASK) {
+        case MB_ICONERROR:
+            style |= wxICON_ERROR;
+            break;
+        case MB_ICONWARNING:
+            style |= wxICON_WARNING;
+            break;
+        case MB_ICONQUESTION:
+            style |= wxICON_QUESTION;
+            break;
+        case MB_ICONINFORMATION:
+            style |= wxICON_INFORMATION;
+            break;
+        default:
+            style |= wxICON_NONE;
+            break;
+    }
+    wxWindow* parent = window ? window->ParentForChildren() : nullptr;
+    wxMessageDialog box(parent, ToWxLines(text), ToWxLines(caption), style);
+    int answer;
+    {
+        if (window) window->Block();
+        Dispatcher::NestedLoop nested(dispatch_);
+        answer = box.ShowModal();
+        if (window) window->Unblock();
+    }
+    if (window && Find(window->Serial())) window->ExitLoopIfEnded();
+    // Closing the box answers Cancel where there is one, else OK.
+    if (answer == wxID_OK || !okCancel) return IDOK;
+    return IDCANCEL;
+}
+
+const wxIcon& WxBackend::Icon(int size) {
+    const int actual = size <= 16 ? 16 : size <= 32 ? 32 : 48;
+    auto& slot = icons_[actual];
+    if (!slot) {
+        const res::EmbeddedImage png = res::IconImage(actual);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+        wxMemoryInputStream in(png.data, png.size);
+        wxImage image(in, wxBITMAP_TYPE_PNG);
+        slot = std::make_unique<wxIcon>();
+        if (image.IsOk()) slot->CopyFromBitmap(wxBitmap(image));
+    }
+    return *slot;
+}
+
+const wxIconBundle& WxBackend::IconBundle() {
+    if (!bundle_) {
+        bundle_ = std::make_unique<wxIconBundle>();
+        for (int size : {16, 32, 48}) bundle_->AddIcon(Icon(size));
+    }
+    return *bundle_;
+}
+
+HICON WxBackend::LoadAppIcon(int size) { return &Icon(size); }
+
+const wxIcon& WxBackend::IconOf(HICON icon) {
+    for (const auto& [size, ptr] : icons_)
+        if (ptr.get() == icon) return *ptr;
+    return Icon(16);
+}
+
+int WxBackend::FilterEvent(wxEvent& event) {
+    if (event.GetEventType() != wxEVT_KEY_DOWN) return -1;
+    auto& key = static_cast<wxKeyEvent&>(event);
+    WPARAM vk;
+    switch (key.GetKeyCode()) {
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+            vk = VK_RETURN;
+            break;
+        case WXK_ESCAPE:
+            vk = VK_ESCAPE;
+            break;
+        default:
+            return -1;
+    }
+    if (key.AltDown()) return -1;  // a system key, not a dialog key
+    auto* focus = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (!focus) return -1;
+    WxWindow* window = FindByFrame(wxGetTopLevelParent(focus));
+    if (!window || !window->AcceptsInput()) return -1;
+    return window->FilterDialogKey(focus, vk) ? 1 : -1;
+}
+
+bool WxBackend::TrayAvailable() const { return wxTaskBarIcon::IsAvailable(); }
+
+bool WxBackend::TrayNotify(WxWindow& owner, UINT op, const TrayIconRecord& record) {
+    if (op == NIM_ADD) {
+        // As the shell: an icon that is already there is not added again.
+        if (trayShown_ || !TrayAvailable()) return false;
+        if (!tray_) tray_ = std::make_unique<TrayIcon>(*this);
+        const std::string tip(record.tip, strnlen(record.tip, sizeof record.tip));
+        const wxIcon& icon = (record.flags & NIF_ICON) ? IconOf(record.icon) : Icon(16);
+        if (!tray_->SetIcon(icon, (record.flags & NIF_TIP) ? ToWx(tip) : wxString())) return false;
+        trayShown_ = true;
+        trayOwner_ = owner.Serial();
+        trayIconId_ = record.iconId;
+        trayMessage_ = (record.flags & NIF_MESSAGE) ? record.callbackMessage : 0;
+        return true;
+    }
+    if (op == NIM_DELETE) {
+        if (!trayShown_ || !tray_) return false;
+        tray_->RemoveIcon();
+        trayShown_ = false;
+        return true;
+    }
+    return false;
+}
+
+void WxBackend::TrayDoubleClicked() {
+    if (!trayShown_ || trayMessage_ == 0) return;
+    const unsigned owner = trayOwner_;
+    const UINT message = trayMessage_;
+    const UINT iconId = trayIconId_;
+    // The shell's callback: the icon id and the mouse message that happened.
+    dispatch_.Post([this, owner, message, iconId] {
+        if (WxWindow* w = Find(owner)) w->Send(message, iconId, MAKELPARAM(WM_LBUTTONDBLCLK, 0));
+    });
+}
+
+void WxBackend::RemoveTrayOf(unsigned serial) {
+    if (trayShown_ && trayOwner_ == serial && tray_) {
+        tray_->RemoveIcon();
+        trayShown_ = false;
+    }
+    if (!trayShown_) tray_.reset();
+}
+
+}  // namespace platform::wx

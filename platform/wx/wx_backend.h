@@ -1,0 +1,277 @@
+// The real window system: wxWidgets windows built from the dialog templates.
+#pragma once
+// The platform's names first: wx defines TRUE and FALSE as macros.
+#include "platform/dialog.h"
+#include "platform/tray.h"
+#include "platform/window_backend.h"
+
+#include <wx/wx.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxDataViewListCtrl;
+class wxGauge;
+class wxTaskBarIcon;
+
+namespace platform::wx {
+
+class WxBackend;
+
+// Hands input, commands and timers to the dialogs one at a time. While a
+// handler runs (a synchronous run repaints through PaintPending, which lets
+// the toolkit fire timers), whatever arrives is kept and delivered after it
+// returns, in order, as the platform's message queue would.
+class Dispatcher {
+public:
+    // Runs `fn` now, or after the running handler returns.
+    void Deliver(std::function<void()> fn);
+    // Runs `fn` once the toolkit has finished the event being handled.
+    void Post(std::function<void()> fn);
+    bool Busy() const { return depth_ > 0; }
+
+    // A nested modal loop (dialog, message box, menu) serves its own input:
+    // handlers inside it run at once, as in the platform's nested loops.
+    class NestedLoop {
+    public:
+        explicit NestedLoop(Dispatcher& d) : d_(d), saved_(d.depth_) { d_.depth_ = 0; }
+        ~NestedLoop() { d_.depth_ = saved_; }
+        NestedLoop(const NestedLoop&) = delete;
+        NestedLoop& operator=(const NestedLoop&) = delete;
+
+    private:
+        Dispatcher& d_;
+        int saved_;
+    };
+
+    // Counts as a running handler for as long as it lives.
+    class Hold {
+    public:
+        explicit Hold(Dispatcher& d) : d_(d) { ++d_.depth_; }
+        ~Hold() { d_.Release(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Dispatcher& d_;
+    };
+
+private:
+    void Run(const std::function<void()>& fn);
+    void Release();
+    void ScheduleFlush();
+    void Flush();
+
+    int depth_ = 0;
+    std::deque<std::function<void()>> deferred_;
+    bool flushScheduled_ = false;
+};
+
+// One dialog window.
+class WxWindow : public WindowImpl {
+public:
+    WxWindow(WxBackend& backend, CDialog& dialog, const res::DialogTemplate& tmpl, WxWindow* owner,
+             unsigned serial);
+    ~WxWindow() override;
+
+    void RunModal() override;
+    void EndModal(int result) override;
+    void Destroy() override;
+
+    void SetCaption(const std::string& sjis) override;
+    std::string GetCaption() const override { return caption_; }
+
+    bool HasControl(int id) const override { return FindById(id) != nullptr; }
+    void SetText(int id, const std::string& sjis) override;
+    std::string GetText(int id) const override;
+    void Enable(int id, bool enable) override;
+    bool IsEnabled(int id) const override;
+    void Show(int id, bool show) override;
+    bool IsVisible(int id) const override;
+    void SetCheck(int id, int state) override;
+    int GetCheck(int id) const override;
+
+    void ListSetExtendedStyle(int id, UINT style) override;
+    void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;
+    void ListDeleteAllItems(int id) override;
+    int ListAppendRow(int id, const std::string& col0) override;
+    void ListSetItemText(int id, int row, int col, const std::string& sjis) override;
+    std::string ListGetItemText(int id, int row, int col) const override;
+    int ListGetItemCount(int id) const override;
+    int ListGetFirstSelected(int id) const override;
+
+    void ProgressSetRange(int id, int lo, int hi) override;
+    void ProgressSetPos(int id, int pos) override;
+
+    void SetTimer(UINT_PTR id, UINT ms) override;
+    void KillTimer(UINT_PTR id) override;
+
+    void ShowWindow(int cmd) override;
+    bool IsWindowVisible() const override;
+    bool IsIconic() const override;
+    void SetForegroundWindow() override;
+    void GetClientSize(int& cx, int& cy) const override;
+    void SetIcon(HICON icon, bool big) override;
+    void DrawIcon(int x, int y, HICON icon) override;
+    void AppendSystemMenuSeparator() override;
+    void AppendSystemMenuItem(UINT command, const std::string& sjis) override;
+
+    int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
+
+    bool TrayAvailable() const override;
+    bool TrayNotify(UINT op, const TrayIconRecord& record) override;
+
+    void PaintPending() override;
+
+    // Used by the backend.
+    unsigned Serial() const { return serial_; }
+    wxDialog* Frame() const { return frame_; }
+    CDialog& Dialog() const { return dialog_; }
+    // The owner for boxes and child dialogs: the frame once it has been shown.
+    wxWindow* ParentForChildren() const;
+    // Enter or Escape pressed in `focus`, one of this window's widgets; true
+    // when the key was taken and must not reach the widget.
+    bool FilterDialogKey(wxWindow* focus, WPARAM vk);
+    // A message to the dialog, through its routing table.
+    void Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // True while no modal child or box of this window is open.
+    bool AcceptsInput() const { return blockers_ == 0; }
+    void Block() { ++blockers_; }
+    void Unblock() { --blockers_; }
+    // Ends the modal loop when it was asked to end while a loop inside it ran.
+    void ExitLoopIfEnded();
+
+private:
+    struct Control {
+        int id;
+        res::ControlKind kind;
+        unsigned style;
+        wxWindow* widget = nullptr;
+        std::string text;  // Shift-JIS, as last set
+        int check = 0;
+        WxWindow* window = nullptr;
+        wxRadioButton* partner = nullptr;  // radio buttons: the hidden one checked instead
+    };
+    struct ListState {
+        struct Column {
+            int format;
+            int width;
+            std::string header;
+        };
+        std::vector<Column> columns;
+        UINT exStyle = 0;
+        bool doubleClickPending = false;
+        bool rightClickPending = false;
+    };
+    class Timer;
+
+    void CreateControls();
+    wxWindow* CreateControl(Control& c, const res::ControlTemplate& t, const wxRect& rect);
+    wxRect DluRect(int x, int y, int cx, int cy) const;
+    void FitToText(Control& c, const wxRect& rect);
+    Control* FindById(int id);
+    const Control* FindById(int id) const;
+    const Control* FindByWidget(wxWindow* widget) const;
+    wxDataViewListCtrl* List(int id) const;
+    wxGauge* Gauge(int id) const;
+    ListState* ListStateOf(int id);
+    void RebuildListColumns(int id, int inserted);
+    void FocusFirstControl();
+    void ShowFirstTime();
+    void OnButton(Control& c);
+    void OnRadioClicked(Control& c);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnListMouse(int id, int button, bool doubleClick, bool release, int row);
+    void DeliverTimer(UINT_PTR id);
+    void PostMouseMove(int x, int y);
+    void SetWidgetCheck(Control& c, int state);
+    void ApplyIcons();
+
+#ifdef __WXGTK__
+    static int OnGtkListButton(void* tree, void* event, void* self);
+    static void OnGtkRadioClicked(void* button, void* control);
+#endif
+
+    WxBackend& backend_;
+    CDialog& dialog_;
+    const res::DialogTemplate& tmpl_;
+    WxWindow* owner_;
+    unsigned serial_;
+    wxDialog* frame_ = nullptr;
+    wxSize dluBase_{4, 8};
+    std::string caption_;
+    std::vector<std::unique_ptr<Control>> controls_;
+    std::map<int, ListState> lists_;
+    std::map<int, std::pair<int, int>> progressRange_;
+    std::map<UINT_PTR, std::unique_ptr<Timer>> timers_;
+    struct MenuEntry {
+        UINT command;  // 0 for a separator
+        std::string text;
+    };
+    std::vector<MenuEntry> menuEntries_;
+    wxEventLoopBase* loop_ = nullptr;
+    bool ended_ = false;
+    int result_ = IDCANCEL;
+    bool shownOnce_ = false;
+    bool hiddenBeforeShow_ = false;
+    bool settingRadio_ = false;
+    bool mouseMovePending_ = false;
+    wxPoint lastMouse_;
+    int blockers_ = 0;
+    bool iconsSet_ = false;
+};
+
+// The tray icon of the process (one at most, as the tray record is one).
+class TrayIcon;
+
+class WxBackend : public Backend {
+public:
+    WxBackend();
+    ~WxBackend() override;
+
+    WindowImpl* CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl, WindowImpl* owner) override;
+    int MessageBox(WindowImpl* owner, const std::string& text, const std::string& caption, UINT type) override;
+    HICON LoadAppIcon(int size) override;
+
+    // Everything the windows share.
+    Dispatcher& dispatch() { return dispatch_; }
+    WxWindow* Find(unsigned serial) const;
+    WxWindow* FindByFrame(const wxWindow* frame) const;
+    void Forget(WxWindow* window);
+    const wxIcon& Icon(int size);
+    const wxIconBundle& IconBundle();
+    // The image of an icon handle from LoadAppIcon; the 16-pixel icon otherwise.
+    const wxIcon& IconOf(HICON icon);
+
+    // Enter and Escape pass through the dialog's key filter first; returns
+    // -1 to let the key go on, 1 when it was taken.
+    int FilterEvent(wxEvent& event);
+
+    bool TrayAvailable() const;
+    bool TrayNotify(WxWindow& owner, UINT op, const TrayIconRecord& record);
+    void TrayDoubleClicked();
+    // Drops the tray icon of a window that goes away, and at the end.
+    void RemoveTrayOf(unsigned serial);
+
+    // Ends a modal loop asked to end while a loop inside it still ran.
+    void ExitFinishedLoops();
+
+private:
+    Dispatcher dispatch_;
+    unsigned nextSerial_ = 1;
+    std::map<unsigned, WxWindow*> windows_;
+    std::vector<std::unique_ptr<WxWindow>> owned_;
+    std::map<int, std::unique_ptr<wxIcon>> icons_;
+    std::unique_ptr<wxIconBundle> bundle_;
+    std::unique_ptr<TrayIcon> tray_;
+    unsigned trayOwner_ = 0;
+    UINT trayIconId_ = 0;
+    UINT trayMessage_ = 0;
+    bool trayShown_ = false;
+};
+
+}  // namespace platform::wx

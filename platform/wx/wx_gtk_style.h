@@ -1,0 +1,21 @@
+// Native touches that wx does not expose: compact GTK widgets so that the
+// controls fit the places the templates give them, sunken edges, label
+// alignment. Each does nothing where the toolkit is not GTK.
+#pragma once
+#include <wx/wx.h>
+
+namespace platform::wx::style {
+
+// Marks a dialog window so that the compact style applies to its controls
+// (and to nothing else, such as the message boxes).
+void MarkDialog(wxTopLevelWindow* frame, bool appWindow);
+// A thin sunken edge around a static text or a check box.
+void SetSunken(wxWindow* control);
+// Static text: left-aligned, centred vertically or at the top.
+void AlignLabel(wxStaticText* label, bool centreVertically);
+// Several lines of a push button's text are centred like the platform's.
+void CentreButtonLines(wxButton* button);
+// The list shows no type-ahead search box (it would take Enter and Escape).
+void PlainList(wxWindow* list);
+
+}  // namespace platform::wx::style
