@@ -1,0 +1,386 @@
+// Whole runs on the headless backend against the fake search engine, reached
+// through http_proxy: requests, list cells, progress, lastRank, result files
+// and the end message.
+#include <time.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "search/page_fetch.h"
+#include "tests/support/fake_engine.h"
+#include "tests/support/program_fixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr std::int64_t kDay = 1797292800;  // 2026-12-15 00:00:00 UTC
+std::int64_t gNow = kDay + 12 * 3600;
+std::int64_t FixedClock() { return gNow; }
+
+// Entries with a host of their own each, so that no entry repeats the one before.
+std::vector<std::string> Entries(int count, int targetRank = 0, const std::string& target = "") {
+    std::vector<std::string> out;
+    for (int i = 1; i <= count; ++i) {
+        std::ostringstream s;
+        if (i == targetRank) {
+            s << target;
+        } else {
+            s << "www.site" << i << ".example/page" << i << ".html";
+        }
+        out.push_back(s.str());
+    }
+    return out;
+}
+
+std::string EngineJson(const std::string& total, const std::vector<std::string>& entries) {
+    std::string s = "{\"total\": " + total + ", \"entries\": [";
+    for (std::size_t i = 0; i < entries.size(); ++i) s += (i ? "," : "") + FakeEngine::JsonString(entries[i]);
+    return s + "]}";
+}
+
+// The CSV bytes a run writes for entries first..last (1-based) of a list.
+std::string CsvLines(const std::vector<std::string>& entries, int first, int last) {
+    std::string out;
+    for (int i = first; i <= last; ++i)
+        out += std::to_string(i) + "," + entries[static_cast<std::size_t>(i - 1)] + "\r\n";
+    return out;
+}
+
+struct RunResult {
+    std::vector<std::string> cells;  // columns 6..9 of the first row, UTF-8
+    std::int32_t lastRank[2] = {-1, -1};
+    std::vector<int> progress;
+    bool runEnabled = true, stopEnabled = true;
+};
+
+class RunDriverTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        setenv("TZ", "UTC", 1);
+        tzset();
+        gNow = kDay + 12 * 3600;
+        platform::SetClockForTesting(FixedClock);
+        SetFetchTimeouts({3000, 3000, 15000});
+    }
+    void TearDown() override {
+        SetFetchTimeouts(FetchTimeouts{});
+        ProgramFixture::TearDown();
+    }
+
+    void WriteItems(const std::vector<ItemRecord>& records) { WriteFile("KOVANTIS.bin", RecordsBytes(records)); }
+
+    // Queues: the options, Execute, the run timer, a snapshot, and the close.
+    void QueueRun(RunResult& out, bool max, const std::string& range, int recordIndex = 0) {
+        ui.Then([max, range](HeadlessBackend& b) {
+            if (max != (b.Main()->GetCheck(IDC_SEARCH_MAX) == 1)) b.Click(IDC_SEARCH_MAX);
+            b.Type(IDC_RANGE, range);
+            b.Click(IDC_RUN);
+        });
+        ui.Then([&out, recordIndex](HeadlessBackend& b) {
+            HeadlessWindow* w = b.Main();
+            w->progressHistory.clear();
+            ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+            for (int c = 6; c <= 9; ++c) out.cells.push_back(U(w->ListGetItemText(IDC_ITEM_LIST, 0, c)));
+            out.lastRank[0] = ItemStore[recordIndex].lastRank[0];
+            out.lastRank[1] = ItemStore[recordIndex].lastRank[1];
+            out.progress = w->progressHistory;
+            out.runEnabled = w->IsEnabled(IDC_RUN);
+            out.stopEnabled = w->IsEnabled(IDC_STOP);
+        });
+    }
+
+    // "y0 y10 g0 g10": the engine and offset of every request, in order.
+    static std::string RequestList(const FakeEngine& engine) {
+        std::string out;
+        for (const auto& r : engine.Requests()) {
+            if (!out.empty()) out += " ";
+            if (r.Host() == "search.yahoo.co.jp") {
+                out += "y" + std::to_string(std::atoi(r.Param("b").c_str()) - 1);
+            } else {
+                out += "g" + std::to_string(r.HasParam("start") ? std::atoi(r.Param("start").c_str()) : 0);
+            }
+        }
+        return out;
+    }
+
+    std::string LastMessage() const { return ui.messageBoxes.empty() ? "" : ui.messageBoxes.back().TextUtf8(); }
+
+    ItemRecord item = MakeRecord(1, 1, "対象ページ", "target.example", "abc", "検索");
+};
+
+// The rows of the paging table: pages asked for and progress after each page.
+struct PagingCase {
+    const char* name;
+    bool max;
+    const char* range;
+    int total;
+    const char* requests;
+    std::vector<int> progress;  // per engine: 0, then after each page
+};
+
+class PagingTest : public RunDriverTest, public ::testing::WithParamInterface<PagingCase> {};
+
+TEST_P(PagingTest, PagesAndProgressFollowTheTotalTheLimitAndTheRange) {
+    const PagingCase& c = GetParam();
+    auto entries = Entries(std::min(c.total, 100));
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson(std::to_string(c.total), entries) +
+                             ", \"google\": " + EngineJson(std::to_string(c.total), entries) + "}}"));
+    WriteItems({item});
+    RunResult r;
+    QueueRun(r, c.max, c.range);
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+
+    // Both engines are asked for the same offsets: the Yahoo! JAPAN ones, then Google's.
+    std::string google;
+    std::istringstream offsets(c.requests);
+    for (std::string t; offsets >> t;) google += " g" + t.substr(1);
+    EXPECT_EQ(RequestList(engine), c.requests + google);
+    std::vector<int> expected = c.progress;
+    expected.insert(expected.end(), c.progress.begin(), c.progress.end());
+    expected.push_back(100);
+    EXPECT_EQ(r.progress, expected);
+    std::string total = std::to_string(c.total);
+    EXPECT_EQ(r.cells, (std::vector<std::string>{total, "-", total, "-"}));
+    EXPECT_EQ(LastMessage(), "検索処理は正常に終了しました。");
+    // Every entry counted is written, numbered without gaps.
+    int pages = static_cast<int>(c.progress.size()) - 1;
+    int counted = std::min(pages * 10, std::min(c.total, 100));
+    EXPECT_EQ(ReadFile("20261215_y.csv"), CsvLines(entries, 1, counted));
+    EXPECT_EQ(ReadFile("20261215_g.csv"), CsvLines(entries, 1, counted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PagingTest,
+                         ::testing::Values(PagingCase{"max_1000",
+                                                      true,
+                                                      "",
+                                                      1000,
+                                                      "y0 y10 y20 y30 y40 y50 y60 y70 y80 y90",
+                                                      {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
+                                           PagingCase{"max_35", true, "7", 35, "y0 y10 y20 y30", {0, 10, 20, 30, 40}},
+                                           PagingCase{"range_30", false, "30", 1000, "y0 y10 y20", {0, 33, 66, 100}},
+                                           PagingCase{"range_25", false, "25", 1000, "y0 y10 y20", {0, 40, 80, 100}},
+                                           PagingCase{"range_500",
+                                                      false,
+                                                      "500",
+                                                      1000,
+                                                      "y0 y10 y20 y30 y40 y50 y60 y70 y80 y90",
+                                                      {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},
+                                           PagingCase{"range_5", false, "5", 1000, "y0", {0, 100}},
+                                           PagingCase{"range_empty", false, "", 1000, "y0", {0, 0}}),
+                         [](const ::testing::TestParamInfo<PagingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RunDriverTest, NoFigureOnTheFirstPageAsksOnePageAndLeavesTheTotalCell) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("null", Entries(10)) + ", \"google\": " +
+                             EngineJson("\"1,234\"", Entries(10, 4, "www.target.example/x")) + "}}"));
+    WriteItems({item});
+    RunResult r;
+    QueueRun(r, true, "");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_EQ(RequestList(engine), "y0 g0 g10 g20 g30 g40 g50 g60 g70 g80 g90");
+    EXPECT_EQ(r.cells, (std::vector<std::string>{"", "-", "1234", "4"}));
+    EXPECT_EQ(r.lastRank[0], 0);
+    EXPECT_EQ(r.lastRank[1], 4);
+}
+
+TEST_F(RunDriverTest, ItemFoundOnALaterGooglePageAndTheRequestsCarryTheKeywords) {
+    auto yahoo = Entries(50);
+    auto google = Entries(50, 23, "www.target.example/deep/page.html");
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("50", yahoo) +
+                             ", \"google\": " + EngineJson("50", google) + "}}"));
+    WriteItems({item});
+    RunResult r;
+    QueueRun(r, true, "");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_EQ(r.cells, (std::vector<std::string>{"50", "-", "50", "23"}));
+    EXPECT_EQ(r.lastRank[0], 0);
+    EXPECT_EQ(r.lastRank[1], 23);
+    auto requests = engine.Requests();
+    ASSERT_EQ(requests.size(), 10u);
+    EXPECT_EQ(requests[0].requestLine,
+              "GET http://search.yahoo.co.jp/search?p=%61%62%63+%E6%A4%9C%E7%B4%A2&b=1&n=100 HTTP/1.1");
+    EXPECT_EQ(requests[5].requestLine,
+              "GET http://www.google.co.jp/search?hl=ja&q=%61%62%63+%E6%A4%9C%E7%B4%A2 HTTP/1.1");
+    EXPECT_EQ(requests[6].requestLine,
+              "GET http://www.google.co.jp/search?hl=ja&q=%61%62%63+%E6%A4%9C%E7%B4%A2&start=10&sa=N HTTP/1.1");
+    EXPECT_EQ(ReadFile("20261215_g.csv"), CsvLines(google, 1, 50));
+    // lastRank stays in memory: the file is unchanged after the run.
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes({item}));
+    // Connections are reused across the pages of the run.
+    EXPECT_LE(engine.ConnectionCount(), 2);
+    // After a run Execute stays disabled; Stop is disabled again.
+    EXPECT_FALSE(r.runEnabled);
+    EXPECT_FALSE(r.stopEnabled);
+}
+
+TEST_F(RunDriverTest, StopBeforeTheTimerFiresMakesNoRequestAndTouchesNoFile) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("10", Entries(10)) + "}}"));
+    WriteFile("20261215_y.csv", "old\r\n");
+    WriteItems({item});
+    bool runEnabled = true, stopEnabled = true;
+    ui.Then([](HeadlessBackend& b) {
+        b.Click(IDC_RUN);
+        b.Click(IDC_STOP);
+        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        runEnabled = b.Main()->IsEnabled(IDC_RUN);
+        stopEnabled = b.Main()->IsEnabled(IDC_STOP);
+        EXPECT_TRUE(b.Main()->timers.empty());
+        b.Close();
+    });
+    RunApp();
+    EXPECT_TRUE(engine.Requests().empty());
+    EXPECT_EQ(ReadFile("20261215_y.csv"), "old\r\n");
+    EXPECT_FALSE(Exists("20261215_g.csv"));
+    EXPECT_FALSE(runEnabled);
+    EXPECT_FALSE(stopEnabled);
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "検索処理を停止しました。");
+    EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "確認");
+    EXPECT_EQ(ui.messageBoxes[0].type, MB_OK | MB_ICONINFORMATION);
+}
+
+TEST_F(RunDriverTest, TwoRunsOnOneDayLeaveOnlyTheSecondRunsLines) {
+    auto entries = Entries(20);
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("20", entries) + "}}"));
+    WriteItems({item});
+    RunResult a, b;
+    QueueRun(a, true, "");
+    ui.Then([](HeadlessBackend& h) { h.Close(); });
+    RunApp();
+    ASSERT_EQ(ReadFile("20261215_y.csv"), CsvLines(entries, 1, 20));
+    // Execute stays disabled after a run; the next start enables it again.
+    EXPECT_FALSE(a.runEnabled);
+    QueueRun(b, false, "");
+    ui.Then([](HeadlessBackend& h) { h.Close(); });
+    RunApp();
+    EXPECT_EQ(ReadFile("20261215_y.csv"), CsvLines(entries, 1, 10));
+}
+
+TEST_F(RunDriverTest, ARunAcrossMidnightKeepsTheDateOfExecute) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("10", Entries(10)) + "}}"));
+    WriteItems({item});
+    gNow = kDay - 1;  // 2026-12-14 23:59:59
+    RunResult r;
+    ui.Then([](HeadlessBackend& b) { b.Click(IDC_RUN); });
+    ui.Then([](HeadlessBackend& b) {
+        gNow = kDay + 5;  // the run itself takes place on the next day
+        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+        b.Close();
+    });
+    RunApp();
+    EXPECT_TRUE(Exists("20261214_y.csv"));
+    EXPECT_TRUE(Exists("20261214_g.csv"));
+    EXPECT_FALSE(Exists("20261215_y.csv"));
+}
+
+TEST_F(RunDriverTest, FailedPagesAndFilesAreReportedNeverAsSuccess) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start(
+        "{\"engines\": {\"yahoo\": " + EngineJson("40", Entries(40)) +
+        ", \"google\": " + EngineJson("40", Entries(40)) +
+        "}, \"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\", \"query\": {\"b\": \"11\"}}, \"status\": 503," +
+        " \"body\": \"busy\"}, {\"match\": {\"host\": \"www.google.co.jp\"}, \"body\": [{\"repeat\": \"x\", \"size\": "
+        "1000}]," +
+        " \"stallAfterBytes\": 10, \"stallMs\": 20000}]}"));
+    SetFetchTimeouts({3000, 600, 5000});
+    fs::create_directory(dir / "20261215_g.csv");  // the Google result file cannot be created
+    WriteItems({item});
+    RunResult r;
+    QueueRun(r, true, "");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    ASSERT_FALSE(ui.messageBoxes.empty());
+    const auto& box = ui.messageBoxes.back();
+    EXPECT_EQ(box.CaptionUtf8(), "エラー");
+    EXPECT_EQ(box.type, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(box.TextUtf8(),
+              "検索処理は終了しましたが、次の問題がありました。\r\n"
+              "Yahoo! JAPAN 11～20件目：HTTP 503\r\n"
+              "結果ファイルを作成できません：" +
+                  Path("20261215_g.csv") +
+                  "\r\n"
+                  "Google 1～10件目：応答がありません");
+    // The failed Yahoo page is scanned as an empty page; the run goes on.
+    EXPECT_EQ(RequestList(engine), "y0 y10 y20 y30 g0");
+    EXPECT_EQ(r.cells, (std::vector<std::string>{"40", "エラー", "", "エラー"}));
+    auto lines = CsvLines(Entries(40), 1, 10);
+    EXPECT_EQ(
+        ReadFile("20261215_y.csv"), lines + [] {
+            std::string s;
+            auto e = Entries(40);
+            for (int i = 21; i <= 40; ++i)
+                s += std::to_string(i - 10) + "," + e[static_cast<std::size_t>(i - 1)] + "\r\n";
+            return s;
+        }());
+}
+
+TEST_F(RunDriverTest, RefusedConnectionIsReportedForEveryPage) {
+    std::string port = std::to_string(FakeEngine::UnusedPort());
+    setenv("http_proxy", ("http://127.0.0.1:" + port).c_str(), 1);
+    WriteItems({item});
+    RunResult r;
+    QueueRun(r, true, "");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    unsetenv("http_proxy");
+    EXPECT_EQ(LastMessage(),
+              "検索処理は終了しましたが、次の問題がありました。\r\n"
+              "Yahoo! JAPAN 1～10件目：接続できません\r\n"
+              "Google 1～10件目：接続できません");
+    EXPECT_EQ(r.cells, (std::vector<std::string>{"", "エラー", "", "エラー"}));
+    EXPECT_EQ(ReadFile("20261215_y.csv"), "");
+}
+
+TEST_F(RunDriverTest, ExecuteWithNoItemInUseChangesNothing) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{}"));
+    WriteItems({MakeRecord(1, 0, "gone", "x", "k")});
+    bool runEnabled = false, stopEnabled = true, timerArmed = true;
+    ui.Then([&](HeadlessBackend& b) {
+        b.Click(IDC_RUN);
+        runEnabled = b.Main()->IsEnabled(IDC_RUN);
+        stopEnabled = b.Main()->IsEnabled(IDC_STOP);
+        timerArmed = !b.Main()->timers.empty();
+        b.Close();
+    });
+    RunApp();
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "検索する項目が登録されていません。");
+    EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "入力エラー");
+    EXPECT_EQ(ui.messageBoxes[0].type, MB_OK | MB_ICONWARNING);
+    EXPECT_TRUE(runEnabled);
+    EXPECT_FALSE(stopEnabled);
+    EXPECT_FALSE(timerArmed);
+    EXPECT_TRUE(engine.Requests().empty());
+    EXPECT_FALSE(Exists("20261215_y.csv"));
+}
+
+TEST_F(RunDriverTest, ADeletedFirstRecordLeavesTheRunToTheFirstRecordInUse) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("10", Entries(10, 3, "www.second.example/")) +
+                             ", \"google\": " + EngineJson("10", Entries(10)) + "}}"));
+    WriteItems({MakeRecord(1, 0, "gone", "first.example", "old"), MakeRecord(2, 1, "kept", "second.example", "new")});
+    RunResult r;
+    QueueRun(r, true, "", 1);
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    ASSERT_FALSE(engine.Requests().empty());
+    EXPECT_EQ(engine.Requests()[0].Param("p"), "%6E%65%77");
+    EXPECT_EQ(r.cells, (std::vector<std::string>{"10", "3", "10", "-"}));
+    EXPECT_EQ(r.lastRank[0], 3);
+}
+
+}  // namespace
