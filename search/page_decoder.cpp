@@ -282,9 +282,10 @@ char16_t* DecodeUtf8(const char* pageBuffer, int* count) {
         if (count != nullptr) *count = 0;
         return nullptr;
     }
+    // Both passes step by the same rule: `written` equals `units`.
     std::size_t written = DecodeUnits(p, length, out, units + 1);
     out[written] = 0;
-    if (count != nullptr) *count = static_cast<int>(written);
+    if (count != nullptr) *count = static_cast<int>(units);
     return out;
 }
 

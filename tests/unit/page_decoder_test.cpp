@@ -19,10 +19,14 @@ std::vector<char> PageBufferOf(const std::string& bytes) {
     return buffer;
 }
 
+std::u16string ReferenceDecode(const std::string& s);
+
 std::u16string Decode(const std::string& bytes, int* count) {
     std::vector<char> buffer = PageBufferOf(bytes);
     char16_t* units = DecodeUtf8(buffer.data(), count);
     EXPECT_NE(units, nullptr);
+    // The count comes from the counting pass; it must match what was written.
+    EXPECT_EQ(*count, static_cast<int>(ReferenceDecode(bytes).size())) << "count";
     std::u16string out(units, static_cast<std::size_t>(*count));
     EXPECT_EQ(units[*count], 0);
     ReleaseText(units);
@@ -108,12 +112,14 @@ TEST(PageDecoderTest, RandomPagesMatchThePlainRules) {
                             "\xF0\x9F\x98\x80", "\xC0\x80", "\xEF\xBB\xBF", "\xE2\x80\x94", "\xFF", "\xC2\xA5"};
     for (int round = 0; round < 400; ++round) {
         std::string page;
-        int parts = static_cast<int>(rng() % 40);
+        int parts = static_cast<int>(rng() % 120);
+        bool plainText = round % 2 == 0;  // Japanese runs without the odd bytes
         for (int p = 0; p < parts; ++p) {
-            if (rng() % 2) {
+            unsigned r = rng() % 4;
+            if (r == 0) {
                 page.append(rng() % 40, static_cast<char>('a' + rng() % 26));
             } else {
-                page += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+                page += pieces[rng() % (plainText ? 4 : sizeof pieces / sizeof pieces[0])];
             }
         }
         if (round % 7 == 0 && !page.empty()) page.pop_back();  // cut the last group
@@ -121,15 +127,21 @@ TEST(PageDecoderTest, RandomPagesMatchThePlainRules) {
         std::u16string units = Decode(page, &count);
         ASSERT_EQ(units, ReferenceDecode(page)) << round;
 
-        std::u16string withTerminator = units + u'\0';
-        int bytes = -1;
-        char* sjis = WideToShiftJis(withTerminator.c_str(), &bytes);
-        ASSERT_NE(sjis, nullptr);
+        // The decoder's own buffer and a copy made elsewhere convert alike.
         std::string expected = ReferenceToSjis(units);
-        EXPECT_EQ(std::string(sjis, static_cast<std::size_t>(bytes)), expected) << round;
-        EXPECT_EQ(sjis[bytes], 0);
-        EXPECT_EQ(std::strlen(sjis), static_cast<std::size_t>(bytes));
-        ReleaseText(sjis);
+        std::vector<char> buffer = PageBufferOf(page);
+        char16_t* own = DecodeUtf8(buffer.data(), &count);
+        std::u16string copy = units + u'\0';
+        for (const char16_t* wide : {static_cast<const char16_t*>(own), copy.c_str()}) {
+            int bytes = -1;
+            char* sjis = WideToShiftJis(wide, &bytes);
+            ASSERT_NE(sjis, nullptr);
+            EXPECT_EQ(std::string(sjis, static_cast<std::size_t>(bytes)), expected) << round;
+            EXPECT_EQ(sjis[bytes], 0);
+            EXPECT_EQ(std::strlen(sjis), static_cast<std::size_t>(bytes));
+            ReleaseText(sjis);
+        }
+        ReleaseText(own);
     }
 }
 
