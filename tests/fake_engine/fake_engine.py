@@ -84,8 +84,21 @@ class Config:
         return None
 
 
+_BODY_CACHE = {}
+
+
 def body_bytes(spec):
-    """A body given as a string (UTF-8 text) or as a list of parts."""
+    """A body given as a string (UTF-8 text) or as a list of parts. A route's
+    body is the same for every request, so it is built once: building a large
+    page each time would add the engine's own time to every answer."""
+    key = json.dumps(spec, sort_keys=True)
+    body = _BODY_CACHE.get(key)
+    if body is None:
+        body = _BODY_CACHE[key] = _build_body(spec)
+    return body
+
+
+def _build_body(spec):
     if spec is None:
         return b""
     if isinstance(spec, str):
@@ -125,6 +138,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def setup(self):
         super().setup()
+        # Answers go out as soon as they are written, as from a real server; with
+        # Nagle's algorithm the tail of a page would wait for the client's
+        # delayed acknowledgement (about 40 ms here).
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.connection_number = self.server.log.connection()
 
     def log_message(self, format, *args):  # the request log says it all
