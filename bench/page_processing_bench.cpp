@@ -23,11 +23,13 @@ namespace {
 
 // ---- A generated Yahoo! JAPAN result page of about 5 MB ----
 
-const char* const kWords[] = {"検索", "結果", "ページ", "の", "を", "に", "は", "が", "と", "で", "情報", "サイト",
-                              "東京", "大阪", "株式会社", "お問い合わせ", "ニュース", "天気", "予報", "ランキング",
-                              "無料", "ダウンロード", "です", "ます", "について", "最新", "価格", "比較", "レビュー",
-                              "口コミ", "地図", "公式", "ホームページ", "ご案内", "会社概要", "サービス", "ｶﾀｶﾅ",
-                              "２０２４年", "、", "。", "「", "」"};
+const char* const kWords[] = {"検索",     "結果",       "ページ",       "の",           "を",       "に",
+                              "は",       "が",         "と",           "で",           "情報",     "サイト",
+                              "東京",     "大阪",       "株式会社",     "お問い合わせ", "ニュース", "天気",
+                              "予報",     "ランキング", "無料",         "ダウンロード", "です",     "ます",
+                              "について", "最新",       "価格",         "比較",         "レビュー", "口コミ",
+                              "地図",     "公式",       "ホームページ", "ご案内",       "会社概要", "サービス",
+                              "ｶﾀｶﾅ",     "２０２４年", "、",           "。",           "「",       "」"};
 const char* const kLatin[] = {"Web", "2024", "PDF", "HTML", "Yahoo!", "Q&amp;A", "(株)", "100%", "3.5", "iPhone"};
 
 template <std::size_t N>
@@ -85,7 +87,9 @@ GeneratedPage MakePage() {
                        std::string("「株式会社 東京」の検索結果 - Yahoo!検索") + "</title>\n";
     page += ScriptBlock(rng, 40000);
     page += "</head><body><div id=\"hd\">" + LinkBlock(rng, 3000) + "</div>\n";
-    page += "<div id=\"inf\"><p>「株式会社 東京」で検索した結果　1～10件目/約<strong>1,234,000</strong>件 - 0.21秒</p></div>\n";
+    page +=
+        "<div id=\"inf\"><p>「株式会社 東京」で検索した結果　1～10件目/約<strong>1,234,000</strong>件 - "
+        "0.21秒</p></div>\n";
     page += "<div id=\"web\"><h2>ウェブ</h2><ol>\n";
     const std::size_t target = 4'990'000;
     const std::size_t perEntry = (target - page.size()) / 100;
@@ -94,10 +98,9 @@ GeneratedPage MakePage() {
         // entries only towards its end and the scan walks all of it.
         std::string host = "www.site" + std::to_string(k / 10) + "-example.co.jp";
         std::string path = "/" + std::to_string(k) + "/index.html";
-        std::string entry = "<li><div class=\"hd\"><h3><a href=\"http://" + host + path +
-                            "\" class=\"yschttl spt\">" + Sentence(rng, 60) +
-                            "</a></h3></div><div class=\"bd\"><div class=\"abs\">" + Sentence(rng, 300) +
-                            "</div></div><em class=\"yschurl\">" + host + "<b>" + path +
+        std::string entry = "<li><div class=\"hd\"><h3><a href=\"http://" + host + path + "\" class=\"yschttl spt\">" +
+                            Sentence(rng, 60) + "</a></h3></div><div class=\"bd\"><div class=\"abs\">" +
+                            Sentence(rng, 300) + "</div></div><em class=\"yschurl\">" + host + "<b>" + path +
                             "</b></em> - <a href=\"http://cache.example.jp/search/cache?p=x&amp;u=" + host + path +
                             "\">" + "キャッシュ</a></li>\n";
         page += entry;
@@ -173,7 +176,8 @@ struct Straightforward {
                 out[j++] = static_cast<char16_t>(((b & 0x1F) << 6) | (byte(i + 1) & 0x3F));
                 i += 2;
             } else {
-                out[j++] = static_cast<char16_t>(((b & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F));
+                out[j++] =
+                    static_cast<char16_t>(((b & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F));
                 i += 3;
             }
         }

@@ -42,14 +42,16 @@ inline std::size_t Find(const char* text, std::size_t length, const char* needle
     }
 #endif
     for (; i < positions; ++i) {
-        if (text[i] == needle[0] && text[i + last] == needle[last] && std::memcmp(text + i + 1, needle + 1, last - 1) == 0)
+        if (text[i] == needle[0] && text[i + last] == needle[last] &&
+            std::memcmp(text + i + 1, needle + 1, last - 1) == 0)
             return i;
     }
     return length;
 }
 
 // True when `needle` stands at `pos` with all its bytes inside text[0, length).
-inline bool StandsAt(const char* text, std::size_t length, std::size_t pos, const char* needle, std::size_t needleLength) {
+inline bool StandsAt(const char* text, std::size_t length, std::size_t pos, const char* needle,
+                     std::size_t needleLength) {
     return pos <= length && needleLength <= length - pos && std::memcmp(text + pos, needle, needleLength) == 0;
 }
 

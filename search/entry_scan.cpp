@@ -44,7 +44,8 @@ constexpr std::size_t kHeadingEndLength = 5;
 
 // First start position from `from` at which the engine's entry-start marker
 // counts, or `length` when there is none.
-std::size_t FindEntryStart(Engine engine, const EngineMarkers& m, const char* text, std::size_t length, std::size_t from) {
+std::size_t FindEntryStart(Engine engine, const EngineMarkers& m, const char* text, std::size_t length,
+                           std::size_t from) {
     while (from < length) {
         std::size_t at = from + search_text::Find(text + from, length - from, m.entryStart.bytes, m.entryStart.length);
         if (at >= length) return length;
@@ -118,8 +119,8 @@ int HostOfUrl(char* text) {
     return static_cast<int>(n);
 }
 
-void ScanResultHosts(Engine engine, const char* pageText, int length, platform::CStream* resultCsv,
-                     const char* itemUrl, std::int32_t& resultCounter, std::int32_t& foundRank) {
+void ScanResultHosts(Engine engine, const char* pageText, int length, platform::CStream* resultCsv, const char* itemUrl,
+                     std::int32_t& resultCounter, std::int32_t& foundRank) {
     if (pageText == nullptr || length <= 0) return;
     const EngineMarkers& m = MarkersOf(engine);
     const auto len = static_cast<std::size_t>(length);

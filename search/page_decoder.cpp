@@ -146,8 +146,10 @@ std::size_t CountUnits(const unsigned char* p, std::size_t length) {
         // As signed bytes: continuation bytes are -128..-65, 0xC0.. from -64, 0xE0.. from -32.
         const __m128i negative = _mm_cmplt_epi8(v, zero);
         const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, below0xC0)));
-        const unsigned lead = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(negative, _mm_cmpgt_epi8(v, above0xBF))));
-        const unsigned lead3 = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(negative, _mm_cmpgt_epi8(v, above0xDF))));
+        const unsigned lead =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(negative, _mm_cmpgt_epi8(v, above0xBF))));
+        const unsigned lead3 =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(negative, _mm_cmpgt_epi8(v, above0xDF))));
         const unsigned taken = ((lead << 1) | (lead3 << 2) | ((1u << carry) - 1u)) & 0xFFFFu;
         if (taken == cont) {
             units += 16 - Popcount16(cont);
@@ -196,7 +198,8 @@ std::size_t DecodeUnits(const unsigned char* p, std::size_t length, char16_t* ou
                 out[j++] = static_cast<char16_t>(((b0 & 0x1F) << 6) | (p[pos + 1] & 0x3F));
                 pos += 2;
             } else {
-                out[j++] = static_cast<char16_t>(((b0 & 0x0F) << 12) | ((p[pos + 1] & 0x3F) << 6) | (p[pos + 2] & 0x3F));
+                out[j++] =
+                    static_cast<char16_t>(((b0 & 0x0F) << 12) | ((p[pos + 1] & 0x3F) << 6) | (p[pos + 2] & 0x3F));
                 pos += 3;
             }
         }

@@ -5,6 +5,7 @@
 // Decodes the bytes of `pageBuffer` before its first zero byte with the tool's
 // own one-to-three-byte decoder. Sets *count to the units written (terminator
 // not counted) and returns the zero-terminated units; release with ReleaseText.
+// Returns no text, with a count of 0, when no buffer can be had.
 char16_t* DecodeUtf8(const char* pageBuffer, int* count);
 
 // Converts units up to the first zero unit to code page 932, dropping a leading
@@ -13,4 +14,7 @@ char16_t* DecodeUtf8(const char* pageBuffer, int* count);
 // leaves *count as it was. Release with ReleaseText.
 char* WideToShiftJis(const char16_t* text, int* count);
 
+// Releases a text of DecodeUtf8 or WideToShiftJis (nothing for no text). The
+// buffers of the last page are kept and handed out again for the next one;
+// bytes behind a text's terminator are not cleared.
 void ReleaseText(void* text);

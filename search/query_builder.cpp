@@ -15,11 +15,16 @@ constexpr char16_t kDefaultUnit = 0x30FB;
 
 char16_t UndefinedSingleByte(unsigned char b) {
     switch (b) {
-        case 0xA0: return 0xF8F0;
-        case 0xFD: return 0xF8F1;
-        case 0xFE: return 0xF8F2;
-        case 0xFF: return 0xF8F3;
-        default: return b;  // 0x80
+        case 0xA0:
+            return 0xF8F0;
+        case 0xFD:
+            return 0xF8F1;
+        case 0xFE:
+            return 0xF8F2;
+        case 0xFF:
+            return 0xF8F3;
+        default:
+            return b;  // 0x80
     }
 }
 

@@ -1,3 +1,5 @@
+#include "search/entry_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 
 #include "platform/c_stream.h"
 #include "platform/codepage932.h"
-#include "search/entry_scan.h"
 
 namespace {
 
@@ -87,51 +88,50 @@ TEST(EntryScanTest, ScanResultHostsCountsWritesAndRanks) {
         {"no region marker", EngineYahoo, "<html>" + YahooEntry("example.jp/"), "example.jp", 0, 0, "", 0, 0},
         {"entries before the region are not looked at", EngineYahoo,
          YahooEntry("before.jp/") + YahooPage({"example.jp/"}), "", 0, 0, "1,example.jp/\r\n", 1, 1},
-        {"repeat of the entry just before", EngineYahoo, YahooPage({"www.example.jp/x/", "www.example.jp/y/"}), "none.test", 0,
-         0, "1,www.example.jp/x/\r\n", 1, 0},
-        {"the same host with another between", EngineYahoo,
-         YahooPage({"example.jp/a", "sample.net/b", "example.jp/c"}), "none.test", 0, 0,
-         "1,example.jp/a\r\n2,sample.net/b\r\n3,example.jp/c\r\n", 3, 0},
+        {"repeat of the entry just before", EngineYahoo, YahooPage({"www.example.jp/x/", "www.example.jp/y/"}),
+         "none.test", 0, 0, "1,www.example.jp/x/\r\n", 1, 0},
+        {"the same host with another between", EngineYahoo, YahooPage({"example.jp/a", "sample.net/b", "example.jp/c"}),
+         "none.test", 0, 0, "1,example.jp/a\r\n2,sample.net/b\r\n3,example.jp/c\r\n", 3, 0},
         {"previous host before the first slash", EngineYahoo,
-         YahooPage({"example.jp/", "blog.example.jp/x", "www.example.jp/z", "sample.net/example.jp"}), "none.test", 0, 0,
-         "1,example.jp/\r\n2,sample.net/example.jp\r\n", 2, 0},
+         YahooPage({"example.jp/", "blog.example.jp/x", "www.example.jp/z", "sample.net/example.jp"}), "none.test", 0,
+         0, "1,example.jp/\r\n2,sample.net/example.jp\r\n", 2, 0},
         {"first entry is tested against the sentinel", EngineYahoo, YahooPage({"example.jp/"}), "none.test", 3, 0,
          "4,example.jp/\r\n", 4, 0},
         {"entry empty once its tags are gone", EngineYahoo,
          YahooPage({"<b></b>", "example.jp/a", "/path", "sample.net/"}), "none.test", 0, 0, "1,\r\n2,/path\r\n", 2, 0},
         {"entry with empty raw text is taken once", EngineYahoo, YahooPage({"", "example.jp/a", "/p"}), "", 0, 0,
          "1,\r\n2,/p\r\n", 2, 2},
-        {"character references and percent signs stay", EngineYahoo,
-         YahooPage({"example.jp/a?b=1&amp;c=%E3"}), "none.test", 0, 0, "1,example.jp/a?b=1&amp;c=%E3\r\n", 1, 0},
+        {"character references and percent signs stay", EngineYahoo, YahooPage({"example.jp/a?b=1&amp;c=%E3"}),
+         "none.test", 0, 0, "1,example.jp/a?b=1&amp;c=%E3\r\n", 1, 0},
         {"tags inside the entry", EngineYahoo, YahooPage({"<b>www.example.jp</b>/x/"}), "example.jp", 0, 0,
          "1,www.example.jp/x/\r\n", 1, 1},
         {"a page gives at most ten", EngineYahoo, HundredEntries(), "site12.jp", 0, 0, Ten("www.site"), 10, 0},
-        {"ten is reached after the first entry", EngineYahoo,
-         YahooPage({"example.jp/", "sample.net/", "other.org/"}), "none.test", 9, 0, "10,example.jp/\r\n", 10, 0},
+        {"ten is reached after the first entry", EngineYahoo, YahooPage({"example.jp/", "sample.net/", "other.org/"}),
+         "none.test", 9, 0, "10,example.jp/\r\n", 10, 0},
         {"unterminated entry is passed over", EngineYahoo, YahooPage({}) + unterminated + YahooEntry("example.jp/"),
          "none.test", 0, 0, "1,example.jp/\r\n", 1, 0},
         {"entry of 511 bytes", EngineYahoo, YahooPage({std::string(511, 'a')}), "none.test", 0, 0,
          "1," + std::string(511, 'a') + "\r\n", 1, 0},
         {"text ends with a start marker", EngineYahoo, kYahooRegion + "<em class=\"yschurl\">", "", 0, 0, "", 0, 0},
-        {"text ends inside an end marker", EngineYahoo, kYahooRegion + "<em class=\"yschurl\">example.jp/</e", "", 0,
-         0, "", 0, 0},
+        {"text ends inside an end marker", EngineYahoo, kYahooRegion + "<em class=\"yschurl\">example.jp/</e", "", 0, 0,
+         "", 0, 0},
         {"text ends with the end marker", EngineYahoo, kYahooRegion + "<em class=\"yschurl\">example.jp/</em>", "", 0,
          0, "1,example.jp/\r\n", 1, 1},
         // The go-on test adds the skip count to a position that already holds it:
         // after a long gap before the first entry, the scan ends behind it.
         {"long gap before the first entry ends the scan", EngineYahoo,
-         kYahooRegion + std::string(1000, ' ') + "<em class=\"yschurl\">a.jp/</em><em class=\"yschurl\">b.jp/</em>",
-         "", 0, 0, "1,a.jp/\r\n", 1, 1},
+         kYahooRegion + std::string(1000, ' ') + "<em class=\"yschurl\">a.jp/</em><em class=\"yschurl\">b.jp/</em>", "",
+         0, 0, "1,a.jp/\r\n", 1, 1},
         {"short gap: both entries", EngineYahoo,
          kYahooRegion + "<em class=\"yschurl\">a.jp/</em><em class=\"yschurl\">b.jp/</em>", "", 0, 0,
          "1,a.jp/\r\n2,b.jp/\r\n", 2, 1},
         {"google: cite after a heading's end is skipped", EngineGoogle,
-         kGoogleRegion + "<h4>News</h4><cite>skip.jp/</cite>" + GoogleEntry("<cite>example.jp/</cite>"), "skip", 0,
-         0, "1,example.jp/\r\n", 1, 0},
-        {"google: other bytes before cite count", EngineGoogle, kGoogleRegion + "</h4 ><cite>news.jp/</cite>", "", 0,
-         0, "1,news.jp/\r\n", 1, 1},
-        {"google: &rsaquo ends the entry", EngineGoogle,
-         GooglePage({"<cite>example.jp &rsaquo; a - </cite>"}), "none.test", 0, 0, "1,example.jp \r\n", 1, 0},
+         kGoogleRegion + "<h4>News</h4><cite>skip.jp/</cite>" + GoogleEntry("<cite>example.jp/</cite>"), "skip", 0, 0,
+         "1,example.jp/\r\n", 1, 0},
+        {"google: other bytes before cite count", EngineGoogle, kGoogleRegion + "</h4 ><cite>news.jp/</cite>", "", 0, 0,
+         "1,news.jp/\r\n", 1, 1},
+        {"google: &rsaquo ends the entry", EngineGoogle, GooglePage({"<cite>example.jp &rsaquo; a - </cite>"}),
+         "none.test", 0, 0, "1,example.jp \r\n", 1, 0},
         {"google: the end marker that begins first", EngineGoogle,
          GooglePage({"<cite>a.jp/x - </cite>", "<cite>b.jp/y</cite>", "<cite><b>www.c.jp</b>/z</cite>"}), "c.jp/z", 0,
          0, "1,a.jp/x\r\n2,b.jp/y\r\n3,www.c.jp/z\r\n", 3, 3},
@@ -146,8 +146,7 @@ TEST(EntryScanTest, ScanResultHostsCountsWritesAndRanks) {
          "1,a.jp/\r\n2,example.jp/1\r\n3,b.jp/\r\n4,example.jp/2\r\n", 4, 2},
         {"a rank found earlier stays", EngineYahoo, YahooPage({"example.jp/"}), "example.jp", 12, 5,
          "13,example.jp/\r\n", 13, 5},
-        {"empty entry is never compared", EngineYahoo, YahooPage({"<i></i>", "/x"}), "", 0, 0, "1,\r\n2,/x\r\n", 2,
-         2},
+        {"empty entry is never compared", EngineYahoo, YahooPage({"<i></i>", "/x"}), "", 0, 0, "1,\r\n2,/x\r\n", 2, 2},
     };
     for (const ScanCase& c : cases) {
         Outcome o = Scan(c.engine, c.page, c.url, c.counterBefore, c.rankBefore);

@@ -1,3 +1,5 @@
+#include "search/page_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "platform/codepage932.h"
-#include "search/page_decoder.h"
 
 namespace {
 
@@ -108,8 +109,12 @@ std::string ReferenceToSjis(const std::u16string& units) {
 // cut groups: both steps must agree with the plain rules everywhere.
 TEST(PageDecoderTest, RandomPagesMatchThePlainRules) {
     std::mt19937 rng(932);
-    const char* pieces[] = {"<a href=\"x\">", "\xE6\xA4\x9C\xE7\xB4\xA2", "\xEF\xBD\xB1", "\xC3\xA9", "\x80",
-                            "\xF0\x9F\x98\x80", "\xC0\x80", "\xEF\xBB\xBF", "\xE2\x80\x94", "\xFF", "\xC2\xA5"};
+    const char* pieces[] = {"<a href=\"x\">", "\xE6\xA4\x9C\xE7\xB4\xA2",
+                            "\xEF\xBD\xB1",   "\xC3\xA9",
+                            "\x80",           "\xF0\x9F\x98\x80",
+                            "\xC0\x80",       "\xEF\xBB\xBF",
+                            "\xE2\x80\x94",   "\xFF",
+                            "\xC2\xA5"};
     for (int round = 0; round < 400; ++round) {
         std::string page;
         int parts = static_cast<int>(rng() % 120);
@@ -208,7 +213,10 @@ TEST(PageDecoderTest, PagesFromUtf8ToShiftJis) {
         {"mark at the start", "\xEF\xBB\xBF<html>", "<html>"},
         {"kanji and katakana", "\xE6\xA4\x9C\xE7\xB4\xA2\xEF\xBD\xB1", "\x8C\x9F\x8D\xF5\xB1"},
         {"four-byte sequence", "\xF0\x9F\x98\x80\x3C\x70\x3E", "  >"},
-        {"zero unit from C0 80", "ab\xC0\x80" "cd", "ab"},
+        {"zero unit from C0 80",
+         "ab\xC0\x80"
+         "cd",
+         "ab"},
     };
     for (const Case& c : cases) {
         std::vector<char> buffer = PageBufferOf(c.utf8);

@@ -1,3 +1,5 @@
+#include "search/query_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "platform/codepage932.h"
-#include "search/query_builder.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
+#include "search/total_hits.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "platform/codepage932.h"
-#include "search/total_hits.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ std::string S(const char* utf8) { return platform::cp932::FromUtf8(utf8); }
 std::string Pad(std::size_t n) { return std::string(n, 'x'); }
 
 const std::string kYahoo = S("で検索した結果");  // 14 bytes
-const std::string kGoogle = S("の検索結果");      // 10 bytes
+const std::string kGoogle = S("の検索結果");     // 10 bytes
 const std::string kAbout = S("約");
 const std::string kItems = S("件");
 
@@ -50,12 +51,12 @@ struct TotalCase {
 
 TEST(TotalHitsTest, ExtractTotalHitsReadsTheFigure) {
     const TotalCase cases[] = {
-        {"yahoo with separators", EngineYahoo,
-         S("<p>「abc」で検索した結果　1～10件目/約1,234,000件 - 0.12秒</p>"), true, "1234000", 1234000},
+        {"yahoo with separators", EngineYahoo, S("<p>「abc」で検索した結果　1～10件目/約1,234,000件 - 0.12秒</p>"),
+         true, "1234000", 1234000},
         {"google", EngineGoogle, S("<div>abc の検索結果 約 12,300 件 (0.25 秒)</div>"), true, "12300", 12300},
         {"figure inside markup", EngineYahoo, kYahoo + kAbout + " <b>5,678</b> " + kItems, true, "5678", 5678},
-        {"digits of a tag count", EngineYahoo, kYahoo + kAbout + "<span id=\"n5\">1,000</span>" + kItems, true,
-         "51000", 51000},
+        {"digits of a tag count", EngineYahoo, kYahoo + kAbout + "<span id=\"n5\">1,000</span>" + kItems, true, "51000",
+         51000},
         {"largest number", EngineYahoo, kYahoo + kAbout + "2,147,483,647" + kItems, true, "2147483647", 2147483647},
         {"above the largest number", EngineYahoo, kYahoo + kAbout + "12,345,678,901" + kItems, true, "12345678901",
          2147483647},
@@ -71,8 +72,7 @@ TEST(TotalHitsTest, ExtractTotalHitsReadsTheFigure) {
         {"about too far, items near", EngineYahoo, kYahoo + S("1～10件目") + Pad(120) + kAbout + "99" + kItems, true,
          "110", 110},
         {"items at offset 128", EngineYahoo, kYahoo + kAbout + "3" + Pad(125) + kItems, false, "", 0},
-        {"first marker decides", EngineYahoo,
-         kYahoo + Pad(200) + kYahoo + kAbout + "5" + kItems, false, "", 0},
+        {"first marker decides", EngineYahoo, kYahoo + Pad(200) + kYahoo + kAbout + "5" + kItems, false, "", 0},
         {"text ends with the closing mark", EngineGoogle, kGoogle + kAbout + "42" + kItems, true, "42", 42},
         {"text ends inside the closing mark", EngineGoogle, kGoogle + kAbout + "42" + kItems.substr(0, 1), false, "",
          0},
