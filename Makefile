@@ -41,5 +41,9 @@ asan-test: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# A whole run without the internet: the fake engine and a demo copy in build/demo.
+demo: build
+	bash tools/demo.sh $(BUILD)/kovantis
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
