@@ -71,7 +71,7 @@ std::string LinkBlock(std::mt19937& rng, std::size_t bytes) {
         s += "<li class=\"ad\"><a href=\"http://rd.example.co.jp/ad?cid=" + std::to_string(rng()) +
              "&amp;pos=" + std::to_string(rng() % 20) + "\" target=\"_blank\" rel=\"nofollow\">" +
              Sentence(rng, 12 + rng() % 20) + "</a><span class=\"url\">www.ad" + std::to_string(rng() % 500) +
-             ".example.jp</span><p class=\"desc\">" + Sentence(rng, 40 + rng() % 80) + "</p></li>\n";
+             ".example.jp</span><p class=\"desc\">" + Sentence(rng, 32 + rng() % 64) + "</p></li>\n";
     }
     return s + "</ul></div>\n";
 }
