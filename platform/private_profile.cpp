@@ -51,17 +51,19 @@ struct Line {
 };
 
 std::vector<Line> SplitLines(std::string_view text) {
+    // A line ends with LF, CR LF, or a lone CR (files from old editors).
     std::vector<Line> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos) {
+        std::size_t eol = text.find_first_of("\r\n", pos);
+        if (eol == std::string_view::npos) {
             lines.push_back({pos, text.size(), text.size()});
             break;
         }
-        std::size_t end = nl > pos && text[nl - 1] == '\r' ? nl - 1 : nl;
-        lines.push_back({pos, end, nl + 1});
-        pos = nl + 1;
+        std::size_t next = eol + 1;
+        if (text[eol] == '\r' && next < text.size() && text[next] == '\n') ++next;
+        lines.push_back({pos, eol, next});
+        pos = next;
     }
     return lines;
 }
@@ -108,9 +110,10 @@ Parsed Classify(std::string_view text, const Line& line) {
 }
 
 std::string_view LineEnd(std::string_view text) {
-    std::size_t nl = text.find('\n');
-    if (nl == std::string_view::npos) return "\r\n";
-    return nl > 0 && text[nl - 1] == '\r' ? "\r\n" : "\n";
+    std::size_t eol = text.find_first_of("\r\n");
+    if (eol == std::string_view::npos) return "\r\n";
+    if (text[eol] == '\n') return "\n";
+    return eol + 1 < text.size() && text[eol + 1] == '\n' ? "\r\n" : "\r";
 }
 
 enum class ReadResult { Read, Missing, Failed };
@@ -175,7 +178,7 @@ std::string ProfileWithValue(std::string_view text, std::string_view section, st
                              std::string_view value) {
     value = value.substr(0, value.find_first_of("\r\n"));
     const std::string_view eol = LineEnd(text);
-    const bool endsOpen = !text.empty() && text.back() != '\n';
+    const bool endsOpen = !text.empty() && text.back() != '\n' && text.back() != '\r';
 
     enum { Before, Inside, After } first = Before;  // the first section of that name
     const Line* lastOfFirst = nullptr;              // its last line that is not blank

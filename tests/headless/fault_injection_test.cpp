@@ -1,0 +1,259 @@
+// Faults from outside: a disk that fills up, a damaged settings file, hostile
+// result pages and misbehaving servers. Each case asserts what the user sees
+// and what stays on disk.
+#include <sys/mount.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "search/page_fetch.h"
+#include "tests/support/fake_engine.h"
+#include "tests/support/program_fixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+// A program directory on a small file system of its own that the test can fill.
+class DiskFullTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+        ASSERT_EQ(mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) umount2(dir.c_str(), MNT_DETACH);
+        ProgramFixture::TearDown();
+    }
+    // Takes every free byte of the file system.
+    void FillDisk() {
+        std::ofstream filler(dir / "filler", std::ios::binary);
+        std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+        std::ofstream tail(dir / "filler2", std::ios::binary);
+        while (tail.put('f')) tail.flush();
+    }
+    bool mounted_ = false;
+    const std::vector<ItemRecord> items{MakeRecord(1, 1, "一", "http://a/", "k1"),
+                                        MakeRecord(2, 1, "二", "http://b/", "k2"),
+                                        MakeRecord(3, 1, "三", "http://c/", "k3")};
+};
+
+TEST_F(DiskFullTest, AnEditOnAFullDiskKeepsEveryStoredItem) {
+    WriteFile("KOVANTIS.bin", RecordsBytes(items));
+    ui.Then([this](HeadlessBackend& b) {
+        FillDisk();
+        b.DoubleClickRow(IDC_ITEM_LIST, 1);
+    });
+    ui.Then([](HeadlessBackend& b) {
+        b.TypeUtf8(IDC_ITEM_NAME, "二番目を変更");
+        b.Click(IDOK);
+    });
+    RunApp();
+    ASSERT_FALSE(ui.messageBoxes.empty());
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "管理ファイルをライトオープンできませんでした。");
+    EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "システムエラー");
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes(items));
+    // No temporary file is left behind.
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("KOVANTIS.bin."), std::string::npos);
+}
+
+TEST_F(DiskFullTest, ANewItemOnAFullDiskIsRefusedAndTheFileKeepsItsBytes) {
+    // Two records leave too little room in the file's last page for a third,
+    // so the append needs space the full disk no longer has.
+    const std::vector<ItemRecord> two(items.begin(), items.begin() + 2);
+    WriteFile("KOVANTIS.bin", RecordsBytes(two));
+    ui.Then([this](HeadlessBackend& b) {
+        FillDisk();
+        b.Click(IDC_NEW_ITEM);
+    });
+    ui.Then([](HeadlessBackend& b) {
+        b.TypeUtf8(IDC_ITEM_NAME, "四");
+        b.TypeUtf8(IDC_ITEM_URL, "http://d/");
+        b.TypeUtf8(IDC_KEYWORD1, "k4");
+        b.Click(IDOK);
+    });
+    int count = 0;
+    ui.Then([&](HeadlessBackend& b) {
+        count = MainDlg()->ItemCount;
+        b.Close();
+    });
+    RunApp();
+    ASSERT_FALSE(ui.messageBoxes.empty());
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "管理ファイルに書き込めませんでした。");
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(RowsUtf8(mainWindow).size(), 2u);
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes(two));
+}
+
+// Settings files no program of ours wrote.
+struct SettingsCase {
+    const char* name;
+    std::string bytes;
+    int runMode;
+    const char* range;  // UTF-8
+};
+
+class DamagedSettingsTest : public ProgramFixture, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(DamagedSettingsTest, StartUpReadsWhatItCanAndShutdownKeepsTheRest) {
+    const SettingsCase& c = GetParam();
+    WriteFile("KOVANTIS.ini", c.bytes);
+    int runMode = -1;
+    std::string range;
+    ui.Then([&](HeadlessBackend& b) {
+        runMode = MainDlg()->RunMode;
+        range = U(b.Main()->GetText(IDC_RANGE));
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(runMode, c.runMode);
+    EXPECT_EQ(range, c.range);
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    // Whatever else the file held is still there after the six keys were written.
+    std::string after = ReadFile("KOVANTIS.ini");
+    if (c.bytes.find("KEEP") != std::string::npos) {
+        EXPECT_NE(after.find("KEEP"), std::string::npos);
+    }
+}
+
+std::string Sj(const std::string& utf8) { return platform::cp932::FromUtf8(utf8); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedSettingsTest,
+    ::testing::Values(
+        SettingsCase{"binary_garbage",
+                     std::string("\x00\xff\xfe[\x01\x02]\n\x80\x81=\x82KEEP\n", 17) + Sj("[実行]\n方法=1\n"), 1, ""},
+        SettingsCase{"very_long_line",
+                     "KEEP" + std::string(1 << 20, 'x') + "\n" + Sj("[実行]\n検索範囲=") + std::string(300, '7') + "\n",
+                     0,
+                     "777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777"
+                     "777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777"
+                     "777777777777777777777777777777777777777777777777777777777777777"},
+        SettingsCase{"no_final_newline", Sj("; KEEP\r\n[実行]\r\n方法=1\r\n検索範囲=30"), 1, "30"},
+        SettingsCase{"cr_only_line_ends", Sj("[other]\rKEEP=1\r[実行]\r方法=1\r検索範囲=25\r"), 1, "25"}),
+    [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
+
+// Hostile pages and servers in a whole run.
+class HostileServerTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        setenv("TZ", "UTC", 1);
+        tzset();
+        SetFetchTimeouts({2000, 1000, 3000});
+        WriteFile("KOVANTIS.bin", RecordsBytes({MakeRecord(1, 1, "t", "target.example", "abc")}));
+    }
+    void TearDown() override {
+        SetFetchTimeouts(FetchTimeouts{});
+        ProgramFixture::TearDown();
+    }
+    // Runs with MAX checked against the engine; returns the cells 6..9 (UTF-8).
+    std::vector<std::string> Run() {
+        std::vector<std::string> cells;
+        ui.Then([](HeadlessBackend& b) {
+            b.Click(IDC_SEARCH_MAX);
+            b.Click(IDC_RUN);
+        });
+        ui.Then([&](HeadlessBackend& b) {
+            EXPECT_TRUE(b.FireTimer(TIMER_RUN));
+            for (int c = 6; c <= 9; ++c) cells.push_back(U(b.Main()->ListGetItemText(IDC_ITEM_LIST, 0, c)));
+            b.Close();
+        });
+        RunApp();
+        return cells;
+    }
+    std::string Message() const { return ui.messageBoxes.empty() ? "" : ui.messageBoxes.back().TextUtf8(); }
+    static std::string Route(const std::string& host, const std::string& rest) {
+        return "{\"match\": {\"host\": \"" + host + "\"}, " + rest + "}";
+    }
+};
+
+struct PageCase {
+    const char* name;
+    std::string body;  // JSON body parts
+};
+
+class HostilePageTest : public HostileServerTest, public ::testing::WithParamInterface<PageCase> {};
+
+// Every page the engines send is one of these: the run ends normally, with
+// nothing counted and no total, and the files hold no line.
+TEST_P(HostilePageTest, AnyPageEndsTheRunNormally) {
+    FakeEngine engine;
+    std::string body = GetParam().body;
+    ASSERT_TRUE(engine.Start("{\"routes\": [" + Route("search.yahoo.co.jp", "\"body\": " + body) + ", " +
+                             Route("www.google.co.jp", "\"body\": " + body) + "]}"));
+    auto cells = Run();
+    EXPECT_EQ(Message(), "検索処理は正常に終了しました。");
+    EXPECT_EQ(cells, (std::vector<std::string>{"", "-", "", "-"}));
+    EXPECT_EQ(engine.Requests().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, HostilePageTest,
+    ::testing::Values(PageCase{"empty", "\"\""},
+                      PageCase{"five_megabytes_of_lt", "[{\"repeat\": \"<\", \"size\": 5000000}]"},
+                      PageCase{"unterminated_tags",
+                               "[{\"text\": \"<h2>ウェブ</h2><h2 class=hd>検索結果</h2>\"}, "
+                               "{\"repeat\": \"<em class=\\\"yschurl\\\"><cite><b\", \"size\": 400000}]"},
+                      PageCase{
+                          "markers_at_the_end",
+                          "[{\"repeat\": \"a\", \"size\": 1000}, {\"text\": \"で検索した結果の検索結果約<h2>ウェブ</h2>"
+                          "<h2 class=hd>検索結果</h2><em class=\\\"yschurl\\\"><cite>\"}]"}),
+    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+struct ServerCase {
+    const char* name;
+    std::string route;  // misbehaviour of every Google answer
+    const char* cause;  // in the end message, or "" for a normal end
+};
+
+class MisbehavingServerTest : public HostileServerTest, public ::testing::WithParamInterface<ServerCase> {};
+
+// The run never hangs and never claims success for a page it did not get.
+TEST_P(MisbehavingServerTest, EndsWithinTheLimitsAndSaysWhatWentWrong) {
+    const ServerCase& c = GetParam();
+    FakeEngine engine;
+    ASSERT_TRUE(
+        engine.Start("{\"engines\": {\"yahoo\": {\"total\": 5, \"entries\": [\"www.a.example/\"]}}, "
+                     "\"routes\": [" +
+                     Route("www.google.co.jp", c.route) + "]}"));
+    auto start = std::chrono::steady_clock::now();
+    auto cells = Run();
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 20.0);
+    EXPECT_EQ(cells[0], "5");
+    if (std::string(c.cause).empty()) {
+        EXPECT_EQ(Message(), "検索処理は正常に終了しました。");
+    } else {
+        EXPECT_EQ(Message(),
+                  std::string("検索処理は終了しましたが、次の問題がありました。\r\nGoogle 1～10件目：") + c.cause);
+        EXPECT_EQ(cells[3], "エラー");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, MisbehavingServerTest,
+    ::testing::Values(
+        ServerCase{"reset_mid_body", "\"body\": [{\"repeat\": \"x\", \"size\": 100000}], \"closeAfterBytes\": 5000",
+                   "通信エラー"},
+        ServerCase{"stall",
+                   "\"body\": [{\"repeat\": \"x\", \"size\": 100000}], \"stallAfterBytes\": 100, \"stallMs\": 30000",
+                   "応答がありません"},
+        ServerCase{"one_byte_a_second",
+                   "\"body\": [{\"repeat\": \"x\", \"size\": 100}], \"throttle\": {\"bytes\": 1, "
+                   "\"intervalMs\": 900}",
+                   "応答がありません"},
+        ServerCase{"redirect_loop", "\"redirect\": \"http://www.google.co.jp/search\"", "通信エラー"},
+        ServerCase{"fifty_megabytes", "\"body\": [{\"repeat\": \"<p>x</p>\", \"size\": 50000000}]", ""}),
+    [](const ::testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
