@@ -180,6 +180,7 @@ private:
     wxGauge* Gauge(int id) const;
     ListState* ListStateOf(int id);
     void RebuildListColumns(int id, int inserted);
+    static void AppendListColumn(wxDataViewListCtrl* list, const ListState::Column& column);
     void FocusFirstControl();
     void ShowFirstTime();
     void OnButton(Control& c);

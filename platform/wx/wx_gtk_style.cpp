@@ -37,6 +37,10 @@ window.kovantis-dialog progressbar trough,
 window.kovantis-dialog progressbar progress {
     min-height: 14px;
 }
+window.kovantis-dialog treeview header button {
+    padding-left: 4px;
+    padding-right: 4px;
+}
 window.kovantis-dialog .kovantis-sunken {
     border-style: solid;
     border-width: 1px;

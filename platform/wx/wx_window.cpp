@@ -65,6 +65,10 @@ bool IsButtonLike(ControlKind k) {
            k == ControlKind::AutoCheckBox;
 }
 
+// Room a column header needs beside its text (the header button's padding
+// and edges in the compact style).
+constexpr int kHeaderPadding = 12;
+
 bool TakesFocus(ControlKind k) {
     return IsButtonLike(k) || k == ControlKind::Edit || k == ControlKind::ListView;
 }
@@ -540,6 +544,14 @@ void WxWindow::OnGtkRadioClicked(void*, void* control) {
 // ---------------------------------------------------------------------------
 // List view
 
+void WxWindow::AppendListColumn(wxDataViewListCtrl* list, const ListState::Column& column) {
+    wxDataViewColumn* c =
+        list->AppendTextColumn(ToWx(column.header), wxDATAVIEW_CELL_INERT, column.width,
+                               (column.format & LVCFMT_RIGHT) ? wxALIGN_RIGHT : wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
+    // A text longer than its cell ends in an ellipsis, as in the platform's list.
+    if (c && c->GetRenderer()) c->GetRenderer()->EnableEllipsize(wxELLIPSIZE_END);
+}
+
 void WxWindow::ListSetExtendedStyle(int id, UINT style) {
     // Whole rows are always selected in the native list; the style is kept
     // for what it says.
@@ -552,10 +564,14 @@ void WxWindow::ListInsertColumn(int id, int col, int format, int width, const st
     if (!list || !s) return;
     const int count = static_cast<int>(s->columns.size());
     col = std::clamp(col, 0, count);
+    // A column is never narrower than its header's text: a cut header
+    // would leave the user guessing what the column holds.
+    int textWidth = 0, textHeight = 0;
+    list->GetTextExtent(ToWx(header), &textWidth, &textHeight);
+    width = std::max(width, textWidth + kHeaderPadding);
     s->columns.insert(s->columns.begin() + col, ListState::Column{format, width, header});
     if (col == count) {
-        list->AppendTextColumn(ToWx(header), wxDATAVIEW_CELL_INERT, width,
-                               (format & LVCFMT_RIGHT) ? wxALIGN_RIGHT : wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
+        AppendListColumn(list, s->columns.back());
     } else {
         RebuildListColumns(id, col);
     }
@@ -573,11 +589,7 @@ void WxWindow::RebuildListColumns(int id, int inserted) {
         for (int c = 0; c < oldCols; ++c) cells[r].push_back(list->GetTextValue(r, c));
     list->DeleteAllItems();
     list->ClearColumns();
-    for (const auto& column : s->columns) {
-        list->AppendTextColumn(ToWx(column.header), wxDATAVIEW_CELL_INERT, column.width,
-                               (column.format & LVCFMT_RIGHT) ? wxALIGN_RIGHT : wxALIGN_LEFT,
-                               wxDATAVIEW_COL_RESIZABLE);
-    }
+    for (const auto& column : s->columns) AppendListColumn(list, column);
     for (auto& row : cells) {
         row.insert(row.begin() + std::min(inserted, static_cast<int>(row.size())), wxString());
         row.resize(s->columns.size());

@@ -1,0 +1,319 @@
+"""Driving the real program from outside: processes, accessibility, X input.
+
+Run under run_gui_test.sh, which provides the display, the session bus and
+an empty program directory (KOVANTIS_APP_DIR) holding a copy of the program.
+"""
+import ctypes
+import ctypes.util
+import os
+import subprocess
+import time
+
+import pyatspi
+
+EXE = os.environ["KOVANTIS_EXE"]
+APP_DIR = os.environ["KOVANTIS_APP_DIR"]
+RUNTIME_DIR = os.environ["KOVANTIS_RUNTIME_DIR"]
+SHOTS = os.environ["KOVANTIS_SCREENSHOTS"]
+
+MAIN_CAPTION = "Kovantis【順位検索】"
+
+
+class Failure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(probe, timeout=15.0, what="condition", interval=0.1):
+    """Polls probe() until it returns something true; returns that."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            value = probe()
+        except Failure:
+            raise
+        except Exception as e:  # accessible objects come and go with their windows
+            value, last_error = None, e
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for %s%s" % (what, " (last error: %r)" % last_error if last_error else ""))
+        time.sleep(interval)
+
+
+# ---------------------------------------------------------------------------
+# The program
+
+class Program:
+    """One run of the program in the test's program directory."""
+
+    count = 0
+
+    def __init__(self):
+        Program.count += 1
+        self.log_path = os.path.join(os.path.dirname(APP_DIR), "program-%d.log" % Program.count)
+        env = dict(os.environ)
+        env["XDG_RUNTIME_DIR"] = RUNTIME_DIR
+        self._log = open(self.log_path, "wb")
+        self.proc = subprocess.Popen([EXE], cwd=APP_DIR, env=env, stdout=self._log, stderr=subprocess.STDOUT,
+                                     stdin=subprocess.DEVNULL)
+        self.pid = self.proc.pid
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, timeout=15.0):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("program %d did not end" % self.pid)
+
+    def kill(self):
+        if self.alive():
+            self.proc.kill()
+            self.proc.wait(10)
+
+    def log(self):
+        self._log.flush()
+        with open(self.log_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def app(self, timeout=20.0):
+        """The program's accessible application."""
+        def probe():
+            check(self.alive(), "program %d ended early:\n%s" % (Program.count, self.log()))
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                a = desktop.getChildAtIndex(i)
+                if a is not None and a.get_process_id() == self.pid:
+                    return a
+            return None
+        return wait_for(probe, timeout, "the program's accessible application")
+
+    def window(self, name=None, roles=("frame", "dialog", "alert"), timeout=20.0):
+        """A showing top-level window of the program, by caption."""
+        def probe():
+            check(self.alive(), "program %d ended early:\n%s" % (Program.count, self.log()))
+            for w in top_windows(self.app()):
+                if role(w) in roles and showing(w) and (name is None or w.name == name):
+                    return w
+            return None
+        return wait_for(probe, timeout, "window %r" % (name,))
+
+    def showing_windows(self):
+        return [w for w in top_windows(self.app()) if showing(w)]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.kill()
+        self._log.close()
+
+
+def program_file(name):
+    return os.path.join(APP_DIR, name)
+
+
+# ---------------------------------------------------------------------------
+# Accessibility
+
+def role(acc):
+    return acc.getRoleName()
+
+
+def showing(acc):
+    return acc.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def top_windows(app):
+    return [app.getChildAtIndex(i) for i in range(app.childCount)]
+
+
+def descendants(acc, max_depth=12):
+    """Every accessible below acc, tables' cells left out."""
+    out = []
+    stack = [(acc, 0)]
+    while stack:
+        a, depth = stack.pop()
+        if a is None or depth > max_depth:
+            continue
+        if a is not acc:
+            out.append(a)
+        if role(a) in ("table", "tree table", "table cell", "menu item"):
+            if a is not acc:
+                continue
+        for i in range(a.childCount - 1, -1, -1):
+            stack.append((a.getChildAtIndex(i), depth + 1))
+    return out
+
+
+def extents(acc):
+    e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (e.x, e.y, e.width, e.height)
+
+
+def centre(acc):
+    x, y, w, h = extents(acc)
+    return (x + w // 2, y + h // 2)
+
+
+def text_of(acc):
+    t = acc.queryText()
+    return t.getText(0, t.characterCount)
+
+
+# ---------------------------------------------------------------------------
+# X input and windows
+
+def xdotool(*args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], check=True, stdout=subprocess.DEVNULL)
+
+
+def click(x, y, button=1, repeat=1):
+    """A real pointer click, as the user would make it."""
+    xdotool("mousemove", "--sync", x, y)
+    time.sleep(0.05)
+    xdotool("click", "--repeat", repeat, "--delay", 80, button)
+
+
+def click_on(acc, button=1, repeat=1):
+    x, y = centre(acc)
+    click(x, y, button, repeat)
+
+
+def key(*keys):
+    xdotool("key", "--delay", 60, *keys)
+
+
+def type_text(text):
+    xdotool("type", "--delay", 60, text)
+
+
+def x_windows_of(pid):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
+    return [int(w) for w in out.stdout.split()]
+
+
+class _XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class X:
+    """The few Xlib calls the tests need, straight from libX11."""
+
+    def __init__(self):
+        self.lib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.lib.XOpenDisplay.restype = ctypes.c_void_p
+        self.lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.lib.XInternAtom.restype = ctypes.c_ulong
+        self.lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.lib.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        self.lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                        ctypes.POINTER(_XEvent)]
+        self.lib.XFlush.argtypes = [ctypes.c_void_p]
+        self.lib.XFree.argtypes = [ctypes.c_void_p]
+        self.lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = self.lib.XOpenDisplay(None)
+        check(self.dpy, "cannot open the display")
+
+    def atom(self, name):
+        return self.lib.XInternAtom(self.dpy, name.encode(), 0)
+
+    def property_bytes(self, window, name):
+        actual_type = ctypes.c_ulong()
+        actual_format = ctypes.c_int()
+        n_items = ctypes.c_ulong()
+        after = ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        status = self.lib.XGetWindowProperty(self.dpy, window, self.atom(name), 0, 4096, 0, 0,
+                                             ctypes.byref(actual_type), ctypes.byref(actual_format),
+                                             ctypes.byref(n_items), ctypes.byref(after), ctypes.byref(data))
+        if status != 0 or not data.value:
+            return None
+        try:
+            return ctypes.string_at(data.value, n_items.value * actual_format.value // 8)
+        finally:
+            self.lib.XFree(data)
+
+    def title(self, window):
+        """The window's caption as the window manager sees it (_NET_WM_NAME)."""
+        raw = self.property_bytes(window, "_NET_WM_NAME")
+        return raw.decode("utf-8") if raw is not None else None
+
+    def request_close(self, window):
+        """What the window manager sends when the user closes a window."""
+        ev = _XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = window
+        ev.xclient.message_type = self.atom("WM_PROTOCOLS")
+        ev.xclient.format = 32
+        ev.xclient.data[0] = self.atom("WM_DELETE_WINDOW")
+        ev.xclient.data[1] = 0  # CurrentTime
+        self.lib.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(ev))
+        self.lib.XFlush(self.dpy)
+
+    def close(self):
+        self.lib.XCloseDisplay(self.dpy)
+
+
+def window_titled(pid, title, timeout=15.0):
+    """The program's mapped X window with that caption."""
+    x = X()
+    try:
+        def probe():
+            for w in x_windows_of(pid):
+                if x.title(w) == title:
+                    return w
+            return None
+        return wait_for(probe, timeout, "X window titled %r" % title)
+    finally:
+        x.close()
+
+
+def title_of(window):
+    x = X()
+    try:
+        return x.title(window)
+    finally:
+        x.close()
+
+
+def request_close(window):
+    x = X()
+    try:
+        x.request_close(window)
+    finally:
+        x.close()
+
+
+def screenshot(window, name):
+    """Keeps a picture of the window for a person to look at."""
+    os.makedirs(SHOTS, exist_ok=True)
+    path = os.path.join(SHOTS, name)
+    subprocess.run(["import", "-window", str(window), path], check=True)
+    return path
+
+
+def run(test):
+    """Runs a test function, reporting a failure without a long traceback."""
+    try:
+        test()
+    except Failure as e:
+        print("FAIL:", e)
+        raise SystemExit(1)
+    print("ok")

@@ -1,0 +1,133 @@
+"""The item list: its rows and cells are visible to assistive tools, a
+double-click edits the row, a right-click deletes (selecting the row first
+unless it is already selected), and keys in the list press no command."""
+import struct
+import time
+
+import pyatspi
+
+from gui_support import (MAIN_CAPTION, Program, check, click, descendants, extents, key, program_file,
+                         request_close, role, run, screenshot, showing, text_of, wait_for, window_titled)
+
+ITEMS = [
+    ("ページ一", "http://one.example/", "鍵一"),
+    ("page two", "http://two.example/", "key two"),
+    ("三番目の項目", "http://three.example/", "鍵三"),
+]
+
+
+def record(number, title, url, keyword):
+    def field(text):
+        raw = text.encode("cp932")
+        return raw + b"\0" * (256 - len(raw))
+    return (struct.pack("<ii", 1, number) + b"\0" * 120 + field(title) + field(url) + field(keyword) +
+            field("") + field("") + struct.pack("<ii", 0, 0) + b"\0" * 56)
+
+
+def write_items():
+    data = b"".join(record(i + 1, *item) for i, item in enumerate(ITEMS))
+    assert len(data) == 1472 * len(ITEMS)
+    with open(program_file("KOVANTIS.bin"), "wb") as f:
+        f.write(data)
+
+
+def windows(p):
+    return sorted(w.name for w in p.showing_windows())
+
+
+def cell(table, row, col):
+    return table.queryTable().getAccessibleAt(row, col)
+
+
+def selected_rows(table):
+    t = table.queryTable()
+    return [r for r in range(t.nRows) if t.isRowSelected(r)]
+
+
+def click_cell(table, row, col, button=1, repeat=1, modifier=None):
+    x, y, w, h = extents(cell(table, row, col))
+    if modifier:
+        subprocess_key("keydown", modifier)
+    click(x + w // 2, y + h // 2, button, repeat)
+    if modifier:
+        subprocess_key("keyup", modifier)
+
+
+def subprocess_key(action, name):
+    import subprocess
+    subprocess.run(["xdotool", action, name], check=True)
+
+
+def dialog_title_field(p, caption):
+    """The item dialog that opened, and the text of its title field."""
+    dlg = p.window(caption)
+    fields = [a for a in descendants(dlg) if role(a) == "text" and showing(a)]
+    focused = [f for f in fields if f.getState().contains(pyatspi.STATE_FOCUSED)]
+    check(focused, "no field has the focus in %r" % caption)
+    return dlg, text_of(focused[0])
+
+
+def cancel(p, dlg):
+    from gui_support import click_on
+    click_on([a for a in descendants(dlg) if role(a) == "push button" and a.name == "キャンセル"][0])
+    wait_for(lambda: windows(p) == [MAIN_CAPTION], what="the dialog to close")
+
+
+def test():
+    write_items()
+    with Program() as p:
+        frame = p.window(MAIN_CAPTION)
+        table = [a for a in descendants(frame) if role(a) in ("table", "tree table")][0]
+        t = table.queryTable()
+        wait_for(lambda: table.queryTable().nRows == len(ITEMS), what="the rows")
+        for r, (title, url, keyword) in enumerate(ITEMS):
+            got = [cell(table, r, c).name for c in range(6)]
+            check(got == ["%07d" % (r + 1), title, url, keyword, "", ""], "row %d reads %r" % (r, got))
+        screenshot(window_titled(p.pid, MAIN_CAPTION), "item_list.png")
+
+        # A double-click edits the row clicked, selected alone.
+        click_cell(table, 1, 2, repeat=2)
+        dlg, title = dialog_title_field(p, "編集")
+        check(title == ITEMS[1][0], "the edit dialog shows %r" % title)
+        cancel(p, dlg)
+        check(selected_rows(table) == [1], "selection after the double-click: %r" % selected_rows(table))
+
+        # Right-click inside a selection of two keeps it: the first selected row is the one.
+        click_cell(table, 0, 1)
+        click_cell(table, 2, 1, modifier="ctrl")
+        wait_for(lambda: selected_rows(table) == [0, 2], what="rows 0 and 2 selected")
+        click_cell(table, 2, 1, button=3)
+        dlg, title = dialog_title_field(p, "削除")
+        check(title == ITEMS[0][0], "the delete dialog shows %r" % title)
+        cancel(p, dlg)
+        check(selected_rows(table) == [0, 2], "a right-click changed the selection")
+
+        # Right-click outside the selection selects that row alone.
+        click_cell(table, 1, 3, button=3)
+        dlg, title = dialog_title_field(p, "削除")
+        check(title == ITEMS[1][0], "the delete dialog shows %r" % title)
+        cancel(p, dlg)
+        check(selected_rows(table) == [1], "selection after the right-click: %r" % selected_rows(table))
+
+        # Enter, Space and the Menu key in the list press nothing.
+        click_cell(table, 0, 1)
+        for k in ("Return", "space", "Menu", "shift+F10", "Escape"):
+            key(k)
+            time.sleep(0.4)
+            check(windows(p) == [MAIN_CAPTION], "%s in the list opened %r" % (k, windows(p)))
+            check(not [a for a in descendants(p.app()) if role(a) == "menu item" and showing(a)],
+                  "%s in the list opened a menu" % k)
+
+        # A double-click below the rows clears the selection and edits nothing.
+        x, y, w, h = extents(table)
+        click(x + w // 2, y + h - 8, repeat=2)
+        time.sleep(0.7)
+        check(windows(p) == [MAIN_CAPTION], "a double-click on empty space opened %r" % windows(p))
+        check(selected_rows(table) == [], "the selection survived a click on empty space")
+
+        request_close(window_titled(p.pid, MAIN_CAPTION))
+        check(p.wait_exit() == 0, "exit status after closing")
+
+
+if __name__ == "__main__":
+    run(test)
