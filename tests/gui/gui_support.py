@@ -177,8 +177,10 @@ def xdotool(*args):
 
 def click(x, y, button=1, repeat=1):
     """A real pointer click, as the user would make it."""
-    xdotool("mousemove", "--sync", x, y)
-    time.sleep(0.05)
+    # Not --sync: it waits for a motion that never comes when the pointer is
+    # already there.
+    xdotool("mousemove", x, y)
+    time.sleep(0.1)
     xdotool("click", "--repeat", repeat, "--delay", 80, button)
 
 

@@ -95,7 +95,7 @@ def test():
         # The list's right-click is its own command: no context menu there.
         table = shown(frame, "table")[0]
         tx, ty, tw, th = extents(table)
-        click(tx + tw // 2, ty + th - 10, button=3)
+        click(tx + tw // 2, ty + th - 40, button=3)  # on the rows area, clear of the scroll bar
         settle()
         check(not shown(p.app(), "menu item", ABOUT_ENTRY), "the list offered the window's context menu")
 

@@ -120,7 +120,7 @@ def test():
 
         # A double-click below the rows clears the selection and edits nothing.
         x, y, w, h = extents(table)
-        click(x + w // 2, y + h - 8, repeat=2)
+        click(x + w // 2, y + h - 40, repeat=2)  # clear of the scroll bar at the bottom
         time.sleep(0.7)
         check(windows(p) == [MAIN_CAPTION], "a double-click on empty space opened %r" % windows(p))
         check(selected_rows(table) == [], "the selection survived a click on empty space")
