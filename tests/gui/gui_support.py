@@ -230,6 +230,8 @@ class X:
         self.lib.XFlush.argtypes = [ctypes.c_void_p]
         self.lib.XFree.argtypes = [ctypes.c_void_p]
         self.lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.lib.XGetSelectionOwner.restype = ctypes.c_ulong
+        self.lib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.dpy = self.lib.XOpenDisplay(None)
         check(self.dpy, "cannot open the display")
 
@@ -269,6 +271,9 @@ class X:
         self.lib.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(ev))
         self.lib.XFlush(self.dpy)
 
+    def selection_owner(self, name):
+        return self.lib.XGetSelectionOwner(self.dpy, self.atom(name))
+
     def close(self):
         self.lib.XCloseDisplay(self.dpy)
 
@@ -301,6 +306,35 @@ def request_close(window):
         x.request_close(window)
     finally:
         x.close()
+
+
+class TrayArea:
+    """A notification area on the test's display (trayer), while it lives."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["trayer", "--edge", "top", "--align", "left", "--widthtype", "request",
+                                      "--height", "32", "--SetDockType", "false", "--SetPartialStrut", "false",
+                                      "--expand", "false"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        x = X()
+        try:
+            wait_for(lambda: x.selection_owner("_NET_SYSTEM_TRAY_S0"), what="the tray to start")
+        finally:
+            x.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.kill()
+        self.proc.wait(10)
+
+
+def window_geometry(window):
+    """(x, y, width, height) of an X window on the screen."""
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)], capture_output=True, text=True,
+                         check=True).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
 def screenshot(window, name):
