@@ -159,8 +159,9 @@ private:
     struct ListState {
         struct Column {
             int format;
-            int width;
+            int width;  // as asked for
             std::string header;
+            int headerWidth;  // what its header's text needs
         };
         std::vector<Column> columns;
         UINT exStyle = 0;
@@ -180,6 +181,7 @@ private:
     wxGauge* Gauge(int id) const;
     ListState* ListStateOf(int id);
     void RebuildListColumns(int id, int inserted);
+    void FitListColumns(int id);
     static void AppendListColumn(wxDataViewListCtrl* list, const ListState::Column& column);
     void FocusFirstControl();
     void ShowFirstTime();

@@ -546,7 +546,7 @@ void WxWindow::OnGtkRadioClicked(void*, void* control) {
 
 void WxWindow::AppendListColumn(wxDataViewListCtrl* list, const ListState::Column& column) {
     wxDataViewColumn* c =
-        list->AppendTextColumn(ToWx(column.header), wxDATAVIEW_CELL_INERT, column.width,
+        list->AppendTextColumn(ToWx(column.header), wxDATAVIEW_CELL_INERT, std::max(column.width, column.headerWidth),
                                (column.format & LVCFMT_RIGHT) ? wxALIGN_RIGHT : wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
     // A text longer than its cell ends in an ellipsis, as in the platform's list.
     if (c && c->GetRenderer()) c->GetRenderer()->EnableEllipsize(wxELLIPSIZE_END);
@@ -564,17 +564,54 @@ void WxWindow::ListInsertColumn(int id, int col, int format, int width, const st
     if (!list || !s) return;
     const int count = static_cast<int>(s->columns.size());
     col = std::clamp(col, 0, count);
-    // A column is never narrower than its header's text: a cut header
-    // would leave the user guessing what the column holds.
     int textWidth = 0, textHeight = 0;
     list->GetTextExtent(ToWx(header), &textWidth, &textHeight);
-    width = std::max(width, textWidth + kHeaderPadding);
-    s->columns.insert(s->columns.begin() + col, ListState::Column{format, width, header});
+    s->columns.insert(s->columns.begin() + col, ListState::Column{format, width, header, textWidth + kHeaderPadding});
     if (col == count) {
         AppendListColumn(list, s->columns.back());
     } else {
         RebuildListColumns(id, col);
     }
+    FitListColumns(id);
+}
+
+// The widths asked for were chosen for a narrower font. A column is never
+// narrower than its header's text (a cut header leaves the user guessing what
+// the column holds); the room that takes comes from columns wider than their
+// header, in proportion to what they can spare, so that the columns still
+// fit the list when the widths asked for did.
+void WxWindow::FitListColumns(int id) {
+    wxDataViewListCtrl* list = List(id);
+    ListState* s = ListStateOf(id);
+    if (!list || !s || list->GetColumnCount() != s->columns.size()) return;
+    std::vector<int> widths;
+    int asked = 0, total = 0, spare = 0;
+    for (const auto& c : s->columns) {
+        widths.push_back(std::max(c.width, c.headerWidth));
+        asked += c.width;
+        total += widths.back();
+        spare += std::max(0, c.width - c.headerWidth);
+    }
+    const int room = list->GetClientSize().x - 4;
+    const int excess = std::min(total - std::max(asked, room), spare);
+    if (excess > 0 && spare > 0) {
+        int taken = 0;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            const int canSpare = std::max(0, s->columns[i].width - s->columns[i].headerWidth);
+            const int take = static_cast<int>(static_cast<long long>(excess) * canSpare / spare);
+            widths[i] -= take;
+            taken += take;
+        }
+        // What rounding left over comes from the first columns that can spare it.
+        for (std::size_t i = 0; i < widths.size() && taken < excess; ++i) {
+            if (widths[i] > s->columns[i].headerWidth) {
+                --widths[i];
+                ++taken;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        list->GetColumn(static_cast<unsigned>(i))->SetWidth(widths[i]);
 }
 
 // A column inserted before others: the native list cannot shift its model

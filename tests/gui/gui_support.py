@@ -54,11 +54,12 @@ class Program:
 
     count = 0
 
-    def __init__(self):
+    def __init__(self, extra_env=None):
         Program.count += 1
         self.log_path = os.path.join(os.path.dirname(APP_DIR), "program-%d.log" % Program.count)
         env = dict(os.environ)
         env["XDG_RUNTIME_DIR"] = RUNTIME_DIR
+        env.update(extra_env or {})
         self._log = open(self.log_path, "wb")
         self.proc = subprocess.Popen([EXE], cwd=APP_DIR, env=env, stdout=self._log, stderr=subprocess.STDOUT,
                                      stdin=subprocess.DEVNULL)

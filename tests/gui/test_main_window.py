@@ -87,6 +87,10 @@ def test():
         table = tables[0].queryTable()
         headers = [table.getColumnHeader(i).name for i in range(table.nColumns)]
         check(headers == HEADERS, "list headers are %r" % headers)
+        tx, _, tw, _ = extents(tables[0])
+        for i in range(table.nColumns):
+            hx, _, hw, _ = extents(table.getColumnHeader(i))
+            check(tx <= hx and hx + hw <= tx + tw, "column %r lies outside the list" % headers[i])
         check(table.nRows == 0, "the list of a new item file is not empty")
 
         screenshot(xid, "main_window.png")
