@@ -3,6 +3,8 @@ window nor the item dialog; the About box opens from the window's context
 menu and closes with Enter or Escape."""
 import time
 
+import pyatspi
+
 from gui_support import (MAIN_CAPTION, Program, check, click, click_on, descendants, extents, key, request_close,
                          role, run, screenshot, showing, text_of, type_text, wait_for, window_titled)
 
@@ -54,7 +56,7 @@ def test():
         # Enter and Escape on a focused button press nothing.
         new_item = shown(frame, "push button", NEW_ITEM)[0]
         new_item.queryComponent().grabFocus()
-        wait_for(lambda: new_item.getState().contains(__import__("pyatspi").STATE_FOCUSED), what="button focus")
+        wait_for(lambda: new_item.getState().contains(pyatspi.STATE_FOCUSED), what="button focus")
         key("Return")
         key("Escape")
         settle()
@@ -65,7 +67,7 @@ def test():
         click_on(new_item)
         item = p.window(ITEM_CAPTION)
         name_field = wait_for(lambda: [a for a in shown(item, "text")
-                                       if a.getState().contains(__import__("pyatspi").STATE_FOCUSED)],
+                                       if a.getState().contains(pyatspi.STATE_FOCUSED)],
                               what="focus in the item dialog")[0]
         type_text("abc")
         key("Return")

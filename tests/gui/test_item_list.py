@@ -1,13 +1,15 @@
 """The item list: its rows and cells are visible to assistive tools, a
 double-click edits the row, a right-click deletes (selecting the row first
 unless it is already selected), and keys in the list press no command."""
+import os
 import struct
 import time
 
 import pyatspi
 
-from gui_support import (MAIN_CAPTION, Program, check, click, descendants, extents, key, program_file,
-                         request_close, role, run, screenshot, showing, text_of, wait_for, window_titled)
+from gui_support import (MAIN_CAPTION, Program, check, click, click_on, descendants, extents, key, program_file,
+                         request_close, role, run, screenshot, showing, text_of, title_of, wait_for, window_titled,
+                         xdotool)
 
 ITEMS = [
     ("ページ一", "http://one.example/", "鍵一"),
@@ -47,15 +49,10 @@ def selected_rows(table):
 def click_cell(table, row, col, button=1, repeat=1, modifier=None):
     x, y, w, h = extents(cell(table, row, col))
     if modifier:
-        subprocess_key("keydown", modifier)
+        xdotool("keydown", modifier)
     click(x + w // 2, y + h // 2, button, repeat)
     if modifier:
-        subprocess_key("keyup", modifier)
-
-
-def subprocess_key(action, name):
-    import subprocess
-    subprocess.run(["xdotool", action, name], check=True)
+        xdotool("keyup", modifier)
 
 
 def dialog_title_field(p, caption):
@@ -68,7 +65,6 @@ def dialog_title_field(p, caption):
 
 
 def cancel(p, dlg):
-    from gui_support import click_on
     click_on([a for a in descendants(dlg) if role(a) == "push button" and a.name == "キャンセル"][0])
     wait_for(lambda: windows(p) == [MAIN_CAPTION], what="the dialog to close")
 
@@ -78,7 +74,6 @@ def test():
     with Program() as p:
         frame = p.window(MAIN_CAPTION)
         table = [a for a in descendants(frame) if role(a) in ("table", "tree table")][0]
-        t = table.queryTable()
         wait_for(lambda: table.queryTable().nRows == len(ITEMS), what="the rows")
         for r, (title, url, keyword) in enumerate(ITEMS):
             got = [cell(table, r, c).name for c in range(6)]
@@ -124,6 +119,30 @@ def test():
         time.sleep(0.7)
         check(windows(p) == [MAIN_CAPTION], "a double-click on empty space opened %r" % windows(p))
         check(selected_rows(table) == [], "the selection survived a click on empty space")
+
+        # A question with Cancel as its default: Enter answers Cancel, and
+        # closing the box (Escape) does too. Nothing is deleted.
+        delete_all = [a for a in descendants(frame) if role(a) == "push button" and a.name == "項目＆データ\n全て削除"][0]
+        click_on(delete_all)
+        ask = p.window(roles=("alert",))
+        texts = [a.name for a in descendants(ask) if role(a) == "label" and showing(a)]
+        check("項目とデータを全て削除します。\n全て削除してよろしいでしょうか？" in texts, "the question reads %r" % texts)
+        buttons = sorted(a.name for a in descendants(ask) if role(a) == "push button" and showing(a))
+        check(len(buttons) == 2, "the question offers %r" % buttons)
+        check(title_of(window_titled(p.pid, "確認")) == "確認", "caption of the question")
+        key("Return")
+        wait_for(lambda: windows(p) == [MAIN_CAPTION], what="Enter to answer the question")
+        click_on(delete_all)
+        ask = p.window(roles=("alert",))
+        ok = [a for a in descendants(ask) if role(a) == "push button" and showing(a) and "OK" in a.name.upper()]
+        check(ok, "no OK button")
+        click_on(ok[0])
+        window_titled(p.pid, "再確認")
+        p.window(roles=("alert",))
+        key("Escape")
+        wait_for(lambda: windows(p) == [MAIN_CAPTION], what="Escape to close the question")
+        check(table.queryTable().nRows == len(ITEMS), "items were deleted")
+        check(os.path.getsize(program_file("KOVANTIS.bin")) == 1472 * len(ITEMS), "the item file changed")
 
         request_close(window_titled(p.pid, MAIN_CAPTION))
         check(p.wait_exit() == 0, "exit status after closing")
