@@ -84,6 +84,11 @@ class Program:
         with open(self.log_path, "rb") as f:
             return f.read().decode("utf-8", "replace")
 
+    def check_quiet(self):
+        """Neither GTK nor wx complained while the program ran."""
+        log = self.log()
+        check("CRITICAL" not in log and "wx assertion" not in log, "the program complained:\n" + log)
+
     def app(self, timeout=20.0):
         """The program's accessible application."""
         def probe():

@@ -103,6 +103,7 @@ def test():
 
         request_close(main_xid)
         check(p.wait_exit() == 0, "exit status after closing")
+        p.check_quiet()
 
 
 if __name__ == "__main__":

@@ -146,6 +146,7 @@ def test():
 
         request_close(window_titled(p.pid, MAIN_CAPTION))
         check(p.wait_exit() == 0, "exit status after closing")
+        p.check_quiet()
 
 
 if __name__ == "__main__":

@@ -99,7 +99,7 @@ def test():
         request_close(xid)
         status = p.wait_exit()
         check(status == 0, "exit status %d after closing; log:\n%s" % (status, p.log()))
-        check("assert" not in p.log().lower(), "toolkit assertion:\n" + p.log())
+        p.check_quiet()
 
     check(os.path.isfile(program_file("KOVANTIS.bin")), "KOVANTIS.bin was not created")
     check(os.path.getsize(program_file("KOVANTIS.bin")) == 0, "a new item file is not empty")

@@ -138,6 +138,7 @@ def test():
 
             request_close(xid)
             check(p.wait_exit() == 0, "exit status after closing")
+            p.check_quiet()
 
     check(len(glob.glob(program_file("*_y.csv"))) == 1 and len(glob.glob(program_file("*_g.csv"))) == 1,
           "result files: %r" % os.listdir(os.path.dirname(program_file("x"))))

@@ -29,6 +29,7 @@ def test():
         check(showing(frame) and main_window_shown(p), "the window hid with no tray to come back from")
         request_close(window_titled(p.pid, MAIN_CAPTION))
         check(p.wait_exit() == 0, "exit status after closing")
+        p.check_quiet()
 
     with TrayArea(), Program() as p:
         p.window(MAIN_CAPTION)
@@ -54,6 +55,7 @@ def test():
 
         request_close(xid)
         check(p.wait_exit() == 0, "exit status after closing")
+        p.check_quiet()
 
 
 if __name__ == "__main__":
