@@ -32,7 +32,7 @@ def test():
         p.check_quiet()
 
     with TrayArea(), Program() as p:
-        p.window(MAIN_CAPTION)
+        # The window shows for a moment only: it is not waited for.
         icon = wait_for(lambda: not main_window_shown(p) and tray_icons(p), what="the window to go to the tray")[0]
         x, y, w, h = window_geometry(icon)
         check(w <= 32 and h <= 32, "tray icon of %dx%d" % (w, h))
