@@ -15,9 +15,8 @@ bool Bind(F& f, const char* name) {
 
 bool Load(Api& a) {
     return Bind(a.label_get_type, "gtk_label_get_type") && Bind(a.bin_get_type, "gtk_bin_get_type") &&
-           Bind(a.type_check_instance_is_a, "g_type_check_instance_is_a") &&
-           Bind(a.object_unref, "g_object_unref") && Bind(a.signal_connect_data, "g_signal_connect_data") &&
-           Bind(a.css_provider_new, "gtk_css_provider_new") &&
+           Bind(a.type_check_instance_is_a, "g_type_check_instance_is_a") && Bind(a.object_unref, "g_object_unref") &&
+           Bind(a.signal_connect_data, "g_signal_connect_data") && Bind(a.css_provider_new, "gtk_css_provider_new") &&
            Bind(a.css_provider_load_from_data, "gtk_css_provider_load_from_data") &&
            Bind(a.screen_get_default, "gdk_screen_get_default") &&
            Bind(a.style_context_add_provider_for_screen, "gtk_style_context_add_provider_for_screen") &&
@@ -31,8 +30,7 @@ bool Load(Api& a) {
            Bind(a.tree_view_get_bin_window, "gtk_tree_view_get_bin_window") &&
            Bind(a.tree_view_get_path_at_pos, "gtk_tree_view_get_path_at_pos") &&
            Bind(a.tree_path_get_depth, "gtk_tree_path_get_depth") &&
-           Bind(a.tree_path_get_indices, "gtk_tree_path_get_indices") &&
-           Bind(a.tree_path_free, "gtk_tree_path_free") &&
+           Bind(a.tree_path_get_indices, "gtk_tree_path_get_indices") && Bind(a.tree_path_free, "gtk_tree_path_free") &&
            Bind(a.event_get_event_type, "gdk_event_get_event_type") &&
            Bind(a.event_get_window, "gdk_event_get_window") && Bind(a.event_get_coords, "gdk_event_get_coords") &&
            Bind(a.event_get_button, "gdk_event_get_button");

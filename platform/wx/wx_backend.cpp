@@ -1,4 +1,6 @@
-#include "platform/wx/wx_backend.h"
+// clang-format off
+#include "platform/wx/wx_backend.h"  // first: it orders the platform's names before wx's
+// clang-format on
 
 #include <wx/mstream.h>
 #include <wx/taskbar.h>

@@ -1,9 +1,11 @@
 // The real window system: wxWidgets windows built from the dialog templates.
 #pragma once
+// clang-format off
 // The platform's names first: wx defines TRUE and FALSE as macros.
 #include "platform/dialog.h"
 #include "platform/tray.h"
 #include "platform/window_backend.h"
+// clang-format on
 
 #include <wx/wx.h>
 
@@ -74,8 +76,7 @@ private:
 // One dialog window.
 class WxWindow : public WindowImpl {
 public:
-    WxWindow(WxBackend& backend, CDialog& dialog, const res::DialogTemplate& tmpl, WxWindow* owner,
-             unsigned serial);
+    WxWindow(WxBackend& backend, CDialog& dialog, const res::DialogTemplate& tmpl, WxWindow* owner, unsigned serial);
     ~WxWindow() override;
 
     void RunModal() override;

@@ -1,6 +1,8 @@
 // The program's entry point: the wx application runs the tool's application
 // object, whose main window is one modal dialog.
-#include "platform/wx/wx_backend.h"
+// clang-format off
+#include "platform/wx/wx_backend.h"  // first: it orders the platform's names before wx's
+// clang-format on
 
 #include <cstdio>
 #include <memory>

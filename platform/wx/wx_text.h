@@ -1,8 +1,9 @@
 // Text at the widget boundary: the logic speaks Shift-JIS, wx speaks Unicode.
 #pragma once
-#include "platform/codepage932.h"
-
+// clang-format off
+#include "platform/codepage932.h"  // the platform's names before wx's
 #include <wx/string.h>
+// clang-format on
 
 #include <string>
 

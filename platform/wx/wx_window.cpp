@@ -1,5 +1,7 @@
 // One dialog window built from its template.
-#include "platform/wx/wx_backend.h"
+// clang-format off
+#include "platform/wx/wx_backend.h"  // first: it orders the platform's names before wx's
+// clang-format on
 
 #include <wx/dataview.h>
 #include <wx/evtloop.h>
@@ -52,8 +54,8 @@ wxImage PngImage(const res::EmbeddedImage& png) {
 // The image scaled to fit the rectangle, keeping its proportions.
 wxBitmap FitImage(wxImage image, const wxSize& box) {
     if (!image.IsOk() || box.x <= 0 || box.y <= 0) return wxBitmap();
-    const double scale = std::min(static_cast<double>(box.x) / image.GetWidth(),
-                                  static_cast<double>(box.y) / image.GetHeight());
+    const double scale =
+        std::min(static_cast<double>(box.x) / image.GetWidth(), static_cast<double>(box.y) / image.GetHeight());
     const int w = std::max(1, static_cast<int>(image.GetWidth() * scale + 0.5));
     const int h = std::max(1, static_cast<int>(image.GetHeight() * scale + 0.5));
     if (w != image.GetWidth() || h != image.GetHeight()) image.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
@@ -69,9 +71,7 @@ bool IsButtonLike(ControlKind k) {
 // and edges in the compact style).
 constexpr int kHeaderPadding = 12;
 
-bool TakesFocus(ControlKind k) {
-    return IsButtonLike(k) || k == ControlKind::Edit || k == ControlKind::ListView;
-}
+bool TakesFocus(ControlKind k) { return IsButtonLike(k) || k == ControlKind::Edit || k == ControlKind::ListView; }
 
 }  // namespace
 
@@ -98,8 +98,8 @@ WxWindow::WxWindow(WxBackend& backend, CDialog& dialog, const res::DialogTemplat
     caption_ = cp932::FromUtf8(tmpl.caption);
     long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
     if (tmpl.minimizeBox) style |= wxMINIMIZE_BOX;
-    frame_ = new wxDialog(owner ? owner->Frame() : nullptr, wxID_ANY, ToWx(caption_), wxDefaultPosition,
-                          wxDefaultSize, style);
+    frame_ = new wxDialog(owner ? owner->Frame() : nullptr, wxID_ANY, ToWx(caption_), wxDefaultPosition, wxDefaultSize,
+                          style);
     // Enter and Escape go through the dialog's own key filter, never through
     // wx's default and escape buttons.
     frame_->SetEscapeId(wxID_NONE);
@@ -205,8 +205,9 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             settingRadio_ = false;
 #ifdef __WXGTK__
             if (const gtk::Api* g = gtk::Get())
-                g->signal_connect_data(radio->GetHandle(), "clicked", reinterpret_cast<gtk::Callback>(&OnGtkRadioClicked),
-                                       &c, nullptr, gtk::kConnectAfter);
+                g->signal_connect_data(radio->GetHandle(), "clicked",
+                                       reinterpret_cast<gtk::Callback>(&OnGtkRadioClicked), &c, nullptr,
+                                       gtk::kConnectAfter);
 #else
             radio->Bind(wxEVT_RADIOBUTTON, [this, &c](wxCommandEvent&) { OnRadioClicked(c); });
 #endif
@@ -255,8 +256,8 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             list->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, [](wxDataViewEvent&) {});
 #ifdef __WXGTK__
             if (const gtk::Api* g = gtk::Get())
-                g->signal_connect_data(list->GtkGetTreeView(), "event", reinterpret_cast<gtk::Callback>(&OnGtkListButton),
-                                       &c, nullptr, 0);
+                g->signal_connect_data(list->GtkGetTreeView(), "event",
+                                       reinterpret_cast<gtk::Callback>(&OnGtkListButton), &c, nullptr, 0);
 #else
             const int id = t.id;
             list->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this, id, list](wxDataViewEvent& e) {
@@ -610,8 +611,7 @@ void WxWindow::FitListColumns(int id) {
             }
         }
     }
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        list->GetColumn(static_cast<unsigned>(i))->SetWidth(widths[i]);
+    for (std::size_t i = 0; i < widths.size(); ++i) list->GetColumn(static_cast<unsigned>(i))->SetWidth(widths[i]);
 }
 
 // A column inserted before others: the native list cannot shift its model
@@ -653,16 +653,14 @@ int WxWindow::ListAppendRow(int id, const std::string& col0) {
 
 void WxWindow::ListSetItemText(int id, int row, int col, const std::string& sjis) {
     wxDataViewListCtrl* list = List(id);
-    if (!list || row < 0 || row >= list->GetItemCount() || col < 0 ||
-        col >= static_cast<int>(list->GetColumnCount()))
+    if (!list || row < 0 || row >= list->GetItemCount() || col < 0 || col >= static_cast<int>(list->GetColumnCount()))
         return;
     list->SetTextValue(ToWx(sjis), static_cast<unsigned>(row), static_cast<unsigned>(col));
 }
 
 std::string WxWindow::ListGetItemText(int id, int row, int col) const {
     wxDataViewListCtrl* list = List(id);
-    if (!list || row < 0 || row >= list->GetItemCount() || col < 0 ||
-        col >= static_cast<int>(list->GetColumnCount()))
+    if (!list || row < 0 || row >= list->GetItemCount() || col < 0 || col >= static_cast<int>(list->GetColumnCount()))
         return {};
     return FromWx(list->GetTextValue(static_cast<unsigned>(row), static_cast<unsigned>(col)));
 }
@@ -759,8 +757,8 @@ int WxWindow::OnGtkListButton(void* treeWidget, void* eventPtr, void* control) {
         if (g->tree_path_get_depth(path) > 0) row = g->tree_path_get_indices(path)[0];
         g->tree_path_free(path);
     }
-    c->window->OnListMouse(c->id, static_cast<int>(button), type == gtk::k2ButtonPress,
-                           type == gtk::kButtonRelease, row);
+    c->window->OnListMouse(c->id, static_cast<int>(button), type == gtk::k2ButtonPress, type == gtk::kButtonRelease,
+                           row);
     // The right button is ours alone: the toolkit would start a selection
     // rectangle or a context menu with it.
     return button == 3 ? 1 : 0;
@@ -860,9 +858,7 @@ void WxWindow::ShowWindow(int cmd) {
     }
 }
 
-bool WxWindow::IsWindowVisible() const {
-    return shownOnce_ ? frame_->IsShown() : !hiddenBeforeShow_;
-}
+bool WxWindow::IsWindowVisible() const { return shownOnce_ ? frame_->IsShown() : !hiddenBeforeShow_; }
 
 bool WxWindow::IsIconic() const { return frame_->IsIconized(); }
 
@@ -891,9 +887,7 @@ void WxWindow::DrawIcon(int, int, HICON) {}
 // into the window's context menu instead.
 void WxWindow::AppendSystemMenuSeparator() { menuEntries_.push_back({0, {}}); }
 
-void WxWindow::AppendSystemMenuItem(UINT command, const std::string& sjis) {
-    menuEntries_.push_back({command, sjis});
-}
+void WxWindow::AppendSystemMenuItem(UINT command, const std::string& sjis) { menuEntries_.push_back({command, sjis}); }
 
 void WxWindow::OnContextMenu(wxContextMenuEvent& event) {
     const Control* source = FindByWidget(dynamic_cast<wxWindow*>(event.GetEventObject()));
