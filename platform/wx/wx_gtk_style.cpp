@@ -41,6 +41,9 @@ window.kovantis-dialog treeview header button {
     padding-left: 4px;
     padding-right: 4px;
 }
+window.kovantis-dialog entry.kovantis-readonly {
+    background-color: #f0f0f0;
+}
 window.kovantis-dialog .kovantis-sunken {
     border-style: solid;
     border-width: 1px;
@@ -78,6 +81,10 @@ void MarkDialog(wxTopLevelWindow* frame, bool appWindow) {
     }
 }
 
+void SetReadOnlyLook(wxWindow* field) {
+    if (const gtk::Api* g = gtk::Get()) AddClass(*g, field, "kovantis-readonly");
+}
+
 void SetSunken(wxWindow* control) {
     if (const gtk::Api* g = gtk::Get()) AddClass(*g, control, "kovantis-sunken");
 }
@@ -111,6 +118,7 @@ void PlainList(wxWindow* list) {
 
 void MarkDialog(wxTopLevelWindow*, bool) {}
 void SetSunken(wxWindow*) {}
+void SetReadOnlyLook(wxWindow*) {}
 void AlignLabel(wxStaticText*, bool) {}
 void CentreButtonLines(wxButton*) {}
 void PlainList(wxWindow*) {}

@@ -11,6 +11,8 @@ namespace platform::wx::style {
 void MarkDialog(wxTopLevelWindow* frame, bool appWindow);
 // A thin sunken edge around a static text or a check box.
 void SetSunken(wxWindow* control);
+// A read-only field looks different from an editable one, as on the platform.
+void SetReadOnlyLook(wxWindow* field);
 // Static text: left-aligned, centred vertically or at the top.
 void AlignLabel(wxStaticText* label, bool centreVertically);
 // Several lines of a push button's text are centred like the platform's.

@@ -230,7 +230,9 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             long style = 0;
             if (t.style & res::StyleRightAlign) style |= wxTE_RIGHT;
             if (t.style & res::StyleReadOnly) style |= wxTE_READONLY;
-            return new wxTextCtrl(frame_, wxID_ANY, label, pos, size, style);
+            auto* field = new wxTextCtrl(frame_, wxID_ANY, label, pos, size, style);
+            if (t.style & res::StyleReadOnly) style::SetReadOnlyLook(field);
+            return field;
         }
         case ControlKind::Static: {
             long style = wxST_NO_AUTORESIZE | wxALIGN_LEFT;
