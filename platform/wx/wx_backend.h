@@ -222,6 +222,7 @@ private:
     int result_ = IDCANCEL;
     bool shownOnce_ = false;
     bool hiddenBeforeShow_ = false;
+    bool focusGiven_ = false;
     bool settingRadio_ = false;
     bool mouseMovePending_ = false;
     wxPoint lastMouse_;

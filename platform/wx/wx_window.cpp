@@ -361,17 +361,18 @@ wxWindow* WxWindow::ParentForChildren() const { return frame_ && frame_->IsShown
 
 void WxWindow::ShowFirstTime() {
     shownOnce_ = true;
-    if (hiddenBeforeShow_) return;
     if (owner_ && owner_->Frame()->IsShown())
         frame_->CentreOnParent();
     else
         frame_->Centre();
+    if (hiddenBeforeShow_) return;  // shown, and given its focus, when the dialog asks
     frame_->Show();
     frame_->Raise();
     FocusFirstControl();
 }
 
 void WxWindow::FocusFirstControl() {
+    focusGiven_ = true;
     for (const auto& c : controls_) {
         if (!TakesFocus(c->kind) || (c->style & res::StyleNoTabStop)) continue;
         if (!c->widget->IsShown() || !c->widget->IsThisEnabled()) continue;
@@ -858,6 +859,7 @@ void WxWindow::ShowWindow(int cmd) {
             frame_->Show();
             break;
     }
+    if (cmd != SW_HIDE && !focusGiven_) FocusFirstControl();
 }
 
 bool WxWindow::IsWindowVisible() const { return shownOnce_ ? frame_->IsShown() : !hiddenBeforeShow_; }
