@@ -252,23 +252,34 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             auto* list = new wxDataViewListCtrl(frame_, wxID_ANY, pos, size, wxDV_MULTIPLE | wxBORDER_THEME);
             style::PlainList(list);
             lists_[t.id];
-            // Enter, Space and the Menu key do nothing in the list: its
-            // commands come from the mouse alone.
-            list->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [](wxDataViewEvent&) {});
-            list->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, [](wxDataViewEvent&) {});
+            bool rawMouse = false;
 #ifdef __WXGTK__
-            if (const gtk::Api* g = gtk::Get())
+            if (const gtk::Api* g = gtk::Get()) {
                 g->signal_connect_data(list->GtkGetTreeView(), "event",
                                        reinterpret_cast<gtk::Callback>(&OnGtkListButton), &c, nullptr, 0);
-#else
-            const int id = t.id;
-            list->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this, id, list](wxDataViewEvent& e) {
-                OnListMouse(id, 1, true, true, list->ItemToRow(e.GetItem()));
-            });
-            list->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, [this, id, list](wxDataViewEvent& e) {
-                OnListMouse(id, 3, false, true, list->ItemToRow(e.GetItem()));
-            });
+                rawMouse = true;
+            }
 #endif
+            if (rawMouse) {
+                // Enter, Space and the Menu key do nothing in the list: its
+                // commands come from the mouse alone.
+                list->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [](wxDataViewEvent&) {});
+                list->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, [](wxDataViewEvent&) {});
+            } else {
+                // Where the mouse cannot be followed directly, the list's own
+                // activation and context events stand in for it.
+                const int id = t.id;
+                list->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this, id, list](wxDataViewEvent& e) {
+                    const int row = list->ItemToRow(e.GetItem());
+                    OnListMouse(id, 1, true, false, row);
+                    OnListMouse(id, 1, false, true, row);
+                });
+                list->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, [this, id, list](wxDataViewEvent& e) {
+                    const int row = list->ItemToRow(e.GetItem());
+                    OnListMouse(id, 3, false, false, row);
+                    OnListMouse(id, 3, false, true, row);
+                });
+            }
             return list;
         }
         case ControlKind::Progress: {
