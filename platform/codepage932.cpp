@@ -1,7 +1,5 @@
 #include "platform/codepage932.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <cstring>
 #include <map>
@@ -9,80 +7,14 @@
 #include <mutex>
 
 namespace platform::cp932 {
-namespace {
+namespace generated {
+extern const std::uint16_t kWideToSjis[65536];
+extern const std::uint16_t kSjisToWide[65536];
+}  // namespace generated
 
-struct Tables {
-    std::array<std::uint16_t, 65536> toSjis{};
-    std::array<std::uint16_t, 65536> toWide{};
-};
-
-// iconv converts one character at a time here; done once, about 3 ms.
-std::unique_ptr<Tables> BuildTables() {
-    auto t = std::make_unique<Tables>();
-    iconv_t enc = iconv_open("CP932", "UTF-16LE");
-    iconv_t dec = iconv_open("UTF-16LE", "CP932");
-    if (enc == reinterpret_cast<iconv_t>(-1) || dec == reinterpret_cast<iconv_t>(-1)) {
-        // Without iconv's table only ASCII can be converted.
-        for (unsigned b = 1; b < 0x80; ++b) {
-            t->toSjis[b] = static_cast<std::uint16_t>(b);
-            t->toWide[b] = static_cast<std::uint16_t>(b);
-        }
-        return t;
-    }
-    for (unsigned u = 1; u < 0x10000; ++u) {
-        if (u >= 0xD800 && u <= 0xDFFF) continue;
-        char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-        char out[8];
-        char* ip = in;
-        char* op = out;
-        size_t il = 2, ol = sizeof out;
-        iconv(enc, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(enc, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) continue;
-        size_t n = sizeof out - ol;
-        if (n == 1) {
-            t->toSjis[u] = static_cast<unsigned char>(out[0]);
-        } else if (n == 2) {
-            t->toSjis[u] = static_cast<std::uint16_t>((static_cast<unsigned char>(out[0]) << 8) |
-                                                      static_cast<unsigned char>(out[1]));
-        }
-    }
-    auto decode = [&](const char* in, size_t len) -> std::uint16_t {
-        char buf[4];
-        char* ip = const_cast<char*>(in);
-        char* op = buf;
-        size_t il = len, ol = sizeof buf;
-        iconv(dec, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(dec, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || sizeof buf - ol != 2) return 0;
-        return static_cast<std::uint16_t>(static_cast<unsigned char>(buf[0]) |
-                                          (static_cast<unsigned char>(buf[1]) << 8));
-    };
-    for (unsigned b = 1; b < 0x100; ++b) {
-        if (IsLeadByte(static_cast<unsigned char>(b))) continue;
-        char c = static_cast<char>(b);
-        t->toWide[b] = decode(&c, 1);
-    }
-    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
-        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-            char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            t->toWide[(lead << 8) | trail] = decode(pair, 2);
-        }
-    }
-    iconv_close(enc);
-    iconv_close(dec);
-    return t;
-}
-
-const Tables& GetTables() {
-    static const std::unique_ptr<Tables> tables = BuildTables();
-    return *tables;
-}
-
-}  // namespace
-
-const std::uint16_t* WideToSjisTable() { return GetTables().toSjis.data(); }
-const std::uint16_t* SjisToWideTable() { return GetTables().toWide.data(); }
-
+// Built at build time from iconv's CP932 (tools/gen_cp932_tables.cpp).
+const std::uint16_t* WideToSjisTable() { return generated::kWideToSjis; }
+const std::uint16_t* SjisToWideTable() { return generated::kSjisToWide; }
 std::u16string ToUtf16(std::string_view sjis) {
     const std::uint16_t* table = SjisToWideTable();
     std::u16string out;

@@ -68,7 +68,7 @@ void CloseNamedMutex(NamedMutex* handle) {
     delete handle;
 }
 
-LibraryHandle LoadLibraryByName(const char* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); }
+LibraryHandle LoadLibraryByName(const char* name) { return dlopen(name, RTLD_LAZY | RTLD_LOCAL); }
 void* GetProcByName(LibraryHandle library, const char* name) { return library ? dlsym(library, name) : nullptr; }
 void FreeLibraryHandle(LibraryHandle library) {
     if (library) dlclose(library);

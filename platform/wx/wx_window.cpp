@@ -26,22 +26,14 @@ using res::ControlKind;
 // Rounds like the platform's MulDiv, for dialog-unit conversion.
 int MulDiv(int value, int num, int den) { return (value * num + den / 2) / den; }
 
-// The template's font, or the first installed face that renders Japanese
-// cleanly at dialog sizes.
+// The template's font, falling back to the first installed face that renders
+// Japanese cleanly at dialog sizes. The faces go to Pango as one family list,
+// which picks the first installed one itself: asking wx whether a face exists
+// enumerates every font on the system, a large part of the start-up time.
 wxFont DialogFont(const res::DialogTemplate& t) {
-    static const char* const kFallbacks[] = {"IPAPGothic", "Noto Sans CJK JP", "IPAGothic"};
-    wxString face = wxString::FromUTF8(t.fontName);
-    if (!wxFontEnumerator::IsValidFacename(face)) {
-        face.clear();
-        for (const char* f : kFallbacks) {
-            if (wxFontEnumerator::IsValidFacename(f)) {
-                face = f;
-                break;
-            }
-        }
-    }
+    wxString faces = wxString::FromUTF8(t.fontName) + ",IPAPGothic,Noto Sans CJK JP,IPAGothic";
     wxFontInfo info(t.pointSize > 0 ? t.pointSize : 9);
-    if (!face.empty()) info.FaceName(face);
+    info.FaceName(faces);
     return wxFont(info);
 }
 

@@ -22,6 +22,8 @@ void ProgramFixture::SetUp() {
     setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
     platform::SetExecutablePathForTesting((dir / "kovantis").string());
     platform::SetBackend(&ui);
+    // Each run stands for a fresh process: program-wide records start at zero.
+    SelectedItem = ItemRecord{};
 }
 
 void ProgramFixture::TearDown() {
