@@ -335,6 +335,21 @@ void BM_PageProcessing(benchmark::State& state) {
 }
 BENCHMARK(BM_PageProcessing)->Unit(benchmark::kMillisecond);
 
+// The same on the paths that a machine without AVX2 takes.
+void BM_PageProcessingPlainPaths(benchmark::State& state) {
+    const std::string& page = Page().utf8;
+    AllowWideDecoderPaths(false);
+    Outcome expected = Straightforward().Process(page.c_str());
+    if (!(ProcessPage(page.c_str()) == expected)) {
+        state.SkipWithError("results differ from the straightforward form");
+    } else {
+        for (auto _ : state) benchmark::DoNotOptimize(ProcessPage(page.c_str()));
+        SetPageCounters(state);
+    }
+    AllowWideDecoderPaths(true);
+}
+BENCHMARK(BM_PageProcessingPlainPaths)->Unit(benchmark::kMillisecond);
+
 void BM_Straightforward(benchmark::State& state) {
     const std::string& page = Page().utf8;
     Straightforward s;

@@ -18,3 +18,8 @@ char* WideToShiftJis(const char16_t* text, int* count);
 // buffers of the last page are kept and handed out again for the next one;
 // bytes behind a text's terminator are not cleared.
 void ReleaseText(void* text);
+
+// Lets the decoding and conversion use the machine's wider vector instructions
+// where it has them (the default), or keeps them to the plain paths. The texts
+// are the same either way; tests compare the two.
+void AllowWideDecoderPaths(bool allow);

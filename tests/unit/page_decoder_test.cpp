@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -257,6 +258,175 @@ TEST(PageDecoderTest, ReusedBuffersHoldOnlyTheirOwnText) {
     ReleaseText(b);
     ReleaseText(sb);
     ReleaseText(c);
+}
+
+// ---- Block paths against the plain rules ----
+//
+// Decoding and conversion go through blocks of bytes and units, with wider
+// vector instructions where the machine has them. Each case runs with those
+// allowed and with the plain paths only.
+
+class PageDecoderPathsTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { AllowWideDecoderPaths(GetParam()); }
+    void TearDown() override { AllowWideDecoderPaths(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, PageDecoderPathsTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Plain"; });
+
+// A page in a heap area of exactly its bytes and terminator, so that the
+// address sanitizer sees any read past the terminator.
+std::unique_ptr<char[]> ExactPage(const std::string& bytes) {
+    auto page = std::make_unique<char[]>(bytes.size() + 1);
+    std::memcpy(page.get(), bytes.data(), bytes.size());
+    page[bytes.size()] = 0;
+    return page;
+}
+
+// Decodes `bytes` and converts the result, both from the decoder's own
+// buffer and from an exact copy of its units; all must agree with the plain
+// rules. Returns false (after reporting) at the first difference.
+bool MatchesThePlainRules(const std::string& bytes) {
+    auto page = ExactPage(bytes);
+    int count = -1;
+    char16_t* wide = DecodeUtf8(page.get(), &count);
+    if (wide == nullptr) {
+        ADD_FAILURE() << "no text";
+        return false;
+    }
+    const std::u16string expected = ReferenceDecode(bytes);
+    bool same = count == static_cast<int>(expected.size()) &&
+                std::u16string(wide, static_cast<std::size_t>(count)) == expected && wide[count] == 0;
+    EXPECT_TRUE(same) << "decoding of " << ::testing::PrintToString(bytes);
+
+    const std::string sjis = ReferenceToSjis(expected);
+    auto copy = std::make_unique<char16_t[]>(expected.size() + 1);
+    std::memcpy(copy.get(), expected.data(), expected.size() * sizeof(char16_t));
+    copy[expected.size()] = 0;
+    for (const char16_t* text : {static_cast<const char16_t*>(wide), static_cast<const char16_t*>(copy.get())}) {
+        int length = -1;
+        char* converted = WideToShiftJis(text, &length);
+        bool ok = converted != nullptr && length == static_cast<int>(sjis.size()) &&
+                  std::string(converted, static_cast<std::size_t>(length)) == sjis && converted[length] == 0;
+        EXPECT_TRUE(ok) << "conversion of " << ::testing::PrintToString(bytes)
+                        << (text == wide ? " (decoder's buffer)" : " (copy)");
+        same = same && ok;
+        ReleaseText(converted);
+    }
+    ReleaseText(wide);
+    return same;
+}
+
+// Pieces that pages are made of, the odd ones included: each piece's bytes,
+// whatever groups they form with their neighbours.
+constexpr std::size_t kTextPieces = 8;
+const char* const kPieces[] = {
+    "\xE6\xA4\x9C",      // kanji
+    "\xE3\x81\xAE",      // hiragana
+    "\xEF\xBD\xB1",      // half-width katakana: one byte in code page 932
+    "\xC3\xA9",          // two-byte group, no form
+    "\xC2\xA5",          // two-byte group with a best fit
+    "\xCE\xB1",          // Greek and Cyrillic: two-byte groups, two bytes in code page 932
+    "\xD0\x96",          //
+    "\xDF\xBF",          // the last two-byte group; the pieces above are well-formed text
+    "\xEF\xBB\xBF",      // byte order mark
+    "\xEF\xBF\xBE",      // swapped byte order mark
+    "\xF0\x9F\x98\x80",  // four-byte sequence: groups out of step
+    "\x80",              // stray continuation byte
+    "\xBF\xBF",          //
+    "\xF8",              // leads that no UTF-8 has
+    "\xFF",              //
+    "\xC0\x80",          // a zero unit: the conversion ends there
+    "\xE0\x80\x80",      // the same as a three-byte group
+    "\xC3",              // two-byte lead taking in whatever follows
+    "\xE3",              // three-byte lead taking in whatever follows
+    "\xED\xA0\xBD",      // a lone surrogate unit
+};
+
+TEST_P(PageDecoderPathsTest, FuzzedPagesMatchThePlainRules) {
+    std::mt19937 rng(20240932);
+    for (int round = 0; round < 1500; ++round) {
+        std::string page;
+        const std::size_t target = rng() % 400;
+        const unsigned kind = round % 4;
+        while (page.size() < target) {
+            const unsigned r = rng() % 10;
+            if (kind == 3) {
+                page.push_back(static_cast<char>(1 + rng() % 255));  // any bytes at all
+            } else if (r < 3) {
+                page.append(rng() % 70, static_cast<char>('!' + rng() % 90));  // markup
+            } else if (r < 8 || kind == 0) {
+                for (unsigned n = 1 + rng() % 12; n > 0; --n) page += kPieces[rng() % kTextPieces];  // Japanese run
+            } else {
+                page += kPieces[rng() % std::size(kPieces)];
+            }
+        }
+        if (kind == 1 && rng() % 2 == 0) page.insert(0, "\xEF\xBB\xBF");
+        ASSERT_TRUE(MatchesThePlainRules(page)) << "round " << round;
+    }
+}
+
+// Every end of a page that mixes ASCII and Japanese runs, the odd groups
+// among them, moved across block boundaries byte by byte: cut groups at the
+// end, and carries from block to block in every position.
+TEST_P(PageDecoderPathsTest, EveryCutAndEveryShiftMatchesThePlainRules) {
+    for (const char* odd : kPieces) {
+        for (std::size_t shift = 0; shift < 36; ++shift) {
+            std::string page(shift, 'a');
+            page += "\xE6\xA4\x9C\xE7\xB4\xA2\xE7\xB5\x90\xE6\x9E\x9C";
+            page += odd;
+            page += "<b>\xE6\x9D\xB1\xE4\xBA\xAC</b>";
+            page += odd;
+            page += odd;
+            page += std::string(40, 'z') + "\xEF\xBD\xB1";
+            for (int n = 0; n < 24; ++n) page += "\xE6\xA4\x9C";  // two bytes each up to the end
+            for (std::size_t length = 0; length <= page.size(); ++length) {
+                ASSERT_TRUE(MatchesThePlainRules(page.substr(0, length))) << "shift " << shift << " length " << length;
+            }
+        }
+    }
+}
+
+// A page of the size the buffer holds: blocks after blocks keep their step.
+TEST_P(PageDecoderPathsTest, LargePageMatchesThePlainRules) {
+    std::mt19937 rng(5);
+    std::string page;
+    while (page.size() < 300000) {
+        page.append(rng() % 90, 'x');
+        for (unsigned n = rng() % 10; n > 0; --n) page += kPieces[rng() % kTextPieces];
+        if (rng() % 50 == 0) page += kPieces[kTextPieces + rng() % (std::size(kPieces) - kTextPieces)];
+    }
+    EXPECT_TRUE(MatchesThePlainRules(page));
+}
+
+// Units of every kind, a zero among them now and then, converted from the
+// decoder's own buffer (which is read in blocks up to its end) and from a
+// copy. Each unit reaches the decoder as a three-byte group of its own.
+TEST_P(PageDecoderPathsTest, RandomUnitsConvertAsThePlainRules) {
+    std::mt19937 rng(77);
+    for (int round = 0; round < 600; ++round) {
+        std::string page;
+        const unsigned units = rng() % 90;
+        for (unsigned k = 0; k < units; ++k) {
+            unsigned u = 0;
+            const unsigned r = rng() % 4;
+            if (r == 0) {
+                u = 1 + rng() % 0x7F;  // ASCII
+            } else if (r == 1) {
+                u = 0x3000 + rng() % 0x6000;  // kana and kanji
+            } else if (r == 2) {
+                u = rng() % 0x10000;  // anything: surrogates, units without a form, zero
+            } else {
+                u = rng() % 40 == 0 ? 0 : 0xFF61 + rng() % 0x3F;  // half-width katakana, or the end
+            }
+            if (k == 0 && rng() % 4 == 0) u = rng() % 2 ? 0xFEFF : 0xFFFE;
+            page.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            page.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            page.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+        ASSERT_TRUE(MatchesThePlainRules(page)) << "round " << round;
+    }
 }
 
 }  // namespace
