@@ -5,7 +5,9 @@ an empty program directory (KOVANTIS_APP_DIR) holding a copy of the program.
 """
 import ctypes
 import ctypes.util
+import json
 import os
+import struct
 import subprocess
 import time
 
@@ -359,3 +361,129 @@ def run(test):
         print("FAIL:", e)
         raise SystemExit(1)
     print("ok")
+
+
+# ---------------------------------------------------------------------------
+# Controls, message boxes and the item dialog
+
+NEW_ITEM_BUTTON = "項目\n新規登録"
+
+
+def shown_of(acc, kind, name=None):
+    """Showing descendants of acc of one role (and name)."""
+    return [a for a in descendants(acc) if role(a) == kind and showing(a) and (name is None or a.name == name)]
+
+
+def button(acc, name):
+    found = shown_of(acc, "push button", name)
+    check(found, "no button %r" % name)
+    return found[0]
+
+
+def alert_texts(alert):
+    return [a.name for a in shown_of(alert, "label")]
+
+
+def alert_ok(alert):
+    """The OK button of a message box (GTK names it with or without its mnemonic)."""
+    found = [a for a in shown_of(alert, "push button") if a.name.replace("_", "").upper() == "OK"]
+    check(found, "no OK button in the message box: %r" % [a.name for a in shown_of(alert, "push button")])
+    return found[0]
+
+
+def item_table(frame):
+    return [a for a in descendants(frame) if role(a) in ("table", "tree table")][0]
+
+
+def row_cells(table, row, columns):
+    t = table.queryTable()
+    return [t.getAccessibleAt(row, c).name for c in range(columns)]
+
+
+def item_record(number, title, url, keyword1, keyword2="", keyword3="", in_use=1):
+    """One 1472-byte record of the item file, as the program writes a new item."""
+    def field(text):
+        raw = text.encode("cp932")
+        return raw + b"\0" * (256 - len(raw))
+    return (struct.pack("<ii", in_use, number) + b"\0" * 120 + field(title) + field(url) + field(keyword1) +
+            field(keyword2) + field(keyword3) + struct.pack("<ii", 0, 0) + b"\0" * 56)
+
+
+ITEM_FIELD_LABELS = ("管理Ｎｏ．", "項目名（ページタイトル）", "検索URL", "キーワード１", "キーワード２", "キーワード３")
+
+
+def item_fields(dialog):
+    """The item dialog's fields, keyed by the label beside each (without its leading ideographic space)."""
+    fields = shown_of(dialog, "text")
+    out = {}
+    for label in shown_of(dialog, "label"):
+        name = label.name.lstrip("\u3000")
+        if name not in ITEM_FIELD_LABELS:
+            continue
+        ly = centre(label)[1]
+        beside = [f for f in fields if abs(centre(f)[1] - ly) <= extents(f)[3] // 2]
+        check(len(beside) == 1, "%d fields beside the label %r" % (len(beside), name))
+        out[name] = beside[0]
+    check(sorted(out) == sorted(ITEM_FIELD_LABELS), "the item dialog's labels: %r" % sorted(out))
+    return out
+
+
+def enter_text(field, text):
+    """Gives the field the focus with a real click, then puts the text in.
+
+    X key events cannot carry Japanese into a program without an input
+    method, so the text goes in through the field's accessible editable text,
+    as an input method or a screen reader would put it.
+    """
+    click_on(field)
+    wait_for(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), what="the focus in the field")
+    check(field.queryEditableText().setTextContents(text), "the field refused its text")
+    wait_for(lambda: text_of(field) == text, what="the field to read %r" % text)
+
+
+def add_item(p, frame, title, url, keyword):
+    """Registers a new item through the item dialog, as a user does."""
+    click_on(button(frame, NEW_ITEM_BUTTON))
+    dialog = p.window("新規作成")
+    fields = item_fields(dialog)
+    for label, text in (("項目名（ページタイトル）", title), ("検索URL", url), ("キーワード１", keyword)):
+        enter_text(fields[label], text)
+    click_on(button(dialog, "登録"))
+    wait_for(lambda: [w.name for w in p.showing_windows()] == [MAIN_CAPTION], what="the item dialog to close")
+
+
+# ---------------------------------------------------------------------------
+# The fake search engine
+
+FAKE_ENGINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fake_engine", "fake_engine.py")
+
+
+class FakeEngineProcess:
+    """The fake search engine (tests/fake_engine) answering as configured; the program reaches it through
+    http_proxy (see proxy_env)."""
+
+    def __init__(self, workdir, config):
+        config_path = os.path.join(workdir, "engine.json")
+        with open(config_path, "w") as f:
+            json.dump(config, f)
+        port_file = os.path.join(workdir, "engine.port")
+        self.log_path = os.path.join(workdir, "engine.log")
+        self.proc = subprocess.Popen(["/usr/bin/python3", FAKE_ENGINE, "--port-file", port_file, "--log", self.log_path,
+                                      "--config", config_path], stdout=subprocess.DEVNULL)
+        self.port = int(wait_for(lambda: os.path.exists(port_file) and open(port_file).read().strip(),
+                                 what="the fake engine"))
+
+    def proxy_env(self):
+        return {"http_proxy": "http://127.0.0.1:%d" % self.port, "no_proxy": ""}
+
+    def request_targets(self):
+        """The absolute URL of every request, in the order received."""
+        with open(self.log_path, encoding="latin-1") as f:
+            return [line.split()[3] for line in f if line.startswith("REQUEST ")]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.kill()
+        self.proc.wait(10)

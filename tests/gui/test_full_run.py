@@ -1,0 +1,116 @@
+"""From an empty program directory to a finished run: an item registered
+through its dialog, MAX checked, one run against the fake engine. The row shows
+each engine's total and rank, the day's two result files hold every counted
+entry, numbered, in Shift-JIS with CR LF, the engines saw the expected pages,
+and closing the window writes the run options."""
+import os
+import re
+import tempfile
+import time
+
+import pyatspi
+
+from gui_support import (APP_DIR, MAIN_CAPTION, FakeEngineProcess, Program, add_item, alert_ok, alert_texts, button,
+                         check, click_on, item_record, item_table, program_file, request_close, row_cells, run,
+                         screenshot, shown_of, title_of, wait_for, window_titled)
+
+TITLE = "通販ショップの商品ページ"
+URL = "kovantis-test.example/shop/"
+KEYWORD = "雑貨 通販"
+TOTAL = 40
+GOOGLE_RANK = 17
+
+# Distinct hosts, none inside another, so that no entry is a repeat of the one
+# before it. Tags, Japanese and a character reference show what reaches the
+# result file; Yahoo! JAPAN has the item's site, but not the item's page.
+YAHOO_ENTRIES = ["www.y%02d-site.example/p%d.html" % (i, i) for i in range(1, TOTAL + 1)]
+YAHOO_ENTRIES[4] = "www.kovantis-test.example/blog/"
+YAHOO_ENTRIES[7] = "www.y08-site.example/お知らせ/"
+YAHOO_ENTRIES[22] = "www.<b>y23-site</b>.example/<b>雑貨</b>/"
+GOOGLE_ENTRIES = ["www.g%02d-site.example/p%d.html" % (i, i) for i in range(1, TOTAL + 1)]
+GOOGLE_ENTRIES[3] = "www.g04-site.example/会社概要.html"
+GOOGLE_ENTRIES[8] = "www.g09-site.example/list?a=1&amp;b=2"
+GOOGLE_ENTRIES[GOOGLE_RANK - 1] = "www.<b>kovantis-test</b>.example/shop/item.html"
+
+
+def expected_csv(entries):
+    return b"".join(b"%d," % (n + 1) + re.sub("<[^>]*>", "", e).encode("cp932") + b"\r\n"
+                    for n, e in enumerate(entries))
+
+
+def expected_requests():
+    words = "".join("%%%02X" % b for b in KEYWORD.encode("utf-8"))
+    yahoo = ["http://search.yahoo.co.jp/search?p=%s&b=%d&n=100" % (words, offset + 1) for offset in (0, 10, 20, 30)]
+    google = ["http://www.google.co.jp/search?hl=ja&q=%s" % words] + [
+        "http://www.google.co.jp/search?hl=ja&q=%s&start=%d&sa=N" % (words, offset) for offset in (10, 20, 30)]
+    return yahoo + google
+
+
+def today():
+    return time.strftime("%Y%m%d")
+
+
+def test():
+    workdir = tempfile.mkdtemp(dir=os.path.dirname(APP_DIR))
+    config = {"engines": {"yahoo": {"total": TOTAL, "entries": YAHOO_ENTRIES},
+                          "google": {"total": TOTAL, "entries": GOOGLE_ENTRIES}}}
+    with FakeEngineProcess(workdir, config) as engine, Program(engine.proxy_env()) as p:
+        frame = p.window(MAIN_CAPTION)
+        main_xid = window_titled(p.pid, MAIN_CAPTION)
+        add_item(p, frame, TITLE, URL, KEYWORD)
+        table = item_table(frame)
+        wait_for(lambda: table.queryTable().nRows == 1, what="the new row")
+
+        search_max = shown_of(frame, "check box", "MAXまで検索（100）")[0]
+        range_field = shown_of(frame, "text")[0]
+        click_on(search_max)
+        wait_for(lambda: search_max.getState().contains(pyatspi.STATE_CHECKED), what="MAX to be checked")
+        wait_for(lambda: not range_field.getState().contains(pyatspi.STATE_ENABLED),
+                 what="the range field to be disabled")
+
+        started = today()
+        click_on(button(frame, "実行"))
+        alert = p.window(roles=("alert",), timeout=60)
+        ended = today()
+        check(alert_texts(alert) == ["検索処理は正常に終了しました。"], "the run ended with %r" % alert_texts(alert))
+        check(title_of(window_titled(p.pid, "確認")) == "確認", "caption of the end message")
+        click_on(alert_ok(alert))
+        wait_for(lambda: [w.name for w in p.showing_windows()] == [MAIN_CAPTION], what="the end message to close")
+
+        cells = row_cells(table, 0, 10)
+        check(cells == ["0000001", TITLE, URL, KEYWORD, "", "", str(TOTAL), "-", str(TOTAL), str(GOOGLE_RANK)],
+              "after the run the row reads %r" % cells)
+        screenshot(main_xid, "full_run_result.png")
+
+        requests = engine.request_targets()
+        check(requests == expected_requests(), "the engines were asked for:\n  " + "\n  ".join(requests))
+
+        request_close(main_xid)
+        check(p.wait_exit() == 0, "exit status after closing")
+        p.check_quiet()
+
+    dates = [d for d in {started, ended} if os.path.exists(program_file(d + "_y.csv"))]
+    check(len(dates) == 1, "no result files of the run's day: %r" % sorted(os.listdir(APP_DIR)))
+    day = dates[0]
+    check(sorted(os.listdir(APP_DIR)) == sorted(["kovantis", "KOVANTIS.bin", "KOVANTIS.ini", day + "_y.csv",
+                                                 day + "_g.csv"]),
+          "files in the program directory: %r" % sorted(os.listdir(APP_DIR)))
+    for letter, entries in (("y", YAHOO_ENTRIES), ("g", GOOGLE_ENTRIES)):
+        with open(program_file("%s_%s.csv" % (day, letter)), "rb") as f:
+            got = f.read()
+        want = expected_csv(entries)
+        check(got == want, "%s_%s.csv differs from line %d on:\n%r" %
+              (day, letter, next((i + 1 for i, (a, b) in enumerate(zip(got.split(b"\n"), want.split(b"\n")))
+                                  if a != b), 0), got[:400]))
+
+    with open(program_file("KOVANTIS.ini"), "rb") as f:
+        ini = f.read()
+    check(ini == "[実行]\r\n方法=0\r\n時=\r\n分=\r\nタスクトレイ=0\r\n検索=1\r\n検索範囲=\r\n".encode("cp932"),
+          "the settings file reads %r" % ini.decode("cp932", "replace"))
+    # A run keeps the ranks in memory only.
+    with open(program_file("KOVANTIS.bin"), "rb") as f:
+        check(f.read() == item_record(1, TITLE, URL, KEYWORD), "the run changed the item file")
+
+
+if __name__ == "__main__":
+    run(test)
