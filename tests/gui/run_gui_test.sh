@@ -49,9 +49,9 @@ exec 3<> <(:)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
-for _ in $(seq 1 100); do
-  if read -r -t 0.1 display <&3 && [ -n "$display" ]; then break; fi
-done
+# One read with a long limit: a read cut by a short limit would lose the
+# digits it had already taken.
+read -r -t 20 display <&3 || true
 exec 3<&-
 if [ -z "$display" ]; then
   echo "Xvfb did not start" >&2
