@@ -25,6 +25,8 @@ std::u16string ToUtf16(std::string_view sjis);
 std::string FromUtf16(std::u16string_view text);
 std::string ToUtf8(std::string_view sjis);
 std::string FromUtf8(std::string_view utf8);
+// Appends the UTF-8 form of one unit of the basic plane (one to three bytes).
+void AppendUtf8(std::string& out, char16_t unit);
 
 // Length in bytes of the longest prefix of `sjis` of at most `maxBytes` bytes
 // that does not split a two-byte character.

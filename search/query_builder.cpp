@@ -57,27 +57,14 @@ std::u16string SjisToWide(const char* sjis) {
     return wide;
 }
 
-// Code page 932 holds no surrogates, so every unit is one, two or three bytes.
-void AppendUtf8(std::string& out, char16_t u) {
-    if (u < 0x80) {
-        out.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-}
-
 }  // namespace
 
 std::string EncodeKeyword(const char* sjisKeyword) {
     std::string encoded;
     if (sjisKeyword == nullptr) return encoded;
     std::string utf8;
-    for (char16_t u : SjisToWide(sjisKeyword)) AppendUtf8(utf8, u);
+    // Code page 932 holds no surrogates, so every unit is one, two or three bytes.
+    for (char16_t u : SjisToWide(sjisKeyword)) platform::cp932::AppendUtf8(utf8, u);
     // A fixed digit table: the result must not depend on the process locale.
     static constexpr char kHex[] = "0123456789ABCDEF";
     encoded.reserve(utf8.size() * 3);
