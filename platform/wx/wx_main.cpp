@@ -6,8 +6,19 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
+
+#include "platform/system_services.h"
 
 namespace {
+
+// Loading the internet library takes a few milliseconds of start-up; it is
+// done on a second thread while the toolkit starts. Start-up still binds it by
+// name itself (and reports a missing one): that bind then finds it loaded.
+const bool gInternetLibraryWarmed = [] {
+    std::thread([] { platform::LoadLibraryByName(platform::InternetLibraryName()); }).detach();
+    return true;
+}();
 
 class KovantisWxApp : public wxApp {
 public:
