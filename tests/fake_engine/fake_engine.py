@@ -55,12 +55,12 @@ class Log:
 class Config:
     def __init__(self, data):
         self.engines = {}
-        for name, spec in (data.get("engines") or {}).items():
-            engine = spec.get("engine", name)
+        for name, config in (data.get("engines") or {}).items():
+            engine = config.get("engine", name)
             if engine not in result_pages.HOSTS:
                 raise ValueError(f"unknown engine {engine!r}")
-            host = spec.get("host", result_pages.HOSTS[engine])
-            self.engines[host.lower()] = dict(spec, engine=engine)
+            host = config.get("host", result_pages.HOSTS[engine])
+            self.engines[host.lower()] = dict(config, engine=engine)
         self.routes = list(data.get("routes") or [])
         self._used = [0] * len(self.routes)
         self._lock = threading.Lock()
@@ -87,24 +87,24 @@ class Config:
 _BODY_CACHE = {}
 
 
-def body_bytes(spec):
+def body_bytes(body_config):
     """A body given as a string (UTF-8 text) or as a list of parts. A route's
     body is the same for every request, so it is built once: building a large
     page each time would add the engine's own time to every answer."""
-    key = json.dumps(spec, sort_keys=True)
+    key = json.dumps(body_config, sort_keys=True)
     body = _BODY_CACHE.get(key)
     if body is None:
-        body = _BODY_CACHE[key] = _build_body(spec)
+        body = _BODY_CACHE[key] = _build_body(body_config)
     return body
 
 
-def _build_body(spec):
-    if spec is None:
+def _build_body(body_config):
+    if body_config is None:
         return b""
-    if isinstance(spec, str):
-        return spec.encode("utf-8")
+    if isinstance(body_config, str):
+        return body_config.encode("utf-8")
     out = bytearray()
-    for part in spec:
+    for part in body_config:
         if isinstance(part, str):
             out += part.encode("utf-8")
         elif "text" in part:
