@@ -163,6 +163,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # --- answering -------------------------------------------------------
 
     def answer(self, send_body):
+        self.arrived = time.monotonic()
         self.server.log.request(self.connection_number, self.requestline, self.headers.items())
         target = urllib.parse.urlsplit(self.path)
         host = (target.hostname or self.headers.get("Host", "").split(":")[0]).lower()
@@ -201,7 +202,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
 
     def _respond(self, route, send_body):
-        time.sleep(route.get("delayMs", 0) / 1000.0)
+        # The delay runs from the request's arrival: the engine's own work falls
+        # inside it, as a real server's would.
+        arrived = getattr(self, "arrived", time.monotonic())
+        delay = route.get("delayMs", 0) / 1000.0
         headers = dict(route.get("headers") or {})
         status = route.get("status")
         if "redirect" in route:
@@ -215,6 +219,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not any(k.lower() == "content-type" for k in headers):
             headers["Content-Type"] = "text/html; charset=UTF-8"
 
+        time.sleep(max(0.0, arrived + delay - time.monotonic()))
         self.send_response(status)
         for name, value in headers.items():
             for v in value if isinstance(value, list) else [value]:
