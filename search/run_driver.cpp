@@ -118,18 +118,18 @@ int CmolvarDlg::RunRankSearch() {
         int pageOffset = 0;
         std::int32_t foundRank = 0;
         platform::CStream* csv = nullptr;
+        const std::string csvPath = ResultCsvPath(ProgramDir, RunDate, engine);
+        // Paths are file-system bytes; the message shows them in the program's text.
+        auto reportFileProblem = [&] {
+            LastRunReport.problems.push_back(std::string(Sjis("結果ファイルを作成できません：")) +
+                                             platform::cp932::FromUtf8(csvPath));
+        };
 
         do {
             const std::string url = BuildQueryUrl(engine, pageOffset, keywords);
             if (pageOffset == 0) {
-                const std::string path = ResultCsvPath(ProgramDir, RunDate, engine);
-                csv = OpenResultCsv(path);
-                if (csv == nullptr) {
-                    char line[2048];
-                    std::snprintf(line, sizeof line, "%s%s", Sjis("結果ファイルを作成できません："),
-                                  platform::cp932::FromUtf8(path).c_str());
-                    LastRunReport.problems.push_back(line);
-                }
+                csv = OpenResultCsv(csvPath);
+                if (csv == nullptr) reportFileProblem();
             }
 
             FetchOutcome outcome;
@@ -182,14 +182,8 @@ int CmolvarDlg::RunRankSearch() {
             std::snprintf(rank, sizeof rank, "%s", LastRunReport.engineHadFailedPage[e] ? Sjis("エラー") : "-");
         }
         ListSetItemText(IDC_ITEM_LIST, 0, kRankColumn[e], rank);
-        if (csv != nullptr) {
-            if (platform::FClose(csv) != 0) {
-                char line[2048];
-                std::snprintf(line, sizeof line, "%s%s", Sjis("結果ファイルを作成できません："),
-                              platform::cp932::FromUtf8(ResultCsvPath(ProgramDir, RunDate, engine)).c_str());
-                LastRunReport.problems.push_back(line);
-            }
-        }
+        // A file whose buffered lines could not be written is as lost as one never made.
+        if (csv != nullptr && platform::FClose(csv) != 0) reportFileProblem();
     }
     CloseInternet(internet);
     ProgressSetPos(IDC_PROGRESS, 100);
