@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Start-up time: from exec to the main window mapped on the X display, for the
-# program and for a bare wx dialog measured the same way in the same run.
-#   bench/startup_time.sh <kovantis> <bare_wx_dialog> [runs]
-# Needs Xvfb and xdotool; starts its own display.
+# program and, measured the same way in the same run, for two yardsticks:
+#   a bare wx dialog of the main window's size, and
+#   a plain wx dialog holding the main window's controls and nothing else
+#   (what the toolkit alone needs for them).
+#   bench/startup_time.sh <build dir> [runs]
+# Needs Xvfb; starts its own display.
 set -euo pipefail
-program=$1
-bare=$2
-runs=${3:-15}
+build=$(cd "$1" && pwd)
+runs=${2:-21}
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 display=:$((100 + RANDOM % 400))
@@ -14,32 +16,27 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display NO_AT_BRIDGE=1 XDG_RUNTIME_DIR=$work
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-cp "$program" "$work/kovantis"
-
-# Milliseconds from exec to a visible window of the started process.
-measure() {
-  local start end pid
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 &
-  pid=$!
-  # Poll every few milliseconds (xdotool's own --sync waits half a second between looks).
-  until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do sleep 0.005; done
-  end=$(date +%s%N)
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  echo $(((end - start) / 1000000))
-}
+cp "$build/kovantis" "$work/kovantis"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-: >"$work/k" && : >"$work/b"
+: >"$work/k" && : >"$work/b" && : >"$work/p"
 for _ in $(seq "$runs"); do
-  # Alternate, so that both see the same machine state.
-  (cd "$work" && measure ./kovantis) >>"$work/k"
-  measure "$bare" >>"$work/b"
+  # Alternate, so that all three see the same machine state. The program
+  # starts in an empty folder each time, as on its first start.
+  rm -f "$work"/KOVANTIS*
+  (cd "$work" && "$build/map_timer" ./kovantis 2>/dev/null) >>"$work/k"
+  "$build/map_timer" "$build/bare_wx_dialog" 2>/dev/null >>"$work/b"
+  "$build/map_timer" "$build/plain_controls_dialog" 2>/dev/null >>"$work/p"
 done
 k=$(median <"$work/k")
 b=$(median <"$work/b")
-echo "kovantis: median ${k} ms over $runs starts"
-echo "bare wx dialog: median ${b} ms over $runs starts"
-awk -v k="$k" -v b="$b" 'BEGIN {printf "ratio: %.2f (goal <= 1.20)\n", k / b}'
+p=$(median <"$work/p")
+echo "kovantis:              median ${k} ms over $runs starts"
+echo "bare wx dialog:        median ${b} ms"
+echo "plain controls dialog: median ${p} ms"
+awk -v k="$k" -v b="$b" -v p="$p" 'BEGIN {
+  printf "kovantis / bare:  %.2f (goal <= 1.20)\n", k / b
+  printf "plain / bare:     %.2f (the toolkit alone, for these controls)\n", p / b
+  printf "kovantis / plain: %.2f (the program'"'"'s own share)\n", k / p
+}'

@@ -6,24 +6,21 @@
 
 #include <cstdio>
 #include <memory>
-#include <thread>
 
-#include "platform/system_services.h"
+#include "platform/wx/startup_warmup.h"
 
 namespace {
 
-// Loading the internet library takes a few milliseconds of start-up; it is
-// done on a second thread while the toolkit starts. Start-up still binds it by
-// name itself (and reports a missing one): that bind then finds it loaded.
-const bool gInternetLibraryWarmed = [] {
-    std::thread([] { platform::LoadLibraryByName(platform::InternetLibraryName()); }).detach();
-    return true;
-}();
-
 class KovantisWxApp : public wxApp {
 public:
+    bool Initialize(int& argc, wxChar** argv) override {
+        platform::wx::SkipGlProbe();
+        return wxApp::Initialize(argc, argv);
+    }
+
     bool OnInit() override {
         // The tool takes no command line, so wx's own option parsing is left out.
+        platform::wx::StartWarmingUp();
         backend_ = std::make_unique<platform::wx::WxBackend>();
         platform::SetBackend(backend_.get());
         return true;

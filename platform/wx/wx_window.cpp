@@ -96,8 +96,10 @@ WxWindow::WxWindow(WxBackend& backend, CDialog& dialog, const res::DialogTemplat
     // wx's default and escape buttons.
     frame_->SetEscapeId(wxID_NONE);
     style::MarkDialog(frame_, tmpl.appWindow);
-    // The font first: dialog units are measured with it.
-    frame_->SetFont(DialogFont(tmpl));
+    // The font first: dialog units are measured with it. The controls take it
+    // from the window through the toolkit's style inheritance; given to each
+    // control, it would cost a style sheet of its own per control.
+    frame_->SetOwnFont(DialogFont(tmpl));
     dluBase_ = frame_->ConvertDialogToPixels(wxSize(4, 8));
     const wxRect client = DluRect(0, 0, tmpl.cx, tmpl.cy);
     frame_->SetClientSize(client.GetSize());
@@ -160,7 +162,6 @@ void WxWindow::CreateControls() {
         const wxRect rect = DluRect(t.x, t.y, t.cx, t.cy);
         c->widget = CreateControl(*c, t, rect);
         if (!c->widget) continue;
-        c->widget->SetFont(frame_->GetFont());
         FitToText(*c, rect);
         if (t.style & res::StyleDisabled) c->widget->Enable(false);
         if (t.style & res::StyleHidden) c->widget->Hide();
@@ -308,7 +309,7 @@ void WxWindow::FitToText(Control& c, const wxRect& rect) {
     const int room = std::max(rect.width, limit - rect.x + 1);
     // The toolkit measures a new font only once the window is shown, so the
     // text is measured here and the indicator's share is taken as fixed.
-    wxFont font = c.widget->GetFont();
+    wxFont font = frame_->GetFont();
     const wxString text = wxControl::RemoveMnemonics(c.widget->GetLabel());
     auto textWidth = [&](const wxFont& f) {
         int w = 0, h = 0;
@@ -572,7 +573,8 @@ void WxWindow::ListInsertColumn(int id, int col, int format, int width, const st
     const int count = static_cast<int>(s->columns.size());
     col = std::clamp(col, 0, count);
     int textWidth = 0, textHeight = 0;
-    list->GetTextExtent(ToWx(header), &textWidth, &textHeight);
+    const wxFont font = frame_->GetFont();
+    list->GetTextExtent(ToWx(header), &textWidth, &textHeight, nullptr, nullptr, &font);
     s->columns.insert(s->columns.begin() + col, ListState::Column{format, width, header, textWidth + kHeaderPadding});
     if (col == count) {
         AppendListColumn(list, s->columns.back());
