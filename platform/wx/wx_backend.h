@@ -162,7 +162,9 @@ private:
             int format;
             int width;  // as asked for
             std::string header;
-            int headerWidth;  // what its header's text needs
+            int headerWidth;      // what its header's text needs
+            int figureWidth = 0;  // what its widest figure needs
+            int Needs() const { return headerWidth > figureWidth ? headerWidth : figureWidth; }
         };
         std::vector<Column> columns;
         UINT exStyle = 0;
@@ -171,6 +173,7 @@ private:
     };
     class Timer;
 
+    void NoteListCell(int id, int col, const wxString& text);
     void CreateControls();
     wxWindow* CreateControl(Control& c, const res::ControlTemplate& t, const wxRect& rect);
     wxRect DluRect(int x, int y, int cx, int cy) const;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/column_widths.h"
 #include "platform/wx/gtk_api.h"
 #include "platform/wx/wx_gtk_style.h"
 #include "platform/wx/wx_text.h"
@@ -62,6 +63,9 @@ bool IsButtonLike(ControlKind k) {
 // Room a column header needs beside its text (the header button's padding
 // and edges in the compact style).
 constexpr int kHeaderPadding = 12;
+// Room a cell needs beside its text (the cell's padding and the column's
+// separator).
+constexpr int kCellPadding = 12;
 
 bool TakesFocus(ControlKind k) { return IsButtonLike(k) || k == ControlKind::Edit || k == ControlKind::ListView; }
 
@@ -586,40 +590,20 @@ void WxWindow::ListInsertColumn(int id, int col, int format, int width, const st
 
 // The widths asked for were chosen for a narrower font. A column is never
 // narrower than its header's text (a cut header leaves the user guessing what
-// the column holds); the room that takes comes from columns wider than their
-// header, in proportion to what they can spare, so that the columns still
-// fit the list when the widths asked for did.
+// the column holds) nor than the figures in it (an item number or a total cut
+// by an ellipsis reads as another number). Longer text may still end in an
+// ellipsis, as in the platform's list.
 void WxWindow::FitListColumns(int id) {
     wxDataViewListCtrl* list = List(id);
     ListState* s = ListStateOf(id);
     if (!list || !s || list->GetColumnCount() != s->columns.size()) return;
-    std::vector<int> widths;
-    int asked = 0, total = 0, spare = 0;
-    for (const auto& c : s->columns) {
-        widths.push_back(std::max(c.width, c.headerWidth));
-        asked += c.width;
-        total += widths.back();
-        spare += std::max(0, c.width - c.headerWidth);
+    std::vector<ColumnWidthNeed> needs;
+    for (const auto& c : s->columns) needs.push_back({c.width, c.Needs()});
+    const std::vector<int> widths = FitColumnWidths(needs, list->GetClientSize().x - 4);
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        wxDataViewColumn* column = list->GetColumn(static_cast<unsigned>(i));
+        if (column->GetWidth() != widths[i]) column->SetWidth(widths[i]);
     }
-    const int room = list->GetClientSize().x - 4;
-    const int excess = std::min(total - std::max(asked, room), spare);
-    if (excess > 0 && spare > 0) {
-        int taken = 0;
-        for (std::size_t i = 0; i < widths.size(); ++i) {
-            const int canSpare = std::max(0, s->columns[i].width - s->columns[i].headerWidth);
-            const int take = static_cast<int>(static_cast<long long>(excess) * canSpare / spare);
-            widths[i] -= take;
-            taken += take;
-        }
-        // What rounding left over comes from the first columns that can spare it.
-        for (std::size_t i = 0; i < widths.size() && taken < excess; ++i) {
-            if (widths[i] > s->columns[i].headerWidth) {
-                --widths[i];
-                ++taken;
-            }
-        }
-    }
-    for (std::size_t i = 0; i < widths.size(); ++i) list->GetColumn(static_cast<unsigned>(i))->SetWidth(widths[i]);
 }
 
 // A column inserted before others: the native list cannot shift its model
@@ -645,7 +629,33 @@ void WxWindow::RebuildListColumns(int id, int inserted) {
 }
 
 void WxWindow::ListDeleteAllItems(int id) {
-    if (wxDataViewListCtrl* list = List(id)) list->DeleteAllItems();
+    wxDataViewListCtrl* list = List(id);
+    ListState* s = ListStateOf(id);
+    if (!list || !s) return;
+    list->DeleteAllItems();
+    bool hadFigures = false;
+    for (auto& c : s->columns) {
+        hadFigures = hadFigures || c.figureWidth != 0;
+        c.figureWidth = 0;
+    }
+    if (hadFigures) FitListColumns(id);
+}
+
+// A cell's text made only of digits is a figure: its column widens to show it
+// whole, up to the list's own width.
+void WxWindow::NoteListCell(int id, int col, const wxString& text) {
+    ListState* s = ListStateOf(id);
+    wxDataViewListCtrl* list = List(id);
+    if (!s || !list || col < 0 || col >= static_cast<int>(s->columns.size()) || text.empty()) return;
+    for (wxUniChar ch : text)
+        if (ch < '0' || ch > '9') return;
+    int w = 0, h = 0;
+    const wxFont font = frame_->GetFont();
+    list->GetTextExtent(text, &w, &h, nullptr, nullptr, &font);
+    const int needs = std::min(w + kCellPadding, list->GetClientSize().x - 4);
+    if (needs <= s->columns[col].figureWidth) return;
+    s->columns[col].figureWidth = needs;
+    FitListColumns(id);
 }
 
 int WxWindow::ListAppendRow(int id, const std::string& col0) {
@@ -656,6 +666,7 @@ int WxWindow::ListAppendRow(int id, const std::string& col0) {
     values.push_back(wxVariant(ToWx(col0)));
     for (std::size_t i = 1; i < s->columns.size(); ++i) values.push_back(wxVariant(wxString()));
     list->AppendItem(values);
+    NoteListCell(id, 0, values[0].GetString());
     return list->GetItemCount() - 1;
 }
 
@@ -663,7 +674,9 @@ void WxWindow::ListSetItemText(int id, int row, int col, const std::string& sjis
     wxDataViewListCtrl* list = List(id);
     if (!list || row < 0 || row >= list->GetItemCount() || col < 0 || col >= static_cast<int>(list->GetColumnCount()))
         return;
-    list->SetTextValue(ToWx(sjis), static_cast<unsigned>(row), static_cast<unsigned>(col));
+    const wxString text = ToWx(sjis);
+    list->SetTextValue(text, static_cast<unsigned>(row), static_cast<unsigned>(col));
+    NoteListCell(id, col, text);
 }
 
 std::string WxWindow::ListGetItemText(int id, int row, int col) const {
