@@ -2,7 +2,9 @@
 
 #include <wx/dataview.h>
 
-#include "platform/wx/gtk_api.h"
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 namespace platform::wx::style {
 
@@ -51,67 +53,56 @@ window.kovantis-dialog .kovantis-sunken {
 }
 )css";
 
-void InstallOnce(const gtk::Api& g) {
+void InstallOnce() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    GtkCssProvider* provider = g.css_provider_new();
-    g.css_provider_load_from_data(provider, kCss, -1, nullptr);
-    g.style_context_add_provider_for_screen(g.screen_get_default(), reinterpret_cast<GtkStyleProvider*>(provider),
-                                            gtk::kStyleProviderPriorityApplication);
-    g.object_unref(provider);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, kCss, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
 }
 
-void AddClass(const gtk::Api& g, wxWindow* w, const char* cls) {
+void AddClass(wxWindow* w, const char* cls) {
     if (auto* widget = static_cast<GtkWidget*>(w->GetHandle()))
-        g.style_context_add_class(g.widget_get_style_context(widget), cls);
+        gtk_style_context_add_class(gtk_widget_get_style_context(widget), cls);
 }
 
 }  // namespace
 
 void MarkDialog(wxTopLevelWindow* frame, bool appWindow) {
-    const gtk::Api* g = gtk::Get();
-    if (!g) return;
-    InstallOnce(*g);
-    AddClass(*g, frame, "kovantis-dialog");
+    InstallOnce();
+    AddClass(frame, "kovantis-dialog");
     if (appWindow) {
         // A window of its own with a taskbar entry and a minimise button,
         // rather than a transient dialog that window managers may not minimise.
-        g->window_set_type_hint(reinterpret_cast<GtkWindow*>(frame->GetHandle()), gtk::kWindowTypeHintNormal);
+        gtk_window_set_type_hint(GTK_WINDOW(frame->GetHandle()), GDK_WINDOW_TYPE_HINT_NORMAL);
     }
 }
 
-void SetReadOnlyLook(wxWindow* field) {
-    if (const gtk::Api* g = gtk::Get()) AddClass(*g, field, "kovantis-readonly");
-}
+void SetReadOnlyLook(wxWindow* field) { AddClass(field, "kovantis-readonly"); }
 
-void SetSunken(wxWindow* control) {
-    if (const gtk::Api* g = gtk::Get()) AddClass(*g, control, "kovantis-sunken");
-}
+void SetSunken(wxWindow* control) { AddClass(control, "kovantis-sunken"); }
 
 void AlignLabel(wxStaticText* label, bool centreVertically) {
-    const gtk::Api* g = gtk::Get();
-    void* widget = label->GetHandle();
-    if (!g || !g->IsA(widget, g->label_get_type())) return;
-    auto* l = static_cast<GtkLabel*>(widget);
-    g->label_set_xalign(l, 0.0f);
-    g->label_set_yalign(l, centreVertically ? 0.5f : 0.0f);
+    GtkWidget* widget = label->GetHandle();
+    if (!GTK_IS_LABEL(widget)) return;
+    gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
+    gtk_label_set_yalign(GTK_LABEL(widget), centreVertically ? 0.5f : 0.0f);
 }
 
 void CentreButtonLines(wxButton* button) {
-    const gtk::Api* g = gtk::Get();
-    void* widget = button->GetHandle();
-    if (!g || !g->IsA(widget, g->bin_get_type())) return;
-    GtkWidget* child = g->bin_get_child(static_cast<GtkBin*>(widget));
-    if (g->IsA(child, g->label_get_type()))
-        g->label_set_justify(reinterpret_cast<GtkLabel*>(child), gtk::kJustifyCenter);
+    GtkWidget* widget = button->GetHandle();
+    if (!GTK_IS_BIN(widget)) return;
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+    if (GTK_IS_LABEL(child)) gtk_label_set_justify(GTK_LABEL(child), GTK_JUSTIFY_CENTER);
 }
 
 void PlainList(wxWindow* list) {
-    const gtk::Api* g = gtk::Get();
     auto* dv = dynamic_cast<wxDataViewCtrl*>(list);
-    if (!g || !dv) return;
-    if (GtkWidget* tree = dv->GtkGetTreeView()) g->tree_view_set_enable_search(reinterpret_cast<GtkTreeView*>(tree), 0);
+    if (!dv) return;
+    if (GtkWidget* tree = dv->GtkGetTreeView()) gtk_tree_view_set_enable_search(GTK_TREE_VIEW(tree), FALSE);
 }
 
 #else

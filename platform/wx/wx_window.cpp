@@ -10,11 +10,14 @@
 #include <wx/mstream.h>
 #include <wx/statbmp.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
 #include "platform/column_widths.h"
-#include "platform/wx/gtk_api.h"
 #include "platform/wx/wx_gtk_style.h"
 #include "platform/wx/wx_text.h"
 
@@ -201,10 +204,7 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             c.partner->SetValue(true);
             settingRadio_ = false;
 #ifdef __WXGTK__
-            if (const gtk::Api* g = gtk::Get())
-                g->signal_connect_data(radio->GetHandle(), "clicked",
-                                       reinterpret_cast<gtk::Callback>(&OnGtkRadioClicked), &c, nullptr,
-                                       gtk::kConnectAfter);
+            g_signal_connect_after(radio->GetHandle(), "clicked", G_CALLBACK(&OnGtkRadioClicked), &c);
 #else
             radio->Bind(wxEVT_RADIOBUTTON, [this, &c](wxCommandEvent&) { OnRadioClicked(c); });
 #endif
@@ -251,11 +251,8 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             lists_[t.id];
             bool rawMouse = false;
 #ifdef __WXGTK__
-            if (const gtk::Api* g = gtk::Get()) {
-                g->signal_connect_data(list->GtkGetTreeView(), "event",
-                                       reinterpret_cast<gtk::Callback>(&OnGtkListButton), &c, nullptr, 0);
-                rawMouse = true;
-            }
+            g_signal_connect(list->GtkGetTreeView(), "event", G_CALLBACK(&OnGtkListButton), &c);
+            rawMouse = true;
 #endif
             if (rawMouse) {
                 // Enter, Space and the Menu key do nothing in the list: its
@@ -396,8 +393,7 @@ void WxWindow::RunModal() {
 #ifdef __WXGTK__
     // Input to the owner waits while this window is open, as the platform's
     // modal dialogs disable their owner.
-    const gtk::Api* g = gtk::Get();
-    if (owner_ && g) g->window_set_modal(reinterpret_cast<GtkWindow*>(frame_->GetHandle()), 1);
+    if (owner_) gtk_window_set_modal(GTK_WINDOW(frame_->GetHandle()), TRUE);
 #endif
     {
         Dispatcher::NestedLoop nested(backend_.dispatch());
@@ -407,7 +403,7 @@ void WxWindow::RunModal() {
         loop_ = nullptr;
     }
 #ifdef __WXGTK__
-    if (owner_ && g) g->window_set_modal(reinterpret_cast<GtkWindow*>(frame_->GetHandle()), 0);
+    if (owner_) gtk_window_set_modal(GTK_WINDOW(frame_->GetHandle()), FALSE);
 #endif
     if (owner_) {
         owner_->Unblock();
@@ -760,29 +756,27 @@ void WxWindow::OnListMouse(int id, int button, bool doubleClick, bool release, i
 
 #ifdef __WXGTK__
 int WxWindow::OnGtkListButton(void* treeWidget, void* eventPtr, void* control) {
-    const gtk::Api* g = gtk::Get();
     auto* c = static_cast<Control*>(control);
     const auto* event = static_cast<const GdkEvent*>(eventPtr);
-    const int type = g->event_get_event_type(event);
-    if (type != gtk::kButtonPress && type != gtk::k2ButtonPress && type != gtk::kButtonRelease) return 0;
-    auto* tree = static_cast<GtkTreeView*>(treeWidget);
-    if (g->event_get_window(event) != g->tree_view_get_bin_window(tree)) return 0;  // the header row
+    const GdkEventType type = gdk_event_get_event_type(event);
+    if (type != GDK_BUTTON_PRESS && type != GDK_2BUTTON_PRESS && type != GDK_BUTTON_RELEASE) return FALSE;
+    auto* tree = GTK_TREE_VIEW(treeWidget);
+    if (gdk_event_get_window(event) != gtk_tree_view_get_bin_window(tree)) return FALSE;  // the header row
     double x = 0, y = 0;
     unsigned button = 0;
-    if (!g->event_get_coords(event, &x, &y) || !g->event_get_button(event, &button)) return 0;
+    if (!gdk_event_get_coords(event, &x, &y) || !gdk_event_get_button(event, &button)) return FALSE;
     int row = -1;
     GtkTreePath* path = nullptr;
-    if (g->tree_view_get_path_at_pos(tree, static_cast<int>(x), static_cast<int>(y), &path, nullptr, nullptr,
-                                     nullptr) &&
+    if (gtk_tree_view_get_path_at_pos(tree, static_cast<int>(x), static_cast<int>(y), &path, nullptr, nullptr,
+                                      nullptr) &&
         path) {
-        if (g->tree_path_get_depth(path) > 0) row = g->tree_path_get_indices(path)[0];
-        g->tree_path_free(path);
+        if (gtk_tree_path_get_depth(path) > 0) row = gtk_tree_path_get_indices(path)[0];
+        gtk_tree_path_free(path);
     }
-    c->window->OnListMouse(c->id, static_cast<int>(button), type == gtk::k2ButtonPress, type == gtk::kButtonRelease,
-                           row);
+    c->window->OnListMouse(c->id, static_cast<int>(button), type == GDK_2BUTTON_PRESS, type == GDK_BUTTON_RELEASE, row);
     // The right button is ours alone: the toolkit would start a selection
     // rectangle or a context menu with it.
-    return button == 3 ? 1 : 0;
+    return button == 3 ? TRUE : FALSE;
 }
 #endif
 
