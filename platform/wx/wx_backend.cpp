@@ -5,6 +5,10 @@
 #include <wx/mstream.h>
 #include <wx/taskbar.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -131,23 +135,63 @@ void WxBackend::Forget(WxWindow* window) {
     if (it != owned_.end()) owned_.erase(it);
 }
 
+#ifdef __WXGTK__
+namespace {
+
+// GTK's message boxes no longer show the picture of their kind, and the
+// tool's messages lean on it: an error must look like one. The picture is put
+// in as the box is shown.
+const char* gPendingBoxIcon = nullptr;
+
+gboolean OnWidgetShown(GSignalInvocationHint*, guint count, const GValue* params, gpointer) {
+    if (gPendingBoxIcon && count > 0) {
+        auto* shown = static_cast<GObject*>(g_value_get_object(&params[0]));
+        if (GTK_IS_MESSAGE_DIALOG(shown)) {
+            GtkWidget* image = gtk_image_new_from_icon_name(gPendingBoxIcon, GTK_ICON_SIZE_DIALOG);
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(shown), image);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            gtk_widget_show(image);
+            gPendingBoxIcon = nullptr;
+        }
+    }
+    return TRUE;  // stays installed
+}
+
+void PutIconInNextBox(const char* iconName) {
+    static const bool hooked = [] {
+        g_signal_add_emission_hook(g_signal_lookup("show", GTK_TYPE_WIDGET), 0, OnWidgetShown, nullptr, nullptr);
+        return true;
+    }();
+    (void)hooked;
+    gPendingBoxIcon = iconName;
+}
+
+}  // namespace
+#endif
+
 int WxBackend::MessageBox(WindowImpl* owner, const std::string& text, const std::string& caption, UINT type) {
     auto* window = static_cast<WxWindow*>(owner);
     const bool okCancel = (type & MB_TYPEMASK) == MB_OKCANCEL;
     long style = wxCENTRE | (okCancel ? (wxOK | wxCANCEL) : wxOK);
     if (okCancel && (type & MB_DEFMASK) == MB_DEFBUTTON2) style |= wxCANCEL_DEFAULT;
+    const char* iconName = nullptr;
     switch (type & MB_ICONMASK) {
         case MB_ICONERROR:
             style |= wxICON_ERROR;
+            iconName = "dialog-error";
             break;
         case MB_ICONWARNING:
             style |= wxICON_WARNING;
+            iconName = "dialog-warning";
             break;
         case MB_ICONQUESTION:
             style |= wxICON_QUESTION;
+            iconName = "dialog-question";
             break;
         case MB_ICONINFORMATION:
             style |= wxICON_INFORMATION;
+            iconName = "dialog-information";
             break;
         default:
             style |= wxICON_NONE;
@@ -155,6 +199,16 @@ int WxBackend::MessageBox(WindowImpl* owner, const std::string& text, const std:
     }
     wxWindow* parent = window ? window->ParentForChildren() : nullptr;
     wxMessageDialog box(parent, ToWxLines(text), ToWxLines(caption), style);
+    // The buttons read as in the rest of the tool, whatever the desktop's language.
+    if (okCancel)
+        box.SetOKCancelLabels(wxString::FromUTF8("OK"), wxString::FromUTF8("キャンセル"));
+    else
+        box.SetOKLabel(wxString::FromUTF8("OK"));
+#ifdef __WXGTK__
+    if (iconName) PutIconInNextBox(iconName);
+#else
+    (void)iconName;
+#endif
     int answer;
     {
         if (window) window->Block();
@@ -162,6 +216,9 @@ int WxBackend::MessageBox(WindowImpl* owner, const std::string& text, const std:
         answer = box.ShowModal();
         if (window) window->Unblock();
     }
+#ifdef __WXGTK__
+    gPendingBoxIcon = nullptr;
+#endif
     if (window && Find(window->Serial())) window->ExitLoopIfEnded();
     // Closing the box answers Cancel where there is one, else OK.
     if (answer == wxID_OK || !okCancel) return IDOK;

@@ -384,6 +384,11 @@ def alert_texts(alert):
     return [a.name for a in shown_of(alert, "label")]
 
 
+def alert_icons(alert):
+    """The pictures a message box shows."""
+    return [a.name for a in shown_of(alert, "icon")]
+
+
 def alert_ok(alert):
     """The OK button of a message box (GTK names it with or without its mnemonic)."""
     found = [a for a in shown_of(alert, "push button") if a.name.replace("_", "").upper() == "OK"]

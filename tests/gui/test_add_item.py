@@ -4,7 +4,7 @@ list's row and the file's record in Shift-JIS, and a right-click deletes it
 after the confirmation, leaving its record in the file as not in use."""
 import os
 
-from gui_support import (MAIN_CAPTION, NEW_ITEM_BUTTON, Program, alert_ok, alert_texts, button, check, click,
+from gui_support import (MAIN_CAPTION, NEW_ITEM_BUTTON, Program, alert_icons, alert_ok, alert_texts, button, check, click,
                          click_on, enter_text, extents, item_fields, item_record, item_table, program_file,
                          request_close, row_cells, run, screenshot, showing, text_of, title_of, wait_for,
                          window_titled)
@@ -44,6 +44,7 @@ def test():
         alert = p.window(roles=("alert",))
         check(alert_texts(alert) == ["項目名が入力されていません。"], "the input error reads %r" % alert_texts(alert))
         check(title_of(window_titled(p.pid, "入力エラー")) == "入力エラー", "caption of the input error")
+        check(alert_icons(alert) == ["Warning"], "the input error shows %r" % alert_icons(alert))
         screenshot(window_titled(p.pid, "入力エラー"), "add_item_input_error.png")
         click_on(alert_ok(alert))
         wait_for(lambda: windows(p) == sorted([MAIN_CAPTION, "新規作成"]), what="the input error to close")

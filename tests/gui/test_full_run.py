@@ -10,9 +10,9 @@ import time
 
 import pyatspi
 
-from gui_support import (APP_DIR, MAIN_CAPTION, FakeEngineProcess, Program, add_item, alert_ok, alert_texts, button,
-                         check, click_on, item_record, item_table, program_file, request_close, row_cells, run,
-                         screenshot, shown_of, title_of, wait_for, window_titled)
+from gui_support import (APP_DIR, MAIN_CAPTION, FakeEngineProcess, Program, add_item, alert_icons, alert_ok,
+                         alert_texts, button, check, click_on, item_record, item_table, program_file, request_close,
+                         row_cells, run, screenshot, shown_of, title_of, wait_for, window_titled)
 
 TITLE = "通販ショップの商品ページ"
 URL = "kovantis-test.example/shop/"
@@ -73,6 +73,7 @@ def test():
         alert = p.window(roles=("alert",), timeout=60)
         ended = today()
         check(alert_texts(alert) == ["検索処理は正常に終了しました。"], "the run ended with %r" % alert_texts(alert))
+        check(alert_icons(alert) == ["Information"], "the end message shows %r" % alert_icons(alert))
         check(title_of(window_titled(p.pid, "確認")) == "確認", "caption of the end message")
         click_on(alert_ok(alert))
         wait_for(lambda: [w.name for w in p.showing_windows()] == [MAIN_CAPTION], what="the end message to close")

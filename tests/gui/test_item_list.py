@@ -7,9 +7,9 @@ import time
 
 import pyatspi
 
-from gui_support import (MAIN_CAPTION, Program, check, click, click_on, descendants, extents, key, program_file,
-                         request_close, role, run, screenshot, showing, text_of, title_of, wait_for, window_titled,
-                         xdotool)
+from gui_support import (MAIN_CAPTION, Program, alert_icons, check, click, click_on, descendants, extents, key,
+                         program_file, request_close, role, run, screenshot, showing, text_of, title_of, wait_for,
+                         window_titled, xdotool)
 
 ITEMS = [
     ("ページ一", "http://one.example/", "鍵一"),
@@ -127,8 +127,9 @@ def test():
         ask = p.window(roles=("alert",))
         texts = [a.name for a in descendants(ask) if role(a) == "label" and showing(a)]
         check("項目とデータを全て削除します。\n全て削除してよろしいでしょうか？" in texts, "the question reads %r" % texts)
-        buttons = sorted(a.name for a in descendants(ask) if role(a) == "push button" and showing(a))
-        check(len(buttons) == 2, "the question offers %r" % buttons)
+        buttons = [a.name for a in descendants(ask) if role(a) == "push button" and showing(a)]
+        check(buttons == ["OK", "キャンセル"], "the question offers %r" % buttons)
+        check(alert_icons(ask) == ["Question"], "the question shows %r" % alert_icons(ask))
         check(title_of(window_titled(p.pid, "確認")) == "確認", "caption of the question")
         key("Return")
         wait_for(lambda: windows(p) == [MAIN_CAPTION], what="Enter to answer the question")

@@ -3,7 +3,7 @@ first instance is killed outright, a new start succeeds (no stale lock)."""
 import os
 import time
 
-from gui_support import (MAIN_CAPTION, Program, check, click_on, descendants, program_file, request_close, role,
+from gui_support import (MAIN_CAPTION, Program, alert_icons, check, click_on, descendants, program_file, request_close, role,
                          run, screenshot, showing, title_of, wait_for, window_titled, x_windows_of)
 
 MESSAGE = "Kovantisを既に起動済です。"
@@ -18,6 +18,7 @@ def test():
             alert = second.window(roles=("alert",))
             labels = [a.name for a in descendants(alert) if role(a) == "label" and showing(a)]
             check(MESSAGE in labels, "the message box says %r" % labels)
+            check(alert_icons(alert) == ["Error"], "the message box shows %r" % alert_icons(alert))
             xid = window_titled(second.pid, CAPTION)
             check(title_of(xid) == CAPTION, "caption")
             check(not any(role(w) == "frame" for w in second.showing_windows()),
