@@ -15,8 +15,9 @@ namespace platform::wx {
 
 void SkipGlProbe() {
     // The program draws nothing with OpenGL, yet the toolkit looks the GL
-    // drivers over when it opens an X display; without a GPU that loads Mesa
-    // and its compiler, tens of milliseconds. A value the user set is kept.
+    // drivers over when it opens an X display that has not been looked over
+    // yet (it keeps the answer on the root window); without a GPU that loads
+    // Mesa and its compiler, tens of milliseconds. A value the user set is kept.
     setenv("GDK_GL", "disable", 0);
 }
 
