@@ -227,6 +227,7 @@ private:
     bool hiddenBeforeShow_ = false;
     bool focusGiven_ = false;
     bool settingRadio_ = false;
+    int widestDigit_ = 0;  // in the window's font; measured once a figure is shown
     bool mouseMovePending_ = false;
     wxPoint lastMouse_;
     int blockers_ = 0;

@@ -638,17 +638,24 @@ void WxWindow::ListDeleteAllItems(int id) {
 }
 
 // A cell's text made only of digits is a figure: its column widens to show it
-// whole, up to the list's own width.
+// whole, up to the list's own width. A figure is taken as wide as that many of
+// the font's widest digit, so that no cell needs measuring on its own.
 void WxWindow::NoteListCell(int id, int col, const wxString& text) {
     ListState* s = ListStateOf(id);
     wxDataViewListCtrl* list = List(id);
     if (!s || !list || col < 0 || col >= static_cast<int>(s->columns.size()) || text.empty()) return;
     for (wxUniChar ch : text)
         if (ch < '0' || ch > '9') return;
-    int w = 0, h = 0;
-    const wxFont font = frame_->GetFont();
-    list->GetTextExtent(text, &w, &h, nullptr, nullptr, &font);
-    const int needs = std::min(w + kCellPadding, list->GetClientSize().x - 4);
+    if (widestDigit_ == 0) {
+        const wxFont font = frame_->GetFont();
+        for (char d = '0'; d <= '9'; ++d) {
+            int w = 0, h = 0;
+            list->GetTextExtent(wxString(d), &w, &h, nullptr, nullptr, &font);
+            widestDigit_ = std::max(widestDigit_, w);
+        }
+    }
+    const long long wanted = static_cast<long long>(text.length()) * widestDigit_ + kCellPadding;
+    const int needs = static_cast<int>(std::min<long long>(wanted, list->GetClientSize().x - 4));
     if (needs <= s->columns[col].figureWidth) return;
     s->columns[col].figureWidth = needs;
     FitListColumns(id);
