@@ -3,16 +3,17 @@
 #   make test  installs what is missing, builds, and runs every test
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 APP_HOME ?= $(HOME)/Kovantis
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build asan-test fuzz demo clean
+.PHONY: run test deps build asan-test release-build format-check fuzz demo clean
 
 deps:
 	@bash tools/install_deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVANTIS_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The program keeps its files beside itself, so it runs from a folder of its own
@@ -24,10 +25,20 @@ run: build
 
 FUZZ_SECONDS ?= 15
 
-test: build
+test: format-check build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) asan-test
+	$(MAKE) release-build
 	$(MAKE) fuzz
+
+# Every source file as .clang-format lays it out.
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# What a packager builds (-O3), with warnings as errors as in our own builds.
+release-build: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DKOVANTIS_WERROR=ON
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # Short fuzzing rounds of every parser of outside input; FUZZ_SECONDS=600 for a long run.
 fuzz: deps
@@ -35,7 +46,8 @@ fuzz: deps
 
 # The unit and headless suites again under AddressSanitizer, UBSan and LeakSanitizer.
 asan-test: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKOVANTIS_SANITIZE=ON -DKOVANTIS_GUI=OFF -DKOVANTIS_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKOVANTIS_SANITIZE=ON -DKOVANTIS_GUI=OFF -DKOVANTIS_BENCH=OFF \
+	  -DKOVANTIS_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -46,4 +58,4 @@ demo: build
 	bash tools/demo.sh $(BUILD)/kovantis
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) build-fuzz

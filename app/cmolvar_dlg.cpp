@@ -113,7 +113,7 @@ BOOL CmolvarDlg::OnInitDialog() {
             return FALSE;
     }
 
-    FillTrayRecord();  // step 12
+    FillTrayRecord();                                                                 // step 12
     if (RunMode == 1 && StartInTray == 1) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);  // step 13
     return TRUE;
 }

@@ -13,12 +13,20 @@ struct ColumnSpec {
     int width;
     int format;
 };
+// clang-format off
 const ColumnSpec kColumns[10] = {
-    {"管理No.", 48, LVCFMT_LEFT},    {"項目名", 110, LVCFMT_LEFT},      {"検索URL", 180, LVCFMT_LEFT},
-    {"キーワード１", 60, LVCFMT_LEFT}, {"キーワード２", 60, LVCFMT_LEFT}, {"キーワード３", 60, LVCFMT_LEFT},
-    {"Y検索総数", 70, LVCFMT_RIGHT},  {"Y順位", 50, LVCFMT_RIGHT},     {"G検索総数", 70, LVCFMT_RIGHT},
-    {"G順位", 50, LVCFMT_RIGHT},
+    {"管理No.",      48,  LVCFMT_LEFT},
+    {"項目名",       110, LVCFMT_LEFT},
+    {"検索URL",      180, LVCFMT_LEFT},
+    {"キーワード１", 60,  LVCFMT_LEFT},
+    {"キーワード２", 60,  LVCFMT_LEFT},
+    {"キーワード３", 60,  LVCFMT_LEFT},
+    {"Y検索総数",    70,  LVCFMT_RIGHT},
+    {"Y順位",        50,  LVCFMT_RIGHT},
+    {"G検索総数",    70,  LVCFMT_RIGHT},
+    {"G順位",        50,  LVCFMT_RIGHT},
 };
+// clang-format on
 }  // namespace
 
 void CmolvarDlg::AddAboutMenuEntry() {

@@ -29,8 +29,9 @@ constexpr int kPages = 20;
 
 std::string RouteFor(const char* host, const char* engine, const std::string& entries) {
     return std::string("{\"match\": {\"host\": \"") + host + "\"}, \"delayMs\": " + std::to_string(kDelayMs) +
-           ", \"body\": [{\"page\": {\"engine\": \"" + engine + "\", \"total\": 1000, \"perPage\": 10, \"padding\": " +
-           "95000, \"sentences\": 3, \"entries\": " + entries + "}}]}";
+           ", \"body\": [{\"page\": {\"engine\": \"" + engine +
+           "\", \"total\": 1000, \"perPage\": 10, \"padding\": " + "95000, \"sentences\": 3, \"entries\": " + entries +
+           "}}]}";
 }
 
 void BM_WholeRunOverhead(benchmark::State& state) {
@@ -82,7 +83,8 @@ void BM_WholeRunOverhead(benchmark::State& state) {
     }
     state.counters["overhead_pct"] = 100.0 * overheadSum / static_cast<double>(state.iterations());
     state.counters["connections"] = connections;
-    state.counters["requests"] = static_cast<double>(engine.Requests().size()) / static_cast<double>(state.iterations());
+    state.counters["requests"] =
+        static_cast<double>(engine.Requests().size()) / static_cast<double>(state.iterations());
     engine.Stop();
     platform::SetExecutablePathForTesting("");
     std::error_code ec;

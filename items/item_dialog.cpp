@@ -1,7 +1,5 @@
 #include "items/item_dialog.h"
 
-#include "platform/decimal.h"
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 
 #include "app/key_filter.h"
 #include "platform/codepage932.h"
+#include "platform/decimal.h"
 #include "res/resource.h"
 
 using platform::Sjis;

@@ -6,7 +6,7 @@
 constexpr int kItemTextSize = 256;
 
 struct ItemRecord {
-    std::int32_t inUse;  // non-zero while the item exists
+    std::int32_t inUse;   // non-zero while the item exists
     std::int32_t number;  // 1-based position in the management file
     char reserved[120];
     char title[kItemTextSize];

@@ -62,7 +62,7 @@ int CmolvarDlg::LoadItemList() {
         char number[16];
         std::snprintf(number, sizeof number, "%07d", r.number);
         int row = ListAppendRow(IDC_ITEM_LIST, number);
-        const char (*fields[5])[kItemTextSize] = {&r.title, &r.url, &r.keyword1, &r.keyword2, &r.keyword3};
+        const char(*fields[5])[kItemTextSize] = {&r.title, &r.url, &r.keyword1, &r.keyword2, &r.keyword3};
         for (int c = 0; c < 5; ++c) {
             CopyField(text, sizeof text, *fields[c]);
             ListSetItemText(IDC_ITEM_LIST, row, c + 1, text);
@@ -81,7 +81,8 @@ int CmolvarDlg::SaveAllItems() {
         ok = platform::ReplaceFileContents(ManagementFilePath, count ? ItemStore : nullptr, count * kItemRecordSize);
     }
     if (!ok) {
-        MessageBox(Sjis("管理ファイルをライトオープンできませんでした。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        MessageBox(Sjis("管理ファイルをライトオープンできませんでした。"), Sjis("システムエラー"),
+                   MB_OK | MB_ICONERROR);
         EndDialog(IDCANCEL);
         return -1;
     }

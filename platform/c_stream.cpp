@@ -86,6 +86,8 @@ bool PathExists(const char* path) {
 #include <cstdlib>
 #include <string>
 
+#include "platform/temporary_files.h"
+
 namespace platform {
 
 bool ReplaceFileContents(const char* path, const void* data, std::size_t size) {
@@ -93,8 +95,8 @@ bool ReplaceFileContents(const char* path, const void* data, std::size_t size) {
     if (realpath(path, resolved) == nullptr) return false;
     struct stat st {};
     if (stat(resolved, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    std::string tmp = std::string(resolved) + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
+    std::string tmp;
+    int fd = CreateTemporaryBeside(resolved, &tmp);
     if (fd < 0) return false;
     bool ok = true;
     const auto* p = static_cast<const char*>(data);
@@ -111,18 +113,10 @@ bool ReplaceFileContents(const char* path, const void* data, std::size_t size) {
     if (ok) ok = fsync(fd) == 0;
     if (ok) ok = fchmod(fd, st.st_mode & 07777) == 0;
     if (close(fd) != 0) ok = false;
-    if (ok) ok = rename(tmp.c_str(), resolved) == 0;
+    if (ok) ok = MoveTemporaryOver(tmp, resolved);
     if (!ok) {
         unlink(tmp.c_str());
         return false;
-    }
-    // Make the rename itself durable.
-    std::string dir(resolved);
-    dir.erase(dir.rfind('/') + 1);
-    int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
     }
     return true;
 }

@@ -120,23 +120,37 @@ LRESULT CDialog::DefaultHandling(const MSG& msg) {
     }
 }
 
-void CDialog::SetDlgItemText(int id, const char* text) { if (impl_) impl_->SetText(id, text ? text : ""); }
+void CDialog::SetDlgItemText(int id, const char* text) {
+    if (impl_) impl_->SetText(id, text ? text : "");
+}
 int CDialog::GetDlgItemText(int id, char* buffer, int n) const {
     return CopyOut(impl_ ? impl_->GetText(id) : std::string(), buffer, n);
 }
-void CDialog::EnableDlgItem(int id, bool enable) { if (impl_) impl_->Enable(id, enable); }
+void CDialog::EnableDlgItem(int id, bool enable) {
+    if (impl_) impl_->Enable(id, enable);
+}
 bool CDialog::IsDlgItemEnabled(int id) const { return impl_ && impl_->IsEnabled(id); }
-void CDialog::ShowDlgItem(int id, bool show) { if (impl_) impl_->Show(id, show); }
+void CDialog::ShowDlgItem(int id, bool show) {
+    if (impl_) impl_->Show(id, show);
+}
 bool CDialog::IsDlgItemVisible(int id) const { return impl_ && impl_->IsVisible(id); }
-void CDialog::CheckDlgButton(int id, int state) { if (impl_) impl_->SetCheck(id, state); }
+void CDialog::CheckDlgButton(int id, int state) {
+    if (impl_) impl_->SetCheck(id, state);
+}
 int CDialog::IsDlgButtonChecked(int id) const { return impl_ ? impl_->GetCheck(id) : 0; }
-void CDialog::SetWindowText(const char* text) { if (impl_) impl_->SetCaption(text ? text : ""); }
+void CDialog::SetWindowText(const char* text) {
+    if (impl_) impl_->SetCaption(text ? text : "");
+}
 
-void CDialog::ListSetExtendedStyle(int id, UINT style) { if (impl_) impl_->ListSetExtendedStyle(id, style); }
+void CDialog::ListSetExtendedStyle(int id, UINT style) {
+    if (impl_) impl_->ListSetExtendedStyle(id, style);
+}
 void CDialog::ListInsertColumn(int id, int col, int format, int width, const char* header) {
     if (impl_) impl_->ListInsertColumn(id, col, format, width, header ? header : "");
 }
-void CDialog::ListDeleteAllItems(int id) { if (impl_) impl_->ListDeleteAllItems(id); }
+void CDialog::ListDeleteAllItems(int id) {
+    if (impl_) impl_->ListDeleteAllItems(id);
+}
 int CDialog::ListAppendRow(int id, const char* col0) { return impl_ ? impl_->ListAppendRow(id, col0 ? col0 : "") : -1; }
 void CDialog::ListSetItemText(int id, int row, int col, const char* text) {
     if (impl_) impl_->ListSetItemText(id, row, col, text ? text : "");
@@ -147,22 +161,40 @@ int CDialog::ListGetItemText(int id, int row, int col, char* buffer, int n) cons
 int CDialog::ListGetItemCount(int id) const { return impl_ ? impl_->ListGetItemCount(id) : 0; }
 int CDialog::ListGetFirstSelected(int id) const { return impl_ ? impl_->ListGetFirstSelected(id) : -1; }
 
-void CDialog::ProgressSetRange(int id, int lo, int hi) { if (impl_) impl_->ProgressSetRange(id, lo, hi); }
-void CDialog::ProgressSetPos(int id, int pos) { if (impl_) impl_->ProgressSetPos(id, pos); }
+void CDialog::ProgressSetRange(int id, int lo, int hi) {
+    if (impl_) impl_->ProgressSetRange(id, lo, hi);
+}
+void CDialog::ProgressSetPos(int id, int pos) {
+    if (impl_) impl_->ProgressSetPos(id, pos);
+}
 
-void CDialog::SetTimer(UINT_PTR id, UINT ms) { if (impl_) impl_->SetTimer(id, ms); }
-void CDialog::KillTimer(UINT_PTR id) { if (impl_) impl_->KillTimer(id); }
+void CDialog::SetTimer(UINT_PTR id, UINT ms) {
+    if (impl_) impl_->SetTimer(id, ms);
+}
+void CDialog::KillTimer(UINT_PTR id) {
+    if (impl_) impl_->KillTimer(id);
+}
 
-void CDialog::ShowWindow(int cmd) { if (impl_) impl_->ShowWindow(cmd); }
+void CDialog::ShowWindow(int cmd) {
+    if (impl_) impl_->ShowWindow(cmd);
+}
 bool CDialog::IsIconic() const { return impl_ && impl_->IsIconic(); }
-void CDialog::SetForegroundWindow() { if (impl_) impl_->SetForegroundWindow(); }
+void CDialog::SetForegroundWindow() {
+    if (impl_) impl_->SetForegroundWindow();
+}
 void CDialog::GetClientSize(int& cx, int& cy) const {
     cx = cy = 0;
     if (impl_) impl_->GetClientSize(cx, cy);
 }
-void CDialog::SetIcon(HICON icon, bool big) { if (impl_) impl_->SetIcon(icon, big); }
-void CDialog::DrawIcon(int x, int y, HICON icon) { if (impl_) impl_->DrawIcon(x, y, icon); }
-void CDialog::AppendSystemMenuSeparator() { if (impl_) impl_->AppendSystemMenuSeparator(); }
+void CDialog::SetIcon(HICON icon, bool big) {
+    if (impl_) impl_->SetIcon(icon, big);
+}
+void CDialog::DrawIcon(int x, int y, HICON icon) {
+    if (impl_) impl_->DrawIcon(x, y, icon);
+}
+void CDialog::AppendSystemMenuSeparator() {
+    if (impl_) impl_->AppendSystemMenuSeparator();
+}
 void CDialog::AppendSystemMenuItem(UINT command, const char* text) {
     if (impl_) impl_->AppendSystemMenuItem(command, text ? text : "");
 }
@@ -170,7 +202,9 @@ void CDialog::AppendSystemMenuItem(UINT command, const char* text) {
 int CDialog::MessageBox(const char* text, const char* caption, UINT type) {
     return platform::CurrentBackend().MessageBox(impl_, text ? text : "", caption ? caption : "", type);
 }
-void CDialog::PaintPending() { if (impl_) impl_->PaintPending(); }
+void CDialog::PaintPending() {
+    if (impl_) impl_->PaintPending();
+}
 
 CWinApp::CWinApp() { gApp = this; }
 CWinApp::~CWinApp() {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/window_backend.h"
 #include "platform/win_types.h"
+#include "platform/window_backend.h"
 
 // One entry of a class's routing table: a message (with control id and
 // notification code where they apply) and the member that handles it.
@@ -142,8 +142,8 @@ protected:
 CWinApp* AfxGetApp();
 
 // Routing-table macros; `ThisClass` names the class inside its body.
-#define DECLARE_ROUTES()                                                      \
-    static const RouteEntry<ThisClass> kRoutes[];                             \
+#define DECLARE_ROUTES()                          \
+    static const RouteEntry<ThisClass> kRoutes[]; \
     bool RouteMessage(const MSG& msg, LRESULT& result) override;
 
 #define BEGIN_ROUTES(cls) const RouteEntry<cls> cls::kRoutes[] = {
@@ -154,24 +154,24 @@ CWinApp* AfxGetApp();
         return RouteThrough(*this, kRoutes, msg, result) || CDialog::RouteMessage(msg, result); \
     }
 
-#define ON_BN_CLICKED(ctl, fn) \
-    {WM_COMMAND, ctl, BN_CLICKED, [](ThisClass& s, const MSG&, LRESULT&) { s.fn(); }},
-#define ON_NOTIFY(code_, ctl, fn)                                                             \
-    {WM_NOTIFY, ctl, code_, [](ThisClass& s, const MSG& m, LRESULT& r) {                      \
-         s.fn(reinterpret_cast<NMHDR*>(m.lParam), &r);                                        \
-     }},
+#define ON_BN_CLICKED(ctl, fn) {WM_COMMAND, ctl, BN_CLICKED, [](ThisClass& s, const MSG&, LRESULT&) { s.fn(); }},
+#define ON_NOTIFY(code_, ctl, fn) \
+    {WM_NOTIFY, ctl, code_,       \
+     [](ThisClass& s, const MSG& m, LRESULT& r) { s.fn(reinterpret_cast<NMHDR*>(m.lParam), &r); }},
 #define ON_WM_SYSCOMMAND() \
-    {WM_SYSCOMMAND, 0, 0, [](ThisClass& s, const MSG& m, LRESULT&) { s.OnSysCommand(static_cast<UINT>(m.wParam), m.lParam); }},
+    {WM_SYSCOMMAND, 0, 0,  \
+     [](ThisClass& s, const MSG& m, LRESULT&) { s.OnSysCommand(static_cast<UINT>(m.wParam), m.lParam); }},
 #define ON_WM_PAINT() {WM_PAINT, 0, 0, [](ThisClass& s, const MSG&, LRESULT&) { s.OnPaint(); }},
 #define ON_WM_QUERYDRAGICON() \
-    {WM_QUERYDRAGICON, 0, 0, [](ThisClass& s, const MSG&, LRESULT& r) { r = reinterpret_cast<LRESULT>(s.OnQueryDragIcon()); }},
+    {WM_QUERYDRAGICON, 0, 0,  \
+     [](ThisClass& s, const MSG&, LRESULT& r) { r = reinterpret_cast<LRESULT>(s.OnQueryDragIcon()); }},
 #define ON_WM_DESTROY() {WM_DESTROY, 0, 0, [](ThisClass& s, const MSG&, LRESULT&) { s.OnDestroy(); }},
-#define ON_WM_SIZE()                                                                   \
-    {WM_SIZE, 0, 0, [](ThisClass& s, const MSG& m, LRESULT&) {                         \
+#define ON_WM_SIZE()                                                                            \
+    {WM_SIZE, 0, 0, [](ThisClass& s, const MSG& m, LRESULT&) {                                  \
          s.OnSize(static_cast<UINT>(m.wParam), GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)); \
      }},
-#define ON_WM_MOUSEMOVE()                                                                      \
-    {WM_MOUSEMOVE, 0, 0, [](ThisClass& s, const MSG& m, LRESULT&) {                            \
+#define ON_WM_MOUSEMOVE()                                                                                    \
+    {WM_MOUSEMOVE, 0, 0, [](ThisClass& s, const MSG& m, LRESULT&) {                                          \
          s.OnMouseMove(static_cast<UINT>(m.wParam), CPoint{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)}); \
      }},
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, [](ThisClass& s, const MSG& m, LRESULT&) { s.OnTimer(m.wParam); }},

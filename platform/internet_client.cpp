@@ -37,11 +37,9 @@ bool Bind(LibraryHandle library, const char* name, F* function) {
 
 bool BindAll(LibraryHandle library, CurlFunctions* f) {
     return Bind(library, "curl_global_init", &f->globalInit) &&
-           Bind(library, "curl_global_cleanup", &f->globalCleanup) &&
-           Bind(library, "curl_easy_init", &f->easyInit) && Bind(library, "curl_easy_setopt", &f->easySetopt) &&
-           Bind(library, "curl_easy_perform", &f->easyPerform) &&
-           Bind(library, "curl_easy_getinfo", &f->easyGetinfo) &&
-           Bind(library, "curl_easy_cleanup", &f->easyCleanup) &&
+           Bind(library, "curl_global_cleanup", &f->globalCleanup) && Bind(library, "curl_easy_init", &f->easyInit) &&
+           Bind(library, "curl_easy_setopt", &f->easySetopt) && Bind(library, "curl_easy_perform", &f->easyPerform) &&
+           Bind(library, "curl_easy_getinfo", &f->easyGetinfo) && Bind(library, "curl_easy_cleanup", &f->easyCleanup) &&
            Bind(library, "curl_easy_strerror", &f->easyStrerror);
 }
 
@@ -173,8 +171,8 @@ InternetSession* InternetOpen(LibraryHandle library, const char* userAgent) {
     return s;
 }
 
-void InternetFetch(InternetSession* s, const char* url, const InternetLimits& limits, char* body,
-                   std::size_t capacity, InternetResult* result) {
+void InternetFetch(InternetSession* s, const char* url, const InternetLimits& limits, char* body, std::size_t capacity,
+                   InternetResult* result) {
     *result = InternetResult{};
     if (s == nullptr) {
         result->error = InternetError::Other;

@@ -11,6 +11,7 @@
 
 #include "platform/c_stream.h"
 #include "platform/codepage932.h"
+#include "platform/temporary_files.h"
 
 namespace platform {
 
@@ -133,14 +134,8 @@ ReadResult ReadWholeFile(const char* path, std::string& out) {
 // Writes a new file at `path` through a temporary file beside it, so that no
 // half-written file is ever seen under the name.
 bool CreateFileWithContents(const char* path, const std::string& bytes) {
-    static unsigned counter = 0;
     std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = std::string(path) + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
-        fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
+    int fd = CreateTemporaryBeside(path, &tmp);
     if (fd < 0) return false;
     bool ok = true;
     std::size_t done = 0;
@@ -154,7 +149,7 @@ bool CreateFileWithContents(const char* path, const std::string& bytes) {
     }
     if (ok) ok = fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
-    if (ok) ok = std::rename(tmp.c_str(), path) == 0;
+    if (ok) ok = MoveTemporaryOver(tmp, path);
     if (!ok) unlink(tmp.c_str());
     return ok;
 }

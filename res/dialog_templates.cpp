@@ -8,6 +8,7 @@ namespace {
 
 using K = ControlKind;
 
+// clang-format off
 const DialogTemplate kAbout{
     IDD_ABOUTBOX,
     "バージョン情報 molvar",
@@ -73,6 +74,7 @@ const DialogTemplate kItem{
         {IDC_STATIC, K::Static, "　キーワード２", 7, 63, 96, 13, kItemLabel | StyleNoTabStop},
         {IDC_STATIC, K::Static, "　キーワード３", 7, 77, 96, 13, kItemLabel | StyleNoTabStop},
     }};
+// clang-format on
 
 }  // namespace
 

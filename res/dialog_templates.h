@@ -25,16 +25,16 @@ enum ControlStyle : unsigned {
     StyleHidden = 1u << 0,
     StyleDisabled = 1u << 1,
     StyleNoTabStop = 1u << 2,
-    StyleMultiLine = 1u << 3,     // button text on several lines
-    StyleRightAlign = 1u << 4,    // edit: right-aligned text
+    StyleMultiLine = 1u << 3,   // button text on several lines
+    StyleRightAlign = 1u << 4,  // edit: right-aligned text
     StyleReadOnly = 1u << 5,
     StyleAutoHScroll = 1u << 6,
     StyleBorder = 1u << 7,
-    StyleSunken = 1u << 8,        // thin sunken edge / client edge
-    StyleCenterV = 1u << 9,       // static: text centred vertically
-    StyleNoPrefix = 1u << 10,     // static: no mnemonic processing
-    StyleSmooth = 1u << 11,       // progress bar
-    StyleReport = 1u << 12,       // list view: report view with headers
+    StyleSunken = 1u << 8,     // thin sunken edge / client edge
+    StyleCenterV = 1u << 9,    // static: text centred vertically
+    StyleNoPrefix = 1u << 10,  // static: no mnemonic processing
+    StyleSmooth = 1u << 11,    // progress bar
+    StyleReport = 1u << 12,    // list view: report view with headers
 };
 
 struct ControlTemplate {
@@ -43,7 +43,7 @@ struct ControlTemplate {
     std::string text;  // UTF-8 in the source; backends and logic take Shift-JIS through TextSjis()
     int x, y, cx, cy;  // dialog units
     unsigned style;
-    int image = 0;     // resource id of a picture's bitmap or icon
+    int image = 0;  // resource id of a picture's bitmap or icon
 };
 
 struct DialogTemplate {
@@ -53,7 +53,7 @@ struct DialogTemplate {
     std::string fontName;
     int pointSize;
     bool minimizeBox;
-    bool appWindow;       // own taskbar button
+    bool appWindow;                         // own taskbar button
     std::vector<ControlTemplate> controls;  // template order = tab order
 };
 

@@ -8,8 +8,8 @@
 
 // Scans one page. `resultCsv` may be null (the file could not be created):
 // entries are then counted but not written.
-void ScanResultHosts(Engine engine, const char* pageText, int length, platform::CStream* resultCsv,
-                     const char* itemUrl, std::int32_t& resultCounter, std::int32_t& foundRank);
+void ScanResultHosts(Engine engine, const char* pageText, int length, platform::CStream* resultCsv, const char* itemUrl,
+                     std::int32_t& resultCounter, std::int32_t& foundRank);
 
 // In place on a zero-terminated text shorter than 512 bytes; return the new length.
 int StripTags(char* text);

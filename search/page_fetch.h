@@ -21,16 +21,16 @@ enum class FetchError {
 
 struct FetchOutcome {
     FetchError error = FetchError::None;
-    std::string reason;    // the library's own words for a transport error
-    long httpStatus = 0;   // 0 when no status line arrived
-    bool cut = false;      // the body did not fit PageBuffer and was cut
+    std::string reason;      // the library's own words for a transport error
+    long httpStatus = 0;     // 0 when no status line arrived
+    bool cut = false;        // the body did not fit PageBuffer and was cut
     std::size_t length = 0;  // bytes stored before the terminator
 };
 
 struct FetchTimeouts {
     long connectMs = 10'000;
-    long stallMs = 15'000;   // no byte for this long
-    long totalMs = 60'000;   // whole page
+    long stallMs = 15'000;  // no byte for this long
+    long totalMs = 60'000;  // whole page
 };
 // Tests shorten the limits.
 void SetFetchTimeouts(const FetchTimeouts& timeouts);

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only when one is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+  build-essential cmake pkg-config clang clang-format libclang-rt-14-dev git
   libgtest-dev libbenchmark-dev
   libwxgtk3.2-dev libgtk-3-dev libcurl4-openssl-dev libfontconfig-dev libgdk-pixbuf-2.0-dev libx11-dev
   xvfb xauth x11-utils x11-apps imagemagick xdotool trayer

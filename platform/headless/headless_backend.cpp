@@ -183,8 +183,7 @@ bool HeadlessWindow::TrayNotify(UINT op, const TrayIconRecord& record) {
 HeadlessBackend::HeadlessBackend() = default;
 HeadlessBackend::~HeadlessBackend() = default;
 
-WindowImpl* HeadlessBackend::CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl,
-                                                WindowImpl* owner) {
+WindowImpl* HeadlessBackend::CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl, WindowImpl* owner) {
     owned.push_back(std::make_unique<HeadlessWindow>(*this, dialog, tmpl, static_cast<HeadlessWindow*>(owner)));
     HeadlessWindow* w = owned.back().get();
     stack.push_back(w);

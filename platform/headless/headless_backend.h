@@ -130,8 +130,7 @@ public:
     HeadlessBackend();
     ~HeadlessBackend() override;
 
-    WindowImpl* CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl,
-                                                   WindowImpl* owner) override;
+    WindowImpl* CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl, WindowImpl* owner) override;
     int MessageBox(WindowImpl* owner, const std::string& text, const std::string& caption, UINT type) override;
     HICON LoadAppIcon(int size) override;
 

@@ -480,8 +480,9 @@ class AppendAfterFragmentTest : public ProgramFixture {};
 // A file that ends in a fragment of a record: the fragment is never an item,
 // and a new item still lands on a record boundary, readable after a restart.
 TEST_F(AppendAfterFragmentTest, NewItemLandsOnARecordBoundary) {
-    std::string records = RecordsBytes({MakeRecord(1, 1, "a", "http://a/", "k"), MakeRecord(2, 1, "b", "http://b/", "k"),
-                                        MakeRecord(3, 1, "c", "http://c/", "k")});
+    std::string records =
+        RecordsBytes({MakeRecord(1, 1, "a", "http://a/", "k"), MakeRecord(2, 1, "b", "http://b/", "k"),
+                      MakeRecord(3, 1, "c", "http://c/", "k")});
     WriteFile("KOVANTIS.bin", records + std::string(100, '\x07'));
     ui.Then([](HeadlessBackend& b) { b.Click(IDC_NEW_ITEM); });
     ui.Then([](HeadlessBackend& b) {

@@ -89,9 +89,7 @@ protected:
     static void Soil() { std::memset(PageBuffer(), 'x', 1000); }
 
     // The page ends at its length with the terminator, and nothing shorter ends it.
-    static void ExpectTerminatedAt(std::size_t length) {
-        EXPECT_EQ(PageBuffer()[length], '\0');
-    }
+    static void ExpectTerminatedAt(std::size_t length) { EXPECT_EQ(PageBuffer()[length], '\0'); }
 
     platform::LibraryHandle library = nullptr;
     InternetHandle* internet = nullptr;
@@ -248,7 +246,9 @@ TEST_F(PageFetchTest, BodyBytesAreStoredAsSent) {
         {"ends with the connection", R"("transfer": "close", "body": "<p>約 12 件</p>")", "<p>約 12 件</p>"},
         {"zero byte inside", R"("body": ["ab", {"hex": "00"}, "cd"])", std::string("ab\0cd", 5)},
         {"byte order mark", R"("body": [{"hex": "efbbbf"}, "<html>"])", "\xEF\xBB\xBF<html>"},
-        {"invalid UTF-8", R"("body": ["a", {"hex": "ff c3 28 e3 81"}, "b"])", "a\xFF\xC3\x28\xE3\x81" "b"},
+        {"invalid UTF-8", R"("body": ["a", {"hex": "ff c3 28 e3 81"}, "b"])",
+         "a\xFF\xC3\x28\xE3\x81"
+         "b"},
         {"in small pieces", R"("throttle": {"bytes": 3, "intervalMs": 5}, "body": "0123456789abcdef")",
          "0123456789abcdef"},
     };
@@ -334,8 +334,8 @@ TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
         const char* route;
         FetchError error;
         long status;
-        std::size_t kept;    // body bytes that arrived before the failure
-        bool stallMessage;   // ended by the stall limit rather than the library's own
+        std::size_t kept;   // body bytes that arrived before the failure
+        bool stallMessage;  // ended by the stall limit rather than the library's own
     };
     const Case cases[] = {
         {"closed before the declared length", R"("declaredLength": 1000, "body": [{"repeat": "a", "size": 300}])",

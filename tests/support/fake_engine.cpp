@@ -152,8 +152,8 @@ bool FakeEngine::Start(const std::string& config) {
     const std::string portFile = (dir / "port").string();
     const std::string logFile = (dir / "requests.log").string();
     const std::string outFile = (dir / "server.out").string();
-    std::vector<std::string> args = {kPython,  script,  "--port-file", portFile, "--log",
-                                     logFile, "--config", configPath};
+    std::vector<std::string> args = {kPython, script,  "--port-file", portFile,
+                                     "--log", logFile, "--config",    configPath};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

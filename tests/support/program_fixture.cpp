@@ -65,7 +65,7 @@ ItemRecord ProgramFixture::MakeRecord(int number, int inUse, const std::string& 
     ItemRecord r{};
     r.inUse = inUse;
     r.number = number;
-    auto put = [](char (&field)[kItemTextSize], const std::string& utf8) {
+    auto put = [](char(&field)[kItemTextSize], const std::string& utf8) {
         std::string s = platform::cp932::FromUtf8(utf8);
         std::memcpy(field, s.data(), std::min<std::size_t>(s.size(), kItemTextSize - 1));
     };

@@ -1,8 +1,8 @@
+#include "items/item_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "items/item_record.h"
 
 TEST(ItemRecordTest, FieldLengthStopsAtTheFieldEnd) {
     ItemRecord r{};

@@ -164,12 +164,8 @@ TEST_F(PrivateProfileFileTest, ReadKeepsAtMostNMinusOneBytesOfWholeCharacters) {
         std::size_t n;
         std::string expected;
     } cases[] = {
-        {"ascii", 256, ascii.substr(0, 255)},
-        {"ascii", 2, "a"},
-        {"ascii", 1, ""},
-        {"sjis", 256, sjis.substr(0, 254)},
-        {"sjis", 257, sjis.substr(0, 256)},
-        {"sjis", 512, sjis},
+        {"ascii", 256, ascii.substr(0, 255)}, {"ascii", 2, "a"},   {"ascii", 1, ""}, {"sjis", 256, sjis.substr(0, 254)},
+        {"sjis", 257, sjis.substr(0, 256)},   {"sjis", 512, sjis},
     };
     for (const auto& c : cases) EXPECT_EQ(Get(c.key, c.n), c.expected) << c.key << " n=" << c.n;
     char untouched = 'x';
