@@ -1,5 +1,7 @@
 // The management file and its in-memory copy: preparing, loading into the
 // list, saving all records and appending one.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "items/item_record.h"
 #include "platform/c_stream.h"
 #include "platform/codepage932.h"
+#include "platform/memory_block.h"
 #include "res/resource.h"
 
 using platform::Sjis;
@@ -22,8 +25,17 @@ PrepareResult CmolvarDlg::PrepareManagementFile() {
     platform::CStream* f = platform::FOpen(ManagementFilePath, "rb");
     if (f == nullptr) return PrepareResult::CannotOpen;
     ItemCount = 0;
-    ItemRecord record;
-    while (platform::FRead(&record, kItemRecordSize, 1, f) == 1) ++ItemCount;
+    // A regular file holds as many whole records as its size says: counted
+    // without reading them, which for a large file would take as long as the
+    // whole start-up. Anything else is counted record by record.
+    const long size = platform::FileSize(ManagementFilePath);
+    if (size >= 0) {
+        const long records = size / static_cast<long>(kItemRecordSize);
+        ItemCount = static_cast<std::int32_t>(std::min<long>(records, INT32_MAX));
+    } else {
+        ItemRecord record;
+        while (ItemCount < INT32_MAX && platform::FRead(&record, kItemRecordSize, 1, f) == 1) ++ItemCount;
+    }
     platform::FClose(f);
 
     if (ItemCount > 0 && LoadItemList() < 0) return PrepareResult::LoadFailed;
@@ -39,7 +51,7 @@ int CmolvarDlg::LoadItemList() {
         return -1;
     }
     std::size_t count = ItemCount > 0 ? static_cast<std::size_t>(ItemCount) : 0;
-    auto* store = static_cast<ItemRecord*>(std::calloc(count ? count : 1, kItemRecordSize));
+    auto* store = static_cast<ItemRecord*>(platform::AllocateZeroedBlock(count, kItemRecordSize));
     if (store == nullptr) {
         platform::FClose(f);
         MessageBox(Sjis("管理ファイルをオープンできませんでした。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
@@ -49,25 +61,31 @@ int CmolvarDlg::LoadItemList() {
     ItemStore = store;
 
     // Only whole records read from the file are taken: a file cut short from
-    // outside gives fewer items, never garbage rows.
+    // outside gives fewer items, never garbage rows. The records come in
+    // batches, each shown in the list while its bytes are still at hand.
+    constexpr std::size_t kBatch = 256;
     std::size_t read = 0;
-    while (read < count && platform::FRead(&store[read], kItemRecordSize, 1, f) == 1) ++read;
+    char text[kItemTextSize];
+    while (read < count) {
+        const std::size_t wanted = std::min(kBatch, count - read);
+        const std::size_t got = platform::FRead(&store[read], kItemRecordSize, wanted, f);
+        for (std::size_t i = read; i < read + got; ++i) {
+            const ItemRecord& r = store[i];
+            if (r.inUse == 0) continue;
+            char number[16];
+            std::snprintf(number, sizeof number, "%07d", r.number);
+            int row = ListAppendRow(IDC_ITEM_LIST, number);
+            const char(*fields[5])[kItemTextSize] = {&r.title, &r.url, &r.keyword1, &r.keyword2, &r.keyword3};
+            for (int c = 0; c < 5; ++c) {
+                CopyField(text, sizeof text, *fields[c]);
+                ListSetItemText(IDC_ITEM_LIST, row, c + 1, text);
+            }
+        }
+        read += got;
+        if (got < wanted) break;
+    }
     ItemCount = static_cast<std::int32_t>(read);
     platform::FClose(f);
-
-    char text[kItemTextSize];
-    for (std::size_t i = 0; i < read; ++i) {
-        const ItemRecord& r = store[i];
-        if (r.inUse == 0) continue;
-        char number[16];
-        std::snprintf(number, sizeof number, "%07d", r.number);
-        int row = ListAppendRow(IDC_ITEM_LIST, number);
-        const char(*fields[5])[kItemTextSize] = {&r.title, &r.url, &r.keyword1, &r.keyword2, &r.keyword3};
-        for (int c = 0; c < 5; ++c) {
-            CopyField(text, sizeof text, *fields[c]);
-            ListSetItemText(IDC_ITEM_LIST, row, c + 1, text);
-        }
-    }
     return 0;
 }
 
