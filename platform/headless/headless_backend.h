@@ -152,7 +152,8 @@ public:
     void Key(int focusedId, WPARAM vk, HeadlessWindow* w = nullptr);
     bool FireTimer(UINT_PTR id, HeadlessWindow* w = nullptr);  // false when not armed
     void SelectRows(int listId, const std::set<int>& rows, HeadlessWindow* w = nullptr);
-    void DoubleClickRow(int listId, int row, HeadlessWindow* w = nullptr);  // row -1: empty space
+    // Row -1: empty space. `ctrl`: with the Ctrl key held.
+    void DoubleClickRow(int listId, int row, HeadlessWindow* w = nullptr, bool ctrl = false);
     void RightClickRow(int listId, int row, HeadlessWindow* w = nullptr);
     void Close(HeadlessWindow* w = nullptr);
     void Minimize(HeadlessWindow* w = nullptr);

@@ -292,6 +292,7 @@ struct ListCase {
     int code;           // NM_DBLCLK or NM_RCLICK
     int row;            // row clicked; kNoClick: the notification alone, on the selection as it is
     const char* opens;  // number shown in the dialog, nullptr: no dialog
+    bool ctrl = false;  // the click with Ctrl held
 };
 constexpr int kNoClick = -2;
 
@@ -303,6 +304,10 @@ const ListCase kListCases[] = {
     {"RightClickSelectedRowKeepsSelection", {1, 2}, NM_RCLICK, 2, "0000002"},
     {"RightClickUnselectedRowSelectsItAlone", {0}, NM_RCLICK, 2, "0000003"},
     {"DoubleClickFirstRow", {}, NM_DBLCLK, 0, "0000001"},
+    // A double-click inside a selection keeps it: the topmost selected row opens.
+    {"DoubleClickInsideSelection", {0, 2}, NM_DBLCLK, 2, "0000001"},
+    {"DoubleClickOutsideSelectionSelectsItAlone", {0, 1}, NM_DBLCLK, 2, "0000003"},
+    {"CtrlDoubleClickAddsTheRow", {2}, NM_DBLCLK, 1, "0000002", true},
     {"DoubleClickNumberPastTheFile", {}, NM_DBLCLK, 3, nullptr},
     {"RightClickNumberPastTheFile", {}, NM_RCLICK, 3, nullptr},
     {"DoubleClickNumberZero", {}, NM_DBLCLK, 4, nullptr},
@@ -327,7 +332,7 @@ TEST_P(ListCommandTest, OpensTheTopmostSelectedItemThatExists) {
         if (c.row == kNoClick) {
             SendListNotify(b, c.code);
         } else if (c.code == NM_DBLCLK) {
-            b.DoubleClickRow(IDC_ITEM_LIST, c.row);
+            b.DoubleClickRow(IDC_ITEM_LIST, c.row, nullptr, c.ctrl);
         } else {
             b.RightClickRow(IDC_ITEM_LIST, c.row);
         }
