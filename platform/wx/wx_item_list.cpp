@@ -26,12 +26,10 @@ constexpr int kCellPadding = 12;
 
 wxString ToWxText(std::string_view sjis) { return wxString::FromUTF8(cp932::ToUtf8(sjis)); }
 
-// The number of digits when the text is a figure (digits only), else 0.
-int FigureDigits(const std::string& sjis) {
-    if (sjis.empty() || sjis.size() > INT_MAX) return 0;
+bool IsDigits(const std::string& sjis) {
     for (char ch : sjis)
-        if (ch < '0' || ch > '9') return 0;
-    return static_cast<int>(sjis.size());
+        if (ch < '0' || ch > '9') return false;
+    return !sjis.empty();
 }
 
 }  // namespace
@@ -146,18 +144,30 @@ void ItemList::BuildColumns() {
     if (!shown_.Empty()) model_->Reset(static_cast<unsigned>(shown_.Size()));
 }
 
-int ItemList::FigureWidth(int digits) {
-    if (digits <= 0) return 0;
-    if (widestDigit_ == 0) {
-        const wxFont font = ctrl_->GetParent()->GetFont();
-        for (char d = '0'; d <= '9'; ++d) {
-            int w = 0, h = 0;
-            ctrl_->GetTextExtent(wxString(d), &w, &h, nullptr, nullptr, &font);
-            widestDigit_ = std::max(widestDigit_, w);
+// A figure is a text of digits in any column (an item's number), or any
+// text in a right-aligned column (totals and ranks, and what a run writes
+// there instead). A text of digits is taken as wide as that many of the
+// font's widest digit, so that loading a long list measures no cell.
+int ItemList::FigureNeeds(const Column& column, const std::string& sjis) {
+    if (sjis.empty()) return 0;
+    const bool digits = IsDigits(sjis);
+    if (!digits && !(column.format & LVCFMT_RIGHT)) return 0;
+    if (digits) {
+        if (widestDigit_ == 0) {
+            const wxFont font = ctrl_->GetParent()->GetFont();
+            for (char d = '0'; d <= '9'; ++d) {
+                int w = 0, h = 0;
+                ctrl_->GetTextExtent(wxString(d), &w, &h, nullptr, nullptr, &font);
+                widestDigit_ = std::max(widestDigit_, w);
+            }
         }
+        const long long wanted = static_cast<long long>(sjis.size()) * widestDigit_ + kCellPadding;
+        return static_cast<int>(std::min<long long>(wanted, INT_MAX));
     }
-    const long long wanted = static_cast<long long>(digits) * widestDigit_ + kCellPadding;
-    return static_cast<int>(std::min<long long>(wanted, Room()));
+    const wxFont font = ctrl_->GetParent()->GetFont();
+    int w = 0, h = 0;
+    ctrl_->GetTextExtent(ToWxText(sjis), &w, &h, nullptr, nullptr, &font);
+    return w + kCellPadding;
 }
 
 // The width the columns share: inside the list's edges, beside the vertical
@@ -183,10 +193,12 @@ int ItemList::Room() const {
 // text may still end in an ellipsis, as in the platform's list.
 void ItemList::FitColumns() {
     if (columns_.empty() || ctrl_->GetColumnCount() != columns_.size()) return;
+    const int room = Room();
     std::vector<ColumnWidthNeed> needs;
     std::vector<int> figures;
     for (const Column& c : columns_) {
-        figures.push_back(FigureWidth(c.figureDigits));
+        // Never wider than the list, whatever a figure asks.
+        figures.push_back(std::min(c.figureNeeds, room));
         if (c.userWidth >= 0) {
             const int w = std::max(c.userWidth, figures.back());
             needs.push_back({w, w});
@@ -194,7 +206,7 @@ void ItemList::FitColumns() {
             needs.push_back({c.asked, std::max(c.headerNeeds, figures.back())});
         }
     }
-    const std::vector<int> widths = FitColumnWidths(needs, Room());
+    const std::vector<int> widths = FitColumnWidths(needs, room);
     for (std::size_t i = 0; i < widths.size(); ++i) {
         columns_[i].settingWidth = true;
 #ifdef __WXGTK__
@@ -214,13 +226,14 @@ void ItemList::FitColumns() {
 }
 
 void ItemList::NoteFigure(int col, const std::string& sjis) {
-    const int digits = FigureDigits(sjis);
-    if (digits == 0 || col < 0 || col >= static_cast<int>(columns_.size())) return;
+    if (col < 0 || col >= static_cast<int>(columns_.size())) return;
     Column& c = columns_[static_cast<std::size_t>(col)];
+    const int needs = FigureNeeds(c, sjis);
+    if (needs == 0) return;
     if (loading_) {
-        c.loadingDigits = std::max(c.loadingDigits, digits);
-    } else if (digits > c.figureDigits) {
-        c.figureDigits = digits;
+        c.loadingNeeds = std::max(c.loadingNeeds, needs);
+    } else if (needs > c.figureNeeds) {
+        c.figureNeeds = needs;
         FitColumns();
     }
 }
@@ -246,7 +259,7 @@ void ItemList::OnGtkFixedWidth(void* columnPtr, void*, void* self) {
 void ItemList::StartLoading() {
     before_ = CurrentView();
     loading_ = true;
-    for (Column& c : columns_) c.loadingDigits = 0;
+    for (Column& c : columns_) c.loadingNeeds = 0;
     if (!commitScheduled_) {
         // In case no one else commits before the toolkit is idle again.
         commitScheduled_ = true;
@@ -260,7 +273,7 @@ void ItemList::StartLoading() {
 void ItemList::DeleteAllItems() {
     if (!loading_) StartLoading();
     pending_.Clear();
-    for (Column& c : columns_) c.loadingDigits = 0;
+    for (Column& c : columns_) c.loadingNeeds = 0;
 }
 
 int ItemList::AppendRow(const std::string& col0) {
@@ -269,7 +282,7 @@ int ItemList::AppendRow(const std::string& col0) {
         // Rows added without a deletion first: the rows shown, and more.
         StartLoading();
         pending_ = shown_;
-        for (Column& c : columns_) c.loadingDigits = c.figureDigits;
+        for (Column& c : columns_) c.loadingNeeds = c.figureNeeds;
     }
     if (pending_.Size() >= static_cast<std::size_t>(INT_MAX)) return -1;
     const std::size_t row = pending_.Append(col0);
@@ -281,8 +294,10 @@ void ItemList::SetItemText(int row, int col, const std::string& sjis) {
     ListRows& rows = Rows();
     if (row < 0 || static_cast<std::size_t>(row) >= rows.Size() || col < 0 || col >= rows.Columns()) return;
     rows.Set(static_cast<std::size_t>(row), col, sjis);
-    // The toolkit draws the new text, and tells accessibility tools, at once.
-    if (!loading_) model_->RowValueChanged(static_cast<unsigned>(row), static_cast<unsigned>(col));
+    // The whole row is reported changed: wx reports a single value only by
+    // redrawing its cell, and the tree view would go on telling
+    // accessibility tools the old text.
+    if (!loading_) model_->RowChanged(static_cast<unsigned>(row));
     NoteFigure(col, sjis);
 }
 
@@ -309,7 +324,7 @@ void ItemList::Commit() {
     loading_ = false;
     std::swap(shown_, pending_);
     pending_ = ListRows(shown_.Columns());  // gives the old rows' memory back
-    for (Column& c : columns_) c.figureDigits = c.loadingDigits;
+    for (Column& c : columns_) c.figureNeeds = c.loadingNeeds;
     const ListViewAfter view = KeepView(shown_, before_);
     before_ = ListViewBefore{};
     model_->Reset(static_cast<unsigned>(shown_.Size()));

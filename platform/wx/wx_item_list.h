@@ -53,8 +53,8 @@ private:
         int format;
         int asked;                  // width the program asked for
         int headerNeeds;            // what the header's text needs
-        int figureDigits = 0;       // longest figure in the rows shown
-        int loadingDigits = 0;      // longest figure in the rows being loaded
+        int figureNeeds = 0;        // what the widest figure in the rows shown needs
+        int loadingNeeds = 0;       // the same for the rows being loaded
         int userWidth = -1;         // set by dragging its edge; kept while the program runs
         bool settingWidth = false;  // our own width change, not the user's
     };
@@ -63,7 +63,7 @@ private:
     const ListRows& Rows() const { return loading_ ? pending_ : shown_; }
     void BuildColumns();
     void NoteFigure(int col, const std::string& sjis);
-    int FigureWidth(int digits);
+    int FigureNeeds(const Column& column, const std::string& sjis);
     int Room() const;
     void FitColumns();
     void StartLoading();
