@@ -65,21 +65,18 @@ int CmolvarDlg::LoadItemList() {
     // batches, each shown in the list while its bytes are still at hand.
     constexpr std::size_t kBatch = 256;
     std::size_t read = 0;
-    char text[kItemTextSize];
+    char texts[6][kItemTextSize];
+    const char* const row[6] = {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]};
     while (read < count) {
         const std::size_t wanted = std::min(kBatch, count - read);
         const std::size_t got = platform::FRead(&store[read], kItemRecordSize, wanted, f);
         for (std::size_t i = read; i < read + got; ++i) {
             const ItemRecord& r = store[i];
             if (r.inUse == 0) continue;
-            char number[16];
-            std::snprintf(number, sizeof number, "%07d", r.number);
-            int row = ListAppendRow(IDC_ITEM_LIST, number);
+            std::snprintf(texts[0], sizeof texts[0], "%07d", r.number);
             const char(*fields[5])[kItemTextSize] = {&r.title, &r.url, &r.keyword1, &r.keyword2, &r.keyword3};
-            for (int c = 0; c < 5; ++c) {
-                CopyField(text, sizeof text, *fields[c]);
-                ListSetItemText(IDC_ITEM_LIST, row, c + 1, text);
-            }
+            for (int c = 0; c < 5; ++c) CopyField(texts[c + 1], sizeof texts[c + 1], *fields[c]);
+            ListAppendRow(IDC_ITEM_LIST, row, 6);
         }
         read += got;
         if (got < wanted) break;

@@ -16,6 +16,9 @@ constexpr std::size_t kBlockSize = std::size_t{2} << 20;
 // Rewritten rows leave their old bytes behind; past this much, and past half
 // of what the rows take, the rows are packed again without them.
 constexpr std::size_t kUnusedLimit = std::size_t{1} << 20;
+
+// A text ends at its first zero byte.
+std::string_view Cut(std::string_view text) { return text.substr(0, text.find('\0')); }
 }  // namespace
 
 void ListRows::FreeBlock::operator()(char* p) const { std::free(p); }
@@ -54,21 +57,37 @@ char* ListRows::Reserve(std::size_t length) {
     return at;
 }
 
-std::size_t ListRows::Append(std::string_view first) {
+std::size_t ListRows::Append(const std::string_view* cells, int count) {
     if (columns_ == 0) return rows_.size();
-    first = first.substr(0, first.find('\0'));
-    const std::size_t length = first.size() + static_cast<std::size_t>(columns_);
-    char* at = Reserve(length);
-    std::memcpy(at, first.data(), first.size());
-    std::memset(at + first.size(), 0, static_cast<std::size_t>(columns_));
-    rows_.push_back({at, length});
+    count = std::clamp(count, 0, columns_);
+    // Room for the texts as given; what their zero bytes cut off goes back.
+    std::size_t room = static_cast<std::size_t>(columns_);
+    for (int c = 0; c < count; ++c) room += cells[c].size();
+    char* const start = Reserve(room);
+    char* at = start;
+    for (int c = 0; c < count; ++c) {
+        const std::string_view text = Cut(cells[c]);
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        at += text.size();
+        *at++ = '\0';
+    }
+    std::memset(at, 0, static_cast<std::size_t>(columns_ - count));
+    at += columns_ - count;
+    const std::size_t length = static_cast<std::size_t>(at - start);
+    blocks_.back().used -= room - length;
+    used_ -= room - length;
+    rows_.push_back({start, length});
     return rows_.size() - 1;
 }
 
 void ListRows::CellBounds(std::string_view row, int col, std::size_t& begin, std::size_t& end) {
-    begin = 0;
-    for (int c = 0; c < col; ++c) begin = row.find('\0', begin) + 1;
-    end = row.find('\0', begin);
+    // Cells are short: a plain walk beats a search call per cell.
+    std::size_t i = 0;
+    for (int c = 0; c < col && i < row.size(); ++i)
+        if (row[i] == '\0') ++c;
+    begin = i;
+    while (i < row.size() && row[i] != '\0') ++i;
+    end = i;
 }
 
 std::string_view ListRows::Get(std::size_t row, int col) const {
@@ -81,7 +100,7 @@ std::string_view ListRows::Get(std::size_t row, int col) const {
 
 void ListRows::Set(std::size_t row, int col, std::string_view text) {
     if (row >= rows_.size() || col < 0 || col >= columns_) return;
-    text = text.substr(0, text.find('\0'));
+    text = Cut(text);
     Row& r = rows_[row];
     std::size_t begin = 0, end = 0;
     CellBounds(std::string_view(r.bytes, r.length), col, begin, end);
@@ -92,13 +111,13 @@ void ListRows::Set(std::size_t row, int col, std::string_view text) {
     if (newest && length <= r.length + (last.size - last.used)) {
         // The newest row (the one being filled) changes where it is.
         std::memmove(r.bytes + begin + text.size(), r.bytes + end, r.length - end);
-        std::memcpy(r.bytes + begin, text.data(), text.size());
+        if (!text.empty()) std::memcpy(r.bytes + begin, text.data(), text.size());
         last.used = last.used - r.length + length;
         used_ = used_ - r.length + length;
     } else {
         char* at = Reserve(length);
         std::memcpy(at, r.bytes, begin);
-        std::memcpy(at + begin, text.data(), text.size());
+        if (!text.empty()) std::memcpy(at + begin, text.data(), text.size());
         std::memcpy(at + begin + text.size(), r.bytes + end, r.length - end);
         unused_ += r.length;
         r.bytes = at;

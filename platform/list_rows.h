@@ -24,9 +24,11 @@ public:
 
     // Drops every row and gives their memory back; the columns stay.
     void Clear();
-    // A row whose first cell is `first` and whose other cells are empty; its
-    // index. Adds nothing without columns, and returns Size() then.
-    std::size_t Append(std::string_view first);
+    // A row whose first `count` cells are `cells` (more are cut to the
+    // columns) and whose other cells are empty; its index. Adds nothing
+    // without columns, and returns Size() then.
+    std::size_t Append(const std::string_view* cells, int count);
+    std::size_t Append(std::string_view first) { return Append(&first, 1); }
     // Cells outside the rows or columns are left alone; a text ends at its
     // first zero byte, as the program's texts do.
     void Set(std::size_t row, int col, std::string_view text);

@@ -12,8 +12,10 @@ namespace {
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
-// Only a hint, and only for the whole pages inside the block.
-void AdviseLargePages(void* block, std::size_t bytes) {
+// Only hints, and only for the whole pages inside the block. `populate`
+// also maps the pages at once, in one call, rather than page by page as
+// they are first written.
+void AdviseLargePages(void* block, std::size_t bytes, bool populate) {
 #ifdef MADV_HUGEPAGE
     const long page = sysconf(_SC_PAGESIZE);
     if (page <= 0 || bytes < kLargePage) return;
@@ -21,10 +23,17 @@ void AdviseLargePages(void* block, std::size_t bytes) {
     const auto mask = ~static_cast<std::uintptr_t>(page - 1);
     const std::uintptr_t first = (start + static_cast<std::uintptr_t>(page) - 1) & mask;
     const std::uintptr_t end = (start + bytes) & mask;
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    if (end <= first) return;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    if (populate) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)populate;
+#endif
 #else
     (void)block;
     (void)bytes;
+    (void)populate;
 #endif
 }
 
@@ -33,7 +42,7 @@ void AdviseLargePages(void* block, std::size_t bytes) {
 void* AllocateZeroedBlock(std::size_t count, std::size_t size) {
     void* block = std::calloc(count ? count : 1, size ? size : 1);
     // calloc has checked the product for overflow.
-    if (block != nullptr) AdviseLargePages(block, count * size);
+    if (block != nullptr) AdviseLargePages(block, count * size, true);
     return block;
 }
 
@@ -42,7 +51,7 @@ void* AllocateLargeBlock(std::size_t bytes) {
     // Aligned to a large page, so that the whole block can be one.
     void* block = nullptr;
     if (posix_memalign(&block, kLargePage, bytes) != 0) return nullptr;
-    AdviseLargePages(block, bytes);
+    AdviseLargePages(block, bytes, false);
     return block;
 }
 

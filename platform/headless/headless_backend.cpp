@@ -90,10 +90,10 @@ void HeadlessWindow::ListDeleteAllItems(int id) {
     listRows[id].clear();
     listSelection[id].clear();
 }
-int HeadlessWindow::ListAppendRow(int id, const std::string& col0) {
+int HeadlessWindow::ListAppendRow(int id, const std::string_view* cells, int count) {
     auto& rows = listRows[id];
     std::vector<std::string> row(std::max<std::size_t>(listColumns[id].size(), 1));
-    row[0] = col0;
+    for (int c = 0; c < count && c < static_cast<int>(row.size()); ++c) row[c] = cells[c];
     rows.push_back(std::move(row));
     return static_cast<int>(rows.size()) - 1;
 }

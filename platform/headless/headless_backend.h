@@ -62,7 +62,7 @@ public:
     void ListSetExtendedStyle(int id, UINT style) override;
     void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;
     void ListDeleteAllItems(int id) override;
-    int ListAppendRow(int id, const std::string& col0) override;
+    int ListAppendRow(int id, const std::string_view* cells, int count) override;
     void ListSetItemText(int id, int row, int col, const std::string& sjis) override;
     std::string ListGetItemText(int id, int row, int col) const override;
     int ListGetItemCount(int id) const override;

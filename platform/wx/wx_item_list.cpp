@@ -26,7 +26,7 @@ constexpr int kCellPadding = 12;
 
 wxString ToWxText(std::string_view sjis) { return wxString::FromUTF8(cp932::ToUtf8(sjis)); }
 
-bool IsDigits(const std::string& sjis) {
+bool IsDigits(std::string_view sjis) {
     for (char ch : sjis)
         if (ch < '0' || ch > '9') return false;
     return !sjis.empty();
@@ -148,7 +148,7 @@ void ItemList::BuildColumns() {
 // text in a right-aligned column (totals and ranks, and what a run writes
 // there instead). A text of digits is taken as wide as that many of the
 // font's widest digit, so that loading a long list measures no cell.
-int ItemList::FigureNeeds(const Column& column, const std::string& sjis) {
+int ItemList::FigureNeeds(const Column& column, std::string_view sjis) {
     if (sjis.empty()) return 0;
     const bool digits = IsDigits(sjis);
     if (!digits && !(column.format & LVCFMT_RIGHT)) return 0;
@@ -225,7 +225,7 @@ void ItemList::FitColumns() {
     }
 }
 
-void ItemList::NoteFigure(int col, const std::string& sjis) {
+void ItemList::NoteFigure(int col, std::string_view sjis) {
     if (col < 0 || col >= static_cast<int>(columns_.size())) return;
     Column& c = columns_[static_cast<std::size_t>(col)];
     const int needs = FigureNeeds(c, sjis);
@@ -276,7 +276,7 @@ void ItemList::DeleteAllItems() {
     for (Column& c : columns_) c.loadingNeeds = 0;
 }
 
-int ItemList::AppendRow(const std::string& col0) {
+int ItemList::AppendRow(const std::string_view* cells, int count) {
     if (columns_.empty()) return -1;
     if (!loading_) {
         // Rows added without a deletion first: the rows shown, and more.
@@ -285,8 +285,8 @@ int ItemList::AppendRow(const std::string& col0) {
         for (Column& c : columns_) c.loadingNeeds = c.figureNeeds;
     }
     if (pending_.Size() >= static_cast<std::size_t>(INT_MAX)) return -1;
-    const std::size_t row = pending_.Append(col0);
-    NoteFigure(0, col0);
+    const std::size_t row = pending_.Append(cells, count);
+    for (int c = 0; c < count && c < pending_.Columns(); ++c) NoteFigure(c, cells[c].substr(0, cells[c].find('\0')));
     return static_cast<int>(row);
 }
 

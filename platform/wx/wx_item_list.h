@@ -35,7 +35,7 @@ public:
     void SetExtendedStyle(UINT style) { exStyle_ = style; }
     void InsertColumn(int col, int format, int width, const std::string& header);
     void DeleteAllItems();
-    int AppendRow(const std::string& col0);
+    int AppendRow(const std::string_view* cells, int count);
     void SetItemText(int row, int col, const std::string& sjis);
     std::string GetItemText(int row, int col) const;
     int GetItemCount() const;
@@ -62,8 +62,8 @@ private:
     ListRows& Rows() { return loading_ ? pending_ : shown_; }
     const ListRows& Rows() const { return loading_ ? pending_ : shown_; }
     void BuildColumns();
-    void NoteFigure(int col, const std::string& sjis);
-    int FigureNeeds(const Column& column, const std::string& sjis);
+    void NoteFigure(int col, std::string_view sjis);
+    int FigureNeeds(const Column& column, std::string_view sjis);
     int Room() const;
     void FitColumns();
     void StartLoading();

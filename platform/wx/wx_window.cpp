@@ -549,9 +549,9 @@ void WxWindow::ListDeleteAllItems(int id) {
     if (ItemList* list = List(id)) list->DeleteAllItems();
 }
 
-int WxWindow::ListAppendRow(int id, const std::string& col0) {
+int WxWindow::ListAppendRow(int id, const std::string_view* cells, int count) {
     ItemList* list = List(id);
-    return list ? list->AppendRow(col0) : -1;
+    return list ? list->AppendRow(cells, count) : -1;
 }
 
 void WxWindow::ListSetItemText(int id, int row, int col, const std::string& sjis) {
