@@ -111,29 +111,30 @@ void ItemList::InsertColumn(int col, int format, int width, const std::string& h
     headers_.insert(headers_.begin() + col, header);
     shown_.InsertColumn(col);
     pending_.InsertColumn(col);
-    BuildColumns();
+    if (col == count) {
+        AppendToolkitColumn(static_cast<std::size_t>(col));
+    } else {
+        // Columns inserted before others are rare (only at set-up): every
+        // column is made again rather than renumbered.
+        ctrl_->ClearColumns();
+        for (std::size_t i = 0; i < columns_.size(); ++i) AppendToolkitColumn(i);
+        if (!shown_.Empty()) model_->Reset(static_cast<unsigned>(shown_.Size()));
+    }
     FitColumns();
 }
 
-// The toolkit's columns, one per column of the rows, in order. Columns
-// inserted before others are rare (only at set-up), so every column is
-// made again rather than renumbered.
-void ItemList::BuildColumns() {
-    ctrl_->ClearColumns();
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        const Column& c = columns_[i];
-        const wxAlignment align = (c.format & LVCFMT_RIGHT) ? wxALIGN_RIGHT : wxALIGN_LEFT;
-        auto* renderer = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT, align);
-        // A text longer than its cell ends in an ellipsis, as in the platform's list.
-        renderer->EnableEllipsize(wxELLIPSIZE_END);
-        ctrl_->AppendColumn(new wxDataViewColumn(ToWxText(headers_[i]), renderer, static_cast<unsigned>(i),
-                                                 std::max(c.asked, c.headerNeeds), align, wxDATAVIEW_COL_RESIZABLE));
-    }
+// The toolkit's column for column `i` of the rows, at the end.
+void ItemList::AppendToolkitColumn(std::size_t i) {
+    const Column& c = columns_[i];
+    const wxAlignment align = (c.format & LVCFMT_RIGHT) ? wxALIGN_RIGHT : wxALIGN_LEFT;
+    auto* renderer = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT, align);
+    // A text longer than its cell ends in an ellipsis, as in the platform's list.
+    renderer->EnableEllipsize(wxELLIPSIZE_END);
+    ctrl_->AppendColumn(new wxDataViewColumn(ToWxText(headers_[i]), renderer, static_cast<unsigned>(i),
+                                             std::max(c.asked, c.headerNeeds), align, wxDATAVIEW_COL_RESIZABLE));
 #ifdef __WXGTK__
     GtkTreeView* tree = GTK_TREE_VIEW(ctrl_->GtkGetTreeView());
-    for (unsigned i = 0; i < columns_.size(); ++i) {
-        GtkTreeViewColumn* column = gtk_tree_view_get_column(tree, static_cast<int>(i));
-        if (!column) continue;
+    if (GtkTreeViewColumn* column = gtk_tree_view_get_column(tree, static_cast<int>(i))) {
         gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
         g_signal_connect(column, "notify::fixed-width", G_CALLBACK(&OnGtkFixedWidth), this);
     }
@@ -141,7 +142,6 @@ void ItemList::BuildColumns() {
     // shows, however many there are.
     gtk_tree_view_set_fixed_height_mode(tree, TRUE);
 #endif
-    if (!shown_.Empty()) model_->Reset(static_cast<unsigned>(shown_.Size()));
 }
 
 // A figure is a text of digits in any column (an item's number), or any

@@ -61,7 +61,7 @@ private:
 
     ListRows& Rows() { return loading_ ? pending_ : shown_; }
     const ListRows& Rows() const { return loading_ ? pending_ : shown_; }
-    void BuildColumns();
+    void AppendToolkitColumn(std::size_t i);
     void NoteFigure(int col, std::string_view sjis);
     int FigureNeeds(const Column& column, std::string_view sjis);
     int Room() const;
