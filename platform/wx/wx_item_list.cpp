@@ -77,6 +77,7 @@ ItemList::ItemList(wxWindow* parent, const wxPoint& pos, const wxSize& size, std
     ctrl_->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& e) {
         const int row = e.GetItem().IsOk() ? static_cast<int>(model_->GetRow(e.GetItem())) : -1;
         OnMouse(1, false, false, row, false);
+        OnMouse(1, false, false, row, false);
         OnMouse(1, true, false, row, false);
         OnMouse(1, false, true, row, false);
     });
