@@ -65,17 +65,18 @@ int CmolvarDlg::LoadItemList() {
     // batches, each shown in the list while its bytes are still at hand.
     constexpr std::size_t kBatch = 256;
     std::size_t read = 0;
-    char texts[6][kItemTextSize];
-    const char* const row[6] = {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]};
+    char number[16];
+    char texts[5][kItemTextSize];
+    const char* const row[6] = {number, texts[0], texts[1], texts[2], texts[3], texts[4]};
     while (read < count) {
         const std::size_t wanted = std::min(kBatch, count - read);
         const std::size_t got = platform::FRead(&store[read], kItemRecordSize, wanted, f);
         for (std::size_t i = read; i < read + got; ++i) {
             const ItemRecord& r = store[i];
             if (r.inUse == 0) continue;
-            std::snprintf(texts[0], sizeof texts[0], "%07d", r.number);
+            FormatItemNumber(number, r.number);
             const char(*fields[5])[kItemTextSize] = {&r.title, &r.url, &r.keyword1, &r.keyword2, &r.keyword3};
-            for (int c = 0; c < 5; ++c) CopyField(texts[c + 1], sizeof texts[c + 1], *fields[c]);
+            for (int c = 0; c < 5; ++c) CopyField(texts[c], sizeof texts[c], *fields[c]);
             ListAppendRow(IDC_ITEM_LIST, row, 6);
         }
         read += got;

@@ -322,8 +322,7 @@ const WxWindow::Control* WxWindow::FindByWidget(wxWindow* widget) const {
 }
 
 ItemList* WxWindow::List(int id) const {
-    const Control* c = FindById(id);
-    if (!c || c->kind != ControlKind::ListView) return nullptr;
+    // Only list views have an entry: no search through the controls.
     auto it = lists_.find(id);
     return it == lists_.end() ? nullptr : it->second.get();
 }
