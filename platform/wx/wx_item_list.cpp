@@ -23,6 +23,8 @@ constexpr int kHeaderPadding = 12;
 // Room a cell needs beside its text (the cell's padding and the column's
 // separator).
 constexpr int kCellPadding = 12;
+// More rows than the list shows at once.
+constexpr std::size_t kFirstScreenRows = 100;
 
 wxString ToWxText(std::string_view sjis) { return wxString::FromUTF8(cp932::ToUtf8(sjis)); }
 
@@ -59,6 +61,7 @@ ItemList::ItemList(wxWindow* parent, const wxPoint& pos, const wxSize& size, std
 #ifdef __WXGTK__
     GtkWidget* tree = ctrl_->GtkGetTreeView();
     g_signal_connect(tree, "event", G_CALLBACK(&OnGtkButton), this);
+    g_signal_connect_after(tree, "draw", G_CALLBACK(&OnGtkDrawn), this);
     if (GTK_IS_SCROLLED_WINDOW(ctrl_->GetHandle())) {
         // Scroll bars beside the rows, always there when the rows do not fit,
         // instead of bars that appear only under the pointer, over the last
@@ -298,7 +301,7 @@ void ItemList::SetItemText(int row, int col, const std::string& sjis) {
     // The whole row is reported changed: wx reports a single value only by
     // redrawing its cell, and the tree view would go on telling
     // accessibility tools the old text.
-    if (!loading_) model_->RowChanged(static_cast<unsigned>(row));
+    if (!loading_ && static_cast<std::size_t>(row) < ToolkitRows()) model_->RowChanged(static_cast<unsigned>(row));
     NoteFigure(col, sjis);
 }
 
@@ -328,9 +331,27 @@ void ItemList::Commit() {
     for (Column& c : columns_) c.figureNeeds = c.loadingNeeds;
     const ListViewAfter view = KeepView(shown_, before_);
     before_ = ListViewBefore{};
-    model_->Reset(static_cast<unsigned>(shown_.Size()));
+    std::size_t known = shown_.Size();
+#ifdef __WXGTK__
+    // Before the list is first on the screen the toolkit hears only of the
+    // rows it can show: their picture then comes without waiting for its
+    // bookkeeping of every other row, which follows right after it.
+    if (!gtk_widget_get_mapped(ctrl_->GtkGetTreeView()) && view.topRow == 0 && view.selected.empty())
+        known = std::min(known, kFirstScreenRows);
+#endif
+    model_->Reset(static_cast<unsigned>(known));
     FitColumns();
     ApplyView(view);
+}
+
+std::size_t ItemList::ToolkitRows() const { return model_->GetCount(); }
+
+void ItemList::TellToolkitEveryRow() {
+    // A reload under way tells it itself when it is shown.
+    if (loading_ || ToolkitRows() >= shown_.Size()) return;
+    const ListViewBefore before = CurrentView();
+    model_->Reset(static_cast<unsigned>(shown_.Size()));
+    ApplyView(KeepView(shown_, before));
 }
 
 // ---------------------------------------------------------------------------
@@ -359,7 +380,7 @@ ListViewBefore ItemList::CurrentView() const {
 
 void ItemList::ApplyView(const ListViewAfter& view) {
     Select(std::set<int>(view.selected.begin(), view.selected.end()));
-    if (shown_.Empty()) return;
+    if (view.topRow >= ToolkitRows()) return;
 #ifdef __WXGTK__
     // The row goes to the top of the rows, below the header; the toolkit
     // does it once the rows have been measured.
@@ -391,7 +412,7 @@ void ItemList::Select(const std::set<int>& rows) {
         const int first = *it;
         int last = first;
         for (++it; it != rows.end() && *it == last + 1; ++it) last = *it;
-        if (first < 0 || static_cast<std::size_t>(last) >= shown_.Size()) continue;
+        if (first < 0 || static_cast<std::size_t>(last) >= ToolkitRows()) continue;
         GtkTreePath* from = gtk_tree_path_new_from_indices(first, -1);
         GtkTreePath* to = gtk_tree_path_new_from_indices(last, -1);
         gtk_tree_selection_select_range(selection, from, to);
@@ -400,7 +421,7 @@ void ItemList::Select(const std::set<int>& rows) {
     }
 #else
     for (int row : rows)
-        if (row >= 0 && static_cast<std::size_t>(row) < shown_.Size())
+        if (row >= 0 && static_cast<std::size_t>(row) < ToolkitRows())
             ctrl_->Select(model_->GetItem(static_cast<unsigned>(row)));
 #endif
 }
@@ -460,6 +481,18 @@ void ItemList::OnMouse(int button, bool doubleClick, bool release, int row, bool
 }
 
 #ifdef __WXGTK__
+int ItemList::OnGtkDrawn(void*, void*, void* self) {
+    auto* list = static_cast<ItemList*>(self);
+    if (list->ToolkitRows() < list->shown_.Size() && !list->everyRowScheduled_) {
+        list->everyRowScheduled_ = true;
+        list->ctrl_->CallAfter([list] {
+            list->everyRowScheduled_ = false;
+            list->TellToolkitEveryRow();
+        });
+    }
+    return FALSE;
+}
+
 int ItemList::OnGtkButton(void* treeWidget, void* eventPtr, void* self) {
     auto* list = static_cast<ItemList*>(self);
     const auto* event = static_cast<const GdkEvent*>(eventPtr);

@@ -67,6 +67,10 @@ private:
     int Room() const;
     void FitColumns();
     void StartLoading();
+    // Rows the toolkit knows of: all of them, except between a start and the
+    // list's first picture.
+    std::size_t ToolkitRows() const;
+    void TellToolkitEveryRow();
     ListViewBefore CurrentView() const;
     void ApplyView(const ListViewAfter& view);
     std::set<int> SelectedRows() const;
@@ -75,6 +79,7 @@ private:
 
 #ifdef __WXGTK__
     static int OnGtkButton(void* tree, void* event, void* self);
+    static int OnGtkDrawn(void* tree, void* cairo, void* self);
     static void OnGtkFixedWidth(void* column, void* spec, void* self);
 #endif
 
@@ -89,6 +94,7 @@ private:
     ListRows pending_;                  // rows loaded since the last deletion, not shown yet
     bool loading_ = false;
     bool commitScheduled_ = false;
+    bool everyRowScheduled_ = false;
     ListViewBefore before_;  // the user's view when the rows went away
     int widestDigit_ = 0;    // in the list's font; measured once a figure is shown
     // Clicks: the selection before the latest click and the one before it (a
