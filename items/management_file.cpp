@@ -11,6 +11,7 @@
 #include "platform/c_stream.h"
 #include "platform/codepage932.h"
 #include "platform/memory_block.h"
+#include "platform/record_reader.h"
 #include "res/resource.h"
 
 using platform::Sjis;
@@ -61,26 +62,24 @@ int CmolvarDlg::LoadItemList() {
     ItemStore = store;
 
     // Only whole records read from the file are taken: a file cut short from
-    // outside gives fewer items, never garbage rows. The records come in
-    // batches, each shown in the list while its bytes are still at hand.
-    constexpr std::size_t kBatch = 256;
+    // outside gives fewer items, never garbage rows. The file is read on a
+    // second thread while the records already read are shown.
     std::size_t read = 0;
-    char number[16];
-    char texts[5][kItemTextSize];
-    const char* const row[6] = {number, texts[0], texts[1], texts[2], texts[3], texts[4]};
-    while (read < count) {
-        const std::size_t wanted = std::min(kBatch, count - read);
-        const std::size_t got = platform::FRead(&store[read], kItemRecordSize, wanted, f);
-        for (std::size_t i = read; i < read + got; ++i) {
-            const ItemRecord& r = store[i];
-            if (r.inUse == 0) continue;
-            FormatItemNumber(number, r.number);
-            const char(*fields[5])[kItemTextSize] = {&r.title, &r.url, &r.keyword1, &r.keyword2, &r.keyword3};
-            for (int c = 0; c < 5; ++c) CopyField(texts[c], sizeof texts[c], *fields[c]);
-            ListAppendRow(IDC_ITEM_LIST, row, 6);
+    {
+        platform::RecordReader reader(f, store, kItemRecordSize, count);
+        char number[16];
+        char texts[5][kItemTextSize];
+        const char* const row[6] = {number, texts[0], texts[1], texts[2], texts[3], texts[4]};
+        for (std::size_t more; (more = reader.WaitForMore(read)) > read; read = more) {
+            for (std::size_t i = read; i < more; ++i) {
+                const ItemRecord& r = store[i];
+                if (r.inUse == 0) continue;
+                FormatItemNumber(number, r.number);
+                const char(*fields[5])[kItemTextSize] = {&r.title, &r.url, &r.keyword1, &r.keyword2, &r.keyword3};
+                for (int c = 0; c < 5; ++c) CopyField(texts[c], sizeof texts[c], *fields[c]);
+                ListAppendRow(IDC_ITEM_LIST, row, 6);
+            }
         }
-        read += got;
-        if (got < wanted) break;
     }
     ItemCount = static_cast<std::int32_t>(read);
     platform::FClose(f);

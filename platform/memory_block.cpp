@@ -42,7 +42,7 @@ void AdviseLargePages(void* block, std::size_t bytes, bool populate) {
 void* AllocateZeroedBlock(std::size_t count, std::size_t size) {
     void* block = std::calloc(count ? count : 1, size ? size : 1);
     // calloc has checked the product for overflow.
-    if (block != nullptr) AdviseLargePages(block, count * size, true);
+    if (block != nullptr) AdviseLargePages(block, count * size, false);
     return block;
 }
 

@@ -8,7 +8,7 @@
 namespace platform {
 
 // `count` × `size` zero bytes, or null when that cannot be had; released with
-// std::free. The memory is there at once: for a block about to be filled.
+// std::free.
 void* AllocateZeroedBlock(std::size_t count, std::size_t size);
 
 // `bytes` bytes of any content, or null; released with std::free.
