@@ -1,7 +1,12 @@
 // Run options: read from the settings file at start-up, shown in the window,
 // changed by the radios and the MAX box, written back at shutdown.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -266,6 +271,60 @@ TEST_F(RunOptionsTest, RefusedSecondInstanceLeavesTheSettingsFileUntouched) {
     platform::CloseNamedMutex(held);
     ASSERT_EQ(ui.messageBoxes.size(), 1u);
     EXPECT_EQ(ReadFile("KOVANTIS.ini"), kept);
+}
+
+// A settings file that is not a regular file reads as missing, and shutdown
+// leaves it as it is: a FIFO held the start at its open, a link to /dev/zero
+// made it read without end.
+TEST_F(RunOptionsTest, SettingsFileThatIsNotRegularReadsAsMissingAndIsNeverWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> make;
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+        {"directory", [](const fs::path& file) { fs::create_directory(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "KOVANTIS.ini";
+        fs::remove_all(file);
+        c.make(file);
+        const fs::file_type type = fs::symlink_status(file).type();
+        ui.Then([&](HeadlessBackend& b) {
+            EXPECT_EQ(MainDlg()->RunMode, 0);
+            EXPECT_TRUE(AutoControlsVisible(b.Main(), false));
+            EXPECT_EQ(b.Main()->controls.at(IDC_RANGE).text, "");
+            b.Type(IDC_RANGE, "30");
+            b.Close();
+        });
+        RunApp();
+        EXPECT_TRUE(ui.messageBoxes.empty());
+        EXPECT_FALSE(ui.scriptExhausted);
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // and KOVANTIS.bin
+    }
+}
+
+TEST_F(RunOptionsTest, SettingsFileLinkedToARegularFileIsReadAndWrittenThroughTheLink) {
+    fs::create_directory(dir.parent_path() / "shared");
+    const fs::path target = dir.parent_path() / "shared" / "settings.ini";
+    {
+        const std::string stored = Written("0", "", "", "0", "1", "40");
+        std::ofstream(target, std::ios::binary).write(stored.data(), static_cast<std::streamsize>(stored.size()));
+    }
+    fs::create_symlink(target, dir / "KOVANTIS.ini");
+    ui.Then([](HeadlessBackend& b) {
+        EXPECT_EQ(b.Main()->controls.at(IDC_RANGE).text, "40");
+        EXPECT_EQ(b.Main()->controls.at(IDC_SEARCH_MAX).check, 1);
+        b.Click(IDC_SEARCH_MAX);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_TRUE(fs::is_symlink(dir / "KOVANTIS.ini"));
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"), Written("0", "", "", "0", "0", "40"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(RunOptionsTest, EndAfterTheItemFileFailedStillWritesTheOptions) {
