@@ -8,8 +8,8 @@
 
 #include <cstring>
 #include <fstream>
-#include <functional>
 
+#include "tests/support/odd_files.h"
 #include "tests/support/program_fixture.h"
 
 using namespace testing_support;
@@ -94,28 +94,8 @@ TEST_F(StartupTest, TextWithoutTerminatorIsNeverReadPastItsField) {
     EXPECT_EQ(rows[0][2], "u");
 }
 
-// Only a regular file is an item file. A FIFO would hold the start at its
-// open, a device such as /dev/zero would never end the count.
-struct UnopenableCase {
-    const char* name;
-    std::function<void(const fs::path& file)> make;
-};
-
-const UnopenableCase kUnopenableCases[] = {
-    {"Directory", [](const fs::path& file) { fs::create_directory(file); }},
-    {"Fifo", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
-    {"LinkToDevZero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
-    {"LinkToFifo",
-     [](const fs::path& file) {
-         ASSERT_EQ(mkfifo((file.string() + ".fifo").c_str(), 0600), 0);
-         fs::create_symlink(file.string() + ".fifo", file);
-     }},
-    {"DanglingLink", [](const fs::path& file) { fs::create_symlink(file.string() + ".gone", file); }},
-};
-
-void PrintTo(const UnopenableCase& c, std::ostream* os) { *os << c.name; }
-
-class UnopenableItemFileTest : public ProgramFixture, public ::testing::WithParamInterface<UnopenableCase> {};
+// Only a regular file is an item file.
+class UnopenableItemFileTest : public ProgramFixture, public ::testing::WithParamInterface<OddFile> {};
 
 TEST_P(UnopenableItemFileTest, EndsWithSystemErrorAndLeavesItAlone) {
     const fs::path file = dir / "KOVANTIS.bin";
@@ -131,7 +111,7 @@ TEST_P(UnopenableItemFileTest, EndsWithSystemErrorAndLeavesItAlone) {
     EXPECT_EQ(fs::symlink_status(file).type(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Startup, UnopenableItemFileTest, ::testing::ValuesIn(kUnopenableCases),
+INSTANTIATE_TEST_SUITE_P(Startup, UnopenableItemFileTest, ::testing::ValuesIn(OddFiles()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, ItemFileLinkedToARegularFileIsThatFile) {

@@ -2,15 +2,15 @@
 #include "platform/private_profile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <utility>
+
+#include "tests/support/odd_files.h"
 
 namespace {
 
@@ -188,26 +188,11 @@ TEST_F(PrivateProfileFileTest, ReadKeepsAtMostNMinusOneBytesOfWholeCharacters) {
 // Files that are not regular files read as missing and are never written: a
 // FIFO would hold the read at its open, /dev/zero would never end it.
 TEST_F(PrivateProfileFileTest, FileThatIsNotRegularReadsAsMissingAndIsNeverWritten) {
-    struct Case {
-        const char* name;
-        std::function<void(const std::string& path)> make;
-    };
-    const Case cases[] = {
-        {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
-        {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
-        {"link to a fifo",
-         [](const std::string& p) {
-             ASSERT_EQ(mkfifo((p + ".fifo").c_str(), 0600), 0);
-             fs::create_symlink(p + ".fifo", p);
-         }},
-        {"directory", [](const std::string& p) { fs::create_directory(p); }},
-        {"dangling link", [](const std::string& p) { fs::create_symlink(p + ".gone", p); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const testing_support::OddFile& odd : testing_support::OddFiles()) {
+        SCOPED_TRACE(odd.name);
         fs::remove_all(dir);
         fs::create_directory(dir);
-        c.make(path);
+        odd.make(path);
         const fs::file_type type = fs::symlink_status(path).type();
         EXPECT_EQ(Get("k", 256, "dflt"), "dflt");
         EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", path.c_str()));
