@@ -9,8 +9,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -117,6 +120,21 @@ bool RestrictToHttp(InternetSession* s) {
     return SetLong(s, CURLOPT_PROTOCOLS, mask) && SetLong(s, CURLOPT_REDIR_PROTOCOLS, mask);
 }
 
+// The library takes the proxy of each scheme from its own variable, so with
+// only http_proxy set a redirect to https would leave the proxy. A desktop's
+// proxy setting carries both: unless the environment names a proxy for https,
+// the http one is named for every request (it then tunnels https with CONNECT).
+// The library still honours no_proxy.
+bool UseHttpProxyForHttps(InternetSession* s) {
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    const char* http = std::getenv("http_proxy");
+    if (http == nullptr || *http == '\0') return true;
+    return SetPointer(s, CURLOPT_PROXY, http);
+}
+
 bool Configure(InternetSession* s, const char* userAgent) {
     using WriteFn = std::size_t (*)(char*, std::size_t, std::size_t, void*);
     using ProgressFn = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
@@ -132,7 +150,7 @@ bool Configure(InternetSession* s, const char* userAgent) {
            SetPointer(s, CURLOPT_HEADERDATA, s) &&
            s->fn.easySetopt(s->easy, CURLOPT_XFERINFOFUNCTION, progress) == CURLE_OK &&
            SetPointer(s, CURLOPT_XFERINFODATA, s) && SetLong(s, CURLOPT_NOPROGRESS, 0L) &&
-           SetPointer(s, CURLOPT_ERRORBUFFER, s->errorBuffer);
+           SetPointer(s, CURLOPT_ERRORBUFFER, s->errorBuffer) && UseHttpProxyForHttps(s);
 }
 
 InternetError Classify(CURLcode code) {

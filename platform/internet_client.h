@@ -4,8 +4,9 @@
 //
 // A session keeps its connections open between requests and its cookies in
 // memory, takes the proxy from the environment (http_proxy) as the system's
-// proxy setting, follows redirects for http and https only, uses no cache and
-// adds no request header of its own beyond the user agent.
+// proxy setting, for http and https alike unless https_proxy names another one
+// (no_proxy is honoured), follows redirects for http and https only, uses no
+// cache and adds no request header of its own beyond the user agent.
 #pragma once
 #include <cstddef>
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,65 @@ TEST_F(PageFetchTest, RedirectsAreFollowedOnlyToHttp) {
         if (r.Path() == "/loop") ++loops;
     }
     EXPECT_EQ(loops, 11);  // the first request and ten redirects
+}
+
+// A redirect to https goes through the proxy that carries http, as a tunnel
+// (the engine refuses tunnels, so the fetch fails, but the CONNECT shows where
+// the request went), unless the environment names another proxy for it or
+// lists the host in no_proxy.
+TEST_F(PageFetchTest, AnHttpsRedirectKeepsToTheProxy) {
+    const std::string closedPort = std::to_string(FakeEngine::UnusedPort());
+    ASSERT_TRUE(engine.Start(R"({"routes": [
+        {"match": {"path": "/to-https"}, "redirect": "https://secure.example/next"},
+        {"match": {"path": "/to-local-https"}, "redirect": "https://127.0.0.1:)" +
+                             closedPort + R"(/next"}]})"));
+    // A second proxy, started last so that it hands the variables back first.
+    FakeEngine other;
+    ASSERT_TRUE(other.Start());
+    EnvVar httpProxy("http_proxy", engine.ProxyUrl().c_str());
+    struct Case {
+        const char* name;
+        const char* variable;  // set besides http_proxy, or null
+        std::string value;
+        const char* path;
+        std::vector<std::string> connectsAtEngine;  // CONNECT targets the http proxy sees
+        std::vector<std::string> connectsAtOther;
+        FetchError error;
+    };
+    const std::vector<std::string> none, secure = {"secure.example:443"};
+    const Case cases[] = {
+        {"http_proxy alone", nullptr, "", "/to-https", secure, none, FetchError::Other},
+        {"https_proxy names another", "https_proxy", other.ProxyUrl(), "/to-https", none, secure, FetchError::Other},
+        {"all_proxy names another", "all_proxy", other.ProxyUrl(), "/to-https", none, secure, FetchError::Other},
+        {"an empty https_proxy names none", "https_proxy", "", "/to-https", secure, none, FetchError::Other},
+        // Past the proxy to a port where nothing listens: refused, and no proxy sees it.
+        {"the host in no_proxy", "no_proxy", "localhost,127.0.0.1", "/to-local-https", none, none,
+         FetchError::CannotConnect},
+    };
+    // Method and target of the requests a proxy saw after the first `from`.
+    auto seenSince = [](const FakeEngine& e, std::size_t from, const char* method) {
+        std::vector<std::string> out;
+        const auto requests = e.Requests();
+        for (std::size_t i = from; i < requests.size(); ++i)
+            if (requests[i].method == method) out.push_back(requests[i].target);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<EnvVar> variable;
+        if (c.variable != nullptr) variable = std::make_unique<EnvVar>(c.variable, c.value.c_str());
+        const std::size_t engineBefore = engine.Requests().size(), otherBefore = other.Requests().size();
+        Open();
+        FetchOutcome outcome;
+        const std::string url = std::string("http://search.yahoo.co.jp") + c.path;
+        EXPECT_EQ(Fetch(url, &outcome), "");
+        EXPECT_EQ(outcome.error, c.error) << outcome.reason;
+        // The plain request always goes to the http proxy.
+        EXPECT_EQ(seenSince(engine, engineBefore, "GET"), std::vector<std::string>{url});
+        EXPECT_EQ(seenSince(engine, engineBefore, "CONNECT"), c.connectsAtEngine);
+        EXPECT_EQ(seenSince(other, otherBefore, "CONNECT"), c.connectsAtOther);
+        EXPECT_EQ(seenSince(other, otherBefore, "GET"), none);
+    }
 }
 
 TEST_F(PageFetchTest, AnErrorStatusDeliversItsBodyAsThePage) {
