@@ -24,9 +24,10 @@ enum class InternetError {
 };
 
 struct InternetLimits {
-    long connectMs;  // name resolution and TCP connect
-    long stallMs;    // no byte received for this long
-    long totalMs;    // the whole transfer, redirects included
+    long connectMs;          // name resolution and TCP connect
+    long stallMs;            // a transfer ends when fewer than stallBytes bytes
+    std::size_t stallBytes;  // arrive in any stallMs (0: never)
+    long totalMs;            // the whole transfer, redirects included
 };
 
 struct InternetResult {

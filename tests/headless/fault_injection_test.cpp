@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -149,7 +148,8 @@ protected:
         ProgramFixture::SetUp();
         setenv("TZ", "UTC", 1);
         tzset();
-        SetFetchTimeouts({2000, 1000, 3000});
+        // The program's own limits: no page a case expects is cut on a busy machine.
+        SetFetchTimeouts(FetchTimeouts{});
         WriteFile("KOVANTIS.bin", RecordsBytes({MakeRecord(1, 1, "t", "target.example", "abc")}));
     }
     void TearDown() override {
@@ -214,22 +214,26 @@ struct ServerCase {
     const char* name;
     std::string route;  // misbehaviour of every Google answer
     const char* cause;  // in the end message, or "" for a normal end
+    FetchTimeouts limits;
 };
+
+// A limit meant to end a page is short, and only it can end the page: the
+// server's fault outlasts every other limit, so a limit that failed to act
+// would leave the run hanging until the test is timed out.
+constexpr FetchTimeouts kShortWindowOnly{.stallMs = 3000, .totalMs = 600'000, .engineMs = 600'000};
 
 class MisbehavingServerTest : public HostileServerTest, public ::testing::WithParamInterface<ServerCase> {};
 
 // The run never hangs and never claims success for a page it did not get.
 TEST_P(MisbehavingServerTest, EndsWithinTheLimitsAndSaysWhatWentWrong) {
     const ServerCase& c = GetParam();
+    SetFetchTimeouts(c.limits);
     FakeEngine engine;
     ASSERT_TRUE(
         engine.Start("{\"engines\": {\"yahoo\": {\"total\": 5, \"entries\": [\"www.a.example/\"]}}, "
                      "\"routes\": [" +
                      Route("www.google.co.jp", c.route) + "]}"));
-    auto start = std::chrono::steady_clock::now();
     auto cells = Run();
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 20.0);
     EXPECT_EQ(cells[0], "5");
     if (std::string(c.cause).empty()) {
         EXPECT_EQ(Message(), "検索処理は正常に終了しました。");
@@ -244,16 +248,17 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, MisbehavingServerTest,
     ::testing::Values(
         ServerCase{"reset_mid_body", "\"body\": [{\"repeat\": \"x\", \"size\": 100000}], \"closeAfterBytes\": 5000",
-                   "通信エラー"},
+                   "通信エラー", FetchTimeouts{}},
         ServerCase{"stall",
-                   "\"body\": [{\"repeat\": \"x\", \"size\": 100000}], \"stallAfterBytes\": 100, \"stallMs\": 30000",
-                   "応答がありません"},
+                   "\"body\": [{\"repeat\": \"x\", \"size\": 100000}], \"stallAfterBytes\": 100, \"stallMs\": 900000",
+                   "応答がありません", kShortWindowOnly},
         ServerCase{"one_byte_a_second",
-                   "\"body\": [{\"repeat\": \"x\", \"size\": 100}], \"throttle\": {\"bytes\": 1, "
+                   "\"body\": [{\"repeat\": \"x\", \"size\": 1000}], \"throttle\": {\"bytes\": 1, "
                    "\"intervalMs\": 900}",
-                   "応答がありません"},
-        ServerCase{"redirect_loop", "\"redirect\": \"http://www.google.co.jp/search\"", "通信エラー"},
-        ServerCase{"fifty_megabytes", "\"body\": [{\"repeat\": \"<p>x</p>\", \"size\": 50000000}]", ""}),
+                   "応答がありません", kShortWindowOnly},
+        ServerCase{"redirect_loop", "\"redirect\": \"http://www.google.co.jp/search\"", "通信エラー", FetchTimeouts{}},
+        ServerCase{"fifty_megabytes", "\"body\": [{\"repeat\": \"<p>x</p>\", \"size\": 50000000}]", "",
+                   FetchTimeouts{}}),
     [](const ::testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

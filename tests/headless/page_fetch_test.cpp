@@ -62,8 +62,9 @@ protected:
     void SetUp() override {
         library = platform::LoadLibraryByName("libcurl.so.4");
         ASSERT_NE(library, nullptr);
-        // Short limits, so that a fault shows as a failure rather than a hang.
-        SetFetchTimeouts({3000, 3000, 15000});
+        // The program's own limits, so that no page a case expects is cut on a
+        // busy machine; a case that expects a limit to end a page sets its own.
+        SetFetchTimeouts(FetchTimeouts{});
     }
     void TearDown() override {
         CloseInternet(internet);
@@ -237,7 +238,7 @@ TEST_F(PageFetchTest, AnHttpsRedirectKeepsToTheProxy) {
         {"the host in no_proxy", "no_proxy", "localhost,127.0.0.1", "/to-local-https", none, none,
          FetchError::CannotConnect},
     };
-    // Method and target of the requests a proxy saw after the first `from`.
+    // Targets of the `method` requests a proxy saw after its first `from` requests.
     auto seenSince = [](const FakeEngine& e, std::size_t from, const char* method) {
         std::vector<std::string> out;
         const auto requests = e.Requests();
@@ -388,10 +389,15 @@ TEST_F(PageFetchTest, ABodyTooLargeForTheBufferIsCut) {
 }
 
 TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
-    SetFetchTimeouts({3000, 600, 2500});
+    // A limit expected to end a page is short, and the server's fault outlasts
+    // it by far; a fault the server ends itself meets no limit but the defaults.
+    const FetchTimeouts defaults;
+    const FetchTimeouts shortWindow{.stallMs = 3000};
+    const FetchTimeouts shortPage{.stallMs = 3000, .totalMs = 2000};
     struct Case {
         const char* name;
         const char* route;
+        FetchTimeouts limits;
         FetchError error;
         long status;
         std::size_t kept;   // body bytes that arrived before the failure
@@ -399,16 +405,20 @@ TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
     };
     const Case cases[] = {
         {"closed before the declared length", R"("declaredLength": 1000, "body": [{"repeat": "a", "size": 300}])",
-         FetchError::Other, 200, 300, false},
+         defaults, FetchError::Other, 200, 300, false},
         {"chunks closed mid-body", R"("transfer": "chunked", "closeAfterBytes": 300,
                                        "body": [{"repeat": "a", "size": 1000}])",
-         FetchError::Other, 200, 300, false},
-        {"stalls mid-body", R"("stallAfterBytes": 200, "stallMs": 30000, "body": [{"repeat": "a", "size": 1000}])",
-         FetchError::Timeout, 200, 200, true},
-        {"never answers", R"("delayMs": 30000, "body": "late")", FetchError::Timeout, 0, 0, true},
-        {"trickles past the page limit", R"("throttle": {"bytes": 10, "intervalMs": 100},
+         defaults, FetchError::Other, 200, 300, false},
+        {"stalls mid-body", R"("stallAfterBytes": 200, "stallMs": 600000, "body": [{"repeat": "a", "size": 1000}])",
+         shortWindow, FetchError::Timeout, 200, 200, true},
+        {"never answers", R"("delayMs": 600000, "body": "late")", shortWindow, FetchError::Timeout, 0, 0, true},
+        // No gap between bytes is ever near the window, but fewer than 1024 come in any one of them.
+        {"trickles after a first burst", R"("throttle": {"afterBytes": 5000, "bytes": 1, "intervalMs": 300},
                                             "body": [{"repeat": "a", "size": 100000}])",
-         FetchError::Timeout, 200, 0, false},
+         shortWindow, FetchError::Timeout, 200, 0, true},
+        {"trickles past the page limit", R"("throttle": {"bytes": 2000, "intervalMs": 100},
+                                            "body": [{"repeat": "a", "size": 1000000}])",
+         shortPage, FetchError::Timeout, 200, 0, false},
     };
     std::string routes;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -420,13 +430,15 @@ TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
     Open();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
+        SetFetchTimeouts(cases[i].limits);
         Soil();
         FetchOutcome outcome;
         const std::string page = Fetch("http://www.google.co.jp/b" + std::to_string(i), &outcome);
         EXPECT_EQ(outcome.error, cases[i].error) << outcome.reason;
         EXPECT_EQ(outcome.httpStatus, cases[i].status);
         EXPECT_FALSE(outcome.reason.empty());
-        EXPECT_EQ(outcome.reason.rfind("No data received", 0) == 0, cases[i].stallMessage) << outcome.reason;
+        EXPECT_EQ(outcome.reason.rfind("Fewer than 1024 bytes received in", 0) == 0, cases[i].stallMessage)
+            << outcome.reason;
         if (cases[i].kept > 0) {
             EXPECT_EQ(page, std::string(cases[i].kept, 'a'));
         }
@@ -438,9 +450,29 @@ TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
     }
 }
 
+TEST_F(PageFetchTest, AnEnginesPagesShareItsTimeAndAPageUnderWayWhenItRunsOutEnds) {
+    SetFetchTimeouts({.stallMs = 600'000, .totalMs = 600'000, .engineMs = 2000});
+    ASSERT_TRUE(engine.Start(R"({"routes": [
+        {"match": {"path": "/never"}, "delayMs": 600000, "body": "late"},
+        {"match": {"path": "/quick"}, "body": "quick"}]})"));
+    Open();
+    // Before an engine's clock starts, nothing is up.
+    EXPECT_FALSE(EngineTimeIsUp(internet));
+    StartEngineTime(internet);
+    FetchOutcome outcome;
+    EXPECT_EQ(Fetch("http://www.google.co.jp/never", &outcome), "");
+    EXPECT_EQ(outcome.error, FetchError::Timeout) << outcome.reason;
+    EXPECT_TRUE(EngineTimeIsUp(internet));
+    // The next engine starts with time of its own.
+    StartEngineTime(internet);
+    EXPECT_FALSE(EngineTimeIsUp(internet));
+    EXPECT_EQ(Fetch("http://www.google.co.jp/quick", &outcome), "quick");
+    EXPECT_EQ(outcome.error, FetchError::None) << outcome.reason;
+}
+
 TEST_F(PageFetchTest, AProxyThatCannotBeReachedIsCannotConnect) {
     // A resolver that answers slowly must still end in a failed lookup, not in the connect limit.
-    SetFetchTimeouts({20000, 20000, 30000});
+    SetFetchTimeouts({.connectMs = 20'000, .stallMs = 20'000, .totalMs = 30'000});
     const std::string refused = "http://127.0.0.1:" + std::to_string(FakeEngine::UnusedPort());
     for (const std::string& proxy : {refused, std::string("http://proxy.invalid:8080")}) {
         SCOPED_TRACE(proxy);

@@ -63,7 +63,8 @@ protected:
         tzset();
         gNow = kDay + 12 * 3600;
         platform::SetClockForTesting(FixedClock);
-        SetFetchTimeouts({3000, 3000, 15000});
+        // The program's own limits: no page a test expects is cut on a busy machine.
+        SetFetchTimeouts(FetchTimeouts{});
     }
     void TearDown() override {
         SetFetchTimeouts(FetchTimeouts{});
@@ -294,8 +295,8 @@ TEST_F(RunDriverTest, FailedPagesAndFilesAreReportedNeverAsSuccess) {
         "}, \"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\", \"query\": {\"b\": \"11\"}}, \"status\": 503," +
         " \"body\": \"busy\"}, {\"match\": {\"host\": \"www.google.co.jp\"}, \"body\": [{\"repeat\": \"x\", \"size\": "
         "1000}]," +
-        " \"stallAfterBytes\": 10, \"stallMs\": 20000}]}"));
-    SetFetchTimeouts({3000, 600, 5000});
+        " \"stallAfterBytes\": 10, \"stallMs\": 600000}]}"));
+    SetFetchTimeouts({.stallMs = 3000});
     fs::create_directory(dir / "20261215_g.csv");  // the Google result file cannot be created
     WriteItems({item});
     RunResult r;
