@@ -117,6 +117,10 @@ int CmolvarDlg::RunRankSearch() {
         ResultCounter = 0;
         int pageOffset = 0;
         std::int32_t foundRank = 0;
+        // A page that failed before the item was found left entries uncounted,
+        // so the rank counted after it may be too small.
+        bool earlierPageFailed = false;
+        bool rankUnsure = false;
         platform::CStream* csv = nullptr;
         const std::string csvPath = ResultCsvPath(ProgramDir, RunDate, engine);
         // Paths are file-system bytes; the message shows them in the program's text.
@@ -125,7 +129,9 @@ int CmolvarDlg::RunRankSearch() {
                                              platform::cp932::FromUtf8(csvPath));
         };
 
-        do {
+        StartEngineTime(internet);
+
+        for (;;) {
             const std::string url = BuildQueryUrl(engine, pageOffset, keywords);
             if (pageOffset == 0) {
                 csv = OpenResultCsv(csvPath);
@@ -134,7 +140,8 @@ int CmolvarDlg::RunRankSearch() {
 
             FetchOutcome outcome;
             RequestHandle* request = FetchPage(internet, url.c_str(), &outcome);
-            if (PageFailed(outcome)) {
+            const bool pageFailed = PageFailed(outcome);
+            if (pageFailed) {
                 char cause[64];
                 char line[512];
                 std::snprintf(line, sizeof line, "%s %d%s%d%s%s", row.displayName, pageOffset + 1, Sjis("～"),
@@ -158,7 +165,10 @@ int CmolvarDlg::RunRankSearch() {
                     ListSetItemText(IDC_ITEM_LIST, 0, kTotalColumn[e], total.digits);
                 }
             }
+            const bool foundBefore = foundRank != 0;
             ScanResultHosts(engine, text, length, csv, itemUrl, ResultCounter, foundRank);
+            if (!foundBefore && foundRank != 0) rankUnsure = earlierPageFailed;
+            if (pageFailed) earlierPageFailed = true;
             ReleaseText(pageText);
             CloseRequest(request);
 
@@ -171,12 +181,23 @@ int CmolvarDlg::RunRankSearch() {
             }
             ProgressSetPos(IDC_PROGRESS, position);
             PaintPending();
-        } while (pageOffset < TotalHits && pageOffset < kMaxResults && (SearchToMax || pageOffset < SearchRange));
+            if (!(pageOffset < TotalHits && pageOffset < kMaxResults && (SearchToMax || pageOffset < SearchRange)))
+                break;
+            if (EngineTimeIsUp(internet)) {
+                char line[512];
+                std::snprintf(line, sizeof line, "%s %d%s", row.displayName, pageOffset + 1,
+                              Sjis("件目以降：時間切れのため検索しませんでした"));
+                LastRunReport.problems.push_back(line);
+                // The pages left out may hold the item: "-" would claim it is not there.
+                LastRunReport.engineHadFailedPage[e] = true;
+                break;
+            }
+        }
 
         ItemStore[target].lastRank[e] = foundRank;
         char rank[32];
         if (foundRank != 0) {
-            std::snprintf(rank, sizeof rank, "%d", foundRank);
+            std::snprintf(rank, sizeof rank, rankUnsure ? "%d?" : "%d", foundRank);
         } else {
             // "-" would claim the item is not in the range, which a failed page left unchecked.
             std::snprintf(rank, sizeof rank, "%s", LastRunReport.engineHadFailedPage[e] ? Sjis("エラー") : "-");

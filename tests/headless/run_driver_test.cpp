@@ -34,10 +34,14 @@ std::vector<std::string> Entries(int count, int targetRank = 0, const std::strin
     return out;
 }
 
-std::string EngineJson(const std::string& total, const std::vector<std::string>& entries) {
-    std::string s = "{\"total\": " + total + ", \"entries\": [";
+std::string ListJson(const std::vector<std::string>& entries) {
+    std::string s = "[";
     for (std::size_t i = 0; i < entries.size(); ++i) s += (i ? "," : "") + FakeEngine::JsonString(entries[i]);
-    return s + "]}";
+    return s + "]";
+}
+
+std::string EngineJson(const std::string& total, const std::vector<std::string>& entries) {
+    return "{\"total\": " + total + ", \"entries\": " + ListJson(entries) + "}";
 }
 
 // The CSV bytes a run writes for entries first..last (1-based) of a list.
@@ -382,6 +386,95 @@ TEST_F(RunDriverTest, ADeletedFirstRecordLeavesTheRunToTheFirstRecordInUse) {
     EXPECT_EQ(engine.Requests()[0].Param("p"), "%6E%65%77");
     EXPECT_EQ(r.cells, (std::vector<std::string>{"10", "3", "10", "-"}));
     EXPECT_EQ(r.lastRank[0], 3);
+}
+
+// The rank cell when a Google page fails (HTTP 503) before, on or after the
+// page where the item is found. The CSV lines and lastRank keep the plain number.
+struct RankCase {
+    const char* name;
+    int targetAt;             // the item's true place among Google's 50 results; 0: absent
+    const char* failing;      // the start parameter of the failing page
+    bool failedPageDelivers;  // the failed page still carries its entries
+    const char* cell;
+    std::int32_t lastRank;
+};
+
+class RankCellTest : public RunDriverTest, public ::testing::WithParamInterface<RankCase> {};
+
+TEST_P(RankCellTest, ARankCountedAfterAFailedPageIsMarkedUnsure) {
+    const RankCase& c = GetParam();
+    const std::string target = "www.target.example/x";
+    const auto google = Entries(50, c.targetAt, target);
+    const std::string body =
+        c.failedPageDelivers
+            ? "[{\"page\": {\"engine\": \"google\", \"total\": 50, \"offset\": " + std::string(c.failing) +
+                  ", \"entries\": " + ListJson(google) + "}}]"
+            : "\"busy\"";
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("10", Entries(10)) +
+                             ", \"google\": " + EngineJson("50", google) +
+                             "}, \"routes\": [{\"match\": {\"host\": \"www.google.co.jp\", \"query\": {\"start\": \"" +
+                             c.failing + "\"}}, \"status\": 503, \"body\": " + body + "}]}"));
+    WriteItems({item});
+    RunResult r;
+    QueueRun(r, true, "");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_EQ(r.cells[3], c.cell);
+    EXPECT_EQ(r.lastRank[1], c.lastRank);
+    if (c.lastRank != 0) {
+        const std::string line = std::to_string(c.lastRank) + "," + target + "\r\n";
+        EXPECT_NE(ReadFile("20261215_g.csv").find(line), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RankCellTest,
+                         ::testing::Values(
+                             // Entries 11 to 20 are lost, so the item's place 23 is counted as 13.
+                             RankCase{"failed_before_the_item", 23, "10", false, "13?", 13},
+                             RankCase{"failed_after_the_item", 5, "10", false, "5", 5},
+                             RankCase{"failed_on_the_items_page", 23, "20", true, "23", 23},
+                             RankCase{"failed_and_not_found", 0, "10", false, "エラー", 0}),
+                         [](const ::testing::TestParamInfo<RankCase>& info) { return std::string(info.param.name); });
+
+// The engine's time runs out while its second page gets no answer: that page
+// fails, the pages it would still have asked for are named in one line after
+// its page lines, and the window is painted while the run waits.
+TEST_F(RunDriverTest, AnEngineWhoseTimeRunsOutStopsAndSaysWhichPagesItLeftOut) {
+    const auto google = Entries(50, 4, "www.target.example/x");
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("10", Entries(10)) +
+                             ", \"google\": " + EngineJson("50", google) +
+                             "}, \"routes\": [{\"match\": {\"host\": \"www.google.co.jp\", \"query\": {\"start\": "
+                             "\"10\"}}, \"delayMs\": 600000}]}"));
+    SetFetchTimeouts({.stallMs = 600'000, .totalMs = 600'000, .engineMs = 5000});
+    WriteItems({item});
+    RunResult r;
+    int paintsBefore = 0, paintsAfter = 0;
+    ui.Then([&](HeadlessBackend& b) {
+        b.Click(IDC_SEARCH_MAX);
+        b.Click(IDC_RUN);
+        paintsBefore = b.Main()->paintCount;
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+        paintsAfter = b.Main()->paintCount;
+        for (int c = 6; c <= 9; ++c) r.cells.push_back(U(b.Main()->ListGetItemText(IDC_ITEM_LIST, 0, c)));
+        r.lastRank[1] = ItemStore[0].lastRank[1];
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(RequestList(engine), "y0 g0 g10");
+    EXPECT_EQ(LastMessage(),
+              "検索処理は終了しましたが、次の問題がありました。\r\n"
+              "Google 11～20件目：応答がありません\r\n"
+              "Google 21件目以降：時間切れのため検索しませんでした");
+    // Found on the first page, before anything failed: a sure rank.
+    EXPECT_EQ(r.cells, (std::vector<std::string>{"10", "-", "50", "4"}));
+    EXPECT_EQ(r.lastRank[1], 4);
+    EXPECT_EQ(ReadFile("20261215_g.csv"), CsvLines(google, 1, 10));
+    // Three pages end with a paint each; the seconds of waiting add more.
+    EXPECT_GE(paintsAfter - paintsBefore, 3 + 2);
 }
 
 }  // namespace
