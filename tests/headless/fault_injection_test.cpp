@@ -1,6 +1,7 @@
 // Faults from outside: a disk that fills up, a damaged settings file, hostile
 // result pages and misbehaving servers. Each case asserts what the user sees
 // and what stays on disk.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/temporary_files.h"
 #include "search/page_fetch.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/program_fixture.h"
@@ -24,7 +26,7 @@ protected:
     void SetUp() override {
         ProgramFixture::SetUp();
         if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-        ASSERT_EQ(mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+        ASSERT_EQ(mount("tmpfs", dir.c_str(), "tmpfs", 0, mountOptions_), 0) << std::strerror(errno);
         mounted_ = true;
     }
     void TearDown() override {
@@ -40,6 +42,7 @@ protected:
         while (tail.put('f')) tail.flush();
     }
     bool mounted_ = false;
+    const char* mountOptions_ = "size=64k";
     const std::vector<ItemRecord> items{MakeRecord(1, 1, "一", "http://a/", "k1"),
                                         MakeRecord(2, 1, "二", "http://b/", "k2"),
                                         MakeRecord(3, 1, "三", "http://c/", "k3")};
@@ -91,6 +94,79 @@ TEST_F(DiskFullTest, ANewItemOnAFullDiskIsRefusedAndTheFileKeepsItsBytes) {
     EXPECT_EQ(count, 2);
     EXPECT_EQ(RowsUtf8(mainWindow).size(), 2u);
     EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes(two));
+}
+
+// A run's result files on a full disk, with results of an earlier run of the
+// same day: the lines cannot be written, and the earlier results stay.
+TEST_F(DiskFullTest, ARunOnAFullDiskKeepsTheDaysEarlierResults) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    platform::SetClockForTesting([]() -> std::int64_t { return 1797336000; });  // 2026-12-15 12:00 UTC
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start(
+        R"({"engines": {"yahoo": {"total": 10, "entries": ["www.a.example/", "www.b.example/", "www.c.example/"]},
+                        "google": {"total": 10, "entries": ["www.a.example/", "www.b.example/"]}}})"));
+    WriteFile("KOVANTIS.bin", RecordsBytes(items));
+    const std::string earlier = "1,www.earlier.example/\r\n";
+    WriteFile("20261215_y.csv", earlier);
+    WriteFile("20261215_g.csv", earlier);
+    std::string message;
+    ui.Then([this](HeadlessBackend& b) {
+        FillDisk();
+        b.Click(IDC_RUN);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+        message = ui.messageBoxes.empty() ? "" : ui.messageBoxes.back().TextUtf8();
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(message, "検索処理は終了しましたが、次の問題がありました。\r\n結果ファイルを作成できません：" +
+                           Path("20261215_y.csv") + "\r\n結果ファイルを作成できません：" + Path("20261215_g.csv"));
+    EXPECT_EQ(ReadFile("20261215_y.csv"), earlier);
+    EXPECT_EQ(ReadFile("20261215_g.csv"), earlier);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_FALSE(platform::IsTemporaryName(e.path().filename().string())) << e.path();
+}
+
+// A folder that takes no new file (every inode of its file system in use) but
+// lets the day's file be rewritten: the run writes it in place, as it can.
+class NoNewFileTest : public DiskFullTest {
+protected:
+    NoNewFileTest() { mountOptions_ = "size=1m,nr_inodes=64"; }
+    void UseEveryInode() {
+        for (int i = 0;; ++i) {
+            const int fd = open((dir / ("inode" + std::to_string(i))).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0) break;
+            close(fd);
+        }
+    }
+};
+
+TEST_F(NoNewFileTest, ARunWritesTheDaysFileInPlaceWhenNoTemporaryFileCanBeMade) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    platform::SetClockForTesting([]() -> std::int64_t { return 1797336000; });  // 2026-12-15 12:00 UTC
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start(R"({"engines": {"yahoo": {"total": 10, "entries": ["www.a.example/", "www.b.example/"]},
+                                             "google": {"total": 10, "entries": ["www.c.example/"]}}})"));
+    WriteFile("KOVANTIS.bin", RecordsBytes(items));
+    WriteFile("20261215_y.csv", "1,www.earlier.example/\r\n");
+    WriteFile("20261215_g.csv", "1,www.earlier.example/\r\n");
+    std::string message;
+    ui.Then([this](HeadlessBackend& b) {
+        UseEveryInode();
+        b.Click(IDC_RUN);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+        message = ui.messageBoxes.empty() ? "" : ui.messageBoxes.back().TextUtf8();
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(message, "検索処理は正常に終了しました。");
+    EXPECT_EQ(ReadFile("20261215_y.csv"), "1,www.a.example/\r\n2,www.b.example/\r\n");
+    EXPECT_EQ(ReadFile("20261215_g.csv"), "1,www.c.example/\r\n");
 }
 
 // Settings files no program of ours wrote.

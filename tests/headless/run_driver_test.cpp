@@ -1,12 +1,18 @@
 // Whole runs on the headless backend against the fake search engine, reached
 // through http_proxy: requests, list cells, progress, lastRank, result files
 // and the end message.
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
+#include "platform/temporary_files.h"
 #include "search/page_fetch.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/program_fixture.h"
@@ -112,6 +118,14 @@ protected:
     }
 
     std::string LastMessage() const { return ui.messageBoxes.empty() ? "" : ui.messageBoxes.back().TextUtf8(); }
+
+    // Files in the program directory with the shape of our temporary files.
+    std::vector<std::string> TemporaryFiles() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (platform::IsTemporaryName(e.path().filename().string())) out.push_back(e.path().filename().string());
+        return out;
+    }
 
     ItemRecord item = MakeRecord(1, 1, "対象ページ", "target.example", "abc", "検索");
 };
@@ -301,7 +315,7 @@ TEST_F(RunDriverTest, FailedPagesAndFilesAreReportedNeverAsSuccess) {
         "1000}]," +
         " \"stallAfterBytes\": 10, \"stallMs\": 600000}]}"));
     SetFetchTimeouts({.stallMs = 3000});
-    fs::create_directory(dir / "20261215_g.csv");  // the Google result file cannot be created
+    fs::create_directory(dir / "20261215_g.csv");  // the Google result file cannot be made
     WriteItems({item});
     RunResult r;
     QueueRun(r, true, "");
@@ -311,13 +325,13 @@ TEST_F(RunDriverTest, FailedPagesAndFilesAreReportedNeverAsSuccess) {
     const auto& box = ui.messageBoxes.back();
     EXPECT_EQ(box.CaptionUtf8(), "エラー");
     EXPECT_EQ(box.type, MB_OK | MB_ICONWARNING);
+    // The file is named when the engine's lines are complete, after its pages.
     EXPECT_EQ(box.TextUtf8(),
               "検索処理は終了しましたが、次の問題がありました。\r\n"
               "Yahoo! JAPAN 11～20件目：HTTP 503\r\n"
+              "Google 1～10件目：応答がありません\r\n"
               "結果ファイルを作成できません：" +
-                  Path("20261215_g.csv") +
-                  "\r\n"
-                  "Google 1～10件目：応答がありません");
+                  Path("20261215_g.csv"));
     // The failed Yahoo page is scanned as an empty page; the run goes on.
     EXPECT_EQ(RequestList(engine), "y0 y10 y20 y30 g0");
     EXPECT_EQ(r.cells, (std::vector<std::string>{"40", "エラー", "", "エラー"}));
@@ -330,6 +344,8 @@ TEST_F(RunDriverTest, FailedPagesAndFilesAreReportedNeverAsSuccess) {
                 s += std::to_string(i - 10) + "," + e[static_cast<std::size_t>(i - 1)] + "\r\n";
             return s;
         }());
+    EXPECT_TRUE(fs::is_directory(dir / "20261215_g.csv"));
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
 TEST_F(RunDriverTest, RefusedConnectionIsReportedForEveryPage) {
@@ -386,6 +402,111 @@ TEST_F(RunDriverTest, ADeletedFirstRecordLeavesTheRunToTheFirstRecordInUse) {
     EXPECT_EQ(engine.Requests()[0].Param("p"), "%6E%65%77");
     EXPECT_EQ(r.cells, (std::vector<std::string>{"10", "3", "10", "-"}));
     EXPECT_EQ(r.lastRank[0], 3);
+}
+
+// A day's result file after an earlier run of the same day. Yahoo! JAPAN's one
+// page fails (HTTP 503, its entries still counted) or not; Google never fails
+// and its day's file always takes the new lines.
+struct ResultFileCase {
+    const char* name;
+    bool yahooFails;
+    const char* dayBefore;      // the Yahoo day's file before the run; null: none
+    const char* partialBefore;  // the Yahoo partial file before the run; null: none
+    const char* dayAfter;       // "new": this run's lines; otherwise the bytes expected
+    const char* partialAfter;   // likewise; null: no partial file
+};
+
+class ResultFileTest : public RunDriverTest, public ::testing::WithParamInterface<ResultFileCase> {};
+
+constexpr const char* kOldLines = "1,www.earlier.example/\r\n";
+constexpr const char* kStaleLines = "1,www.stale.example/\r\n";
+
+TEST_P(ResultFileTest, AnIncompleteRunNeverTakesTheDaysEarlierResults) {
+    const ResultFileCase& c = GetParam();
+    const auto entries = Entries(10);
+    std::string routes;
+    if (c.yahooFails)
+        routes =
+            ", \"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\"}, \"status\": 503, \"body\": "
+            "[{\"page\": {\"engine\": \"yahoo\", \"total\": 10, \"entries\": " +
+            ListJson(entries) + "}}]}]";
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("10", entries) +
+                             ", \"google\": " + EngineJson("10", entries) + "}" + routes + "}"));
+    if (c.dayBefore != nullptr) WriteFile("20261215_y.csv", c.dayBefore);
+    if (c.partialBefore != nullptr) WriteFile("20261215_y_partial.csv", c.partialBefore);
+    WriteFile("20261215_g.csv", kOldLines);
+    WriteItems({item});
+    RunResult r;
+    QueueRun(r, true, "");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+
+    const std::string fresh = CsvLines(entries, 1, 10);
+    auto expected = [&](const char* after) { return std::string(after) == "new" ? fresh : std::string(after); };
+    EXPECT_EQ(ReadFile("20261215_y.csv"), expected(c.dayAfter));
+    if (c.partialAfter == nullptr) {
+        EXPECT_FALSE(Exists("20261215_y_partial.csv"));
+    } else {
+        EXPECT_EQ(ReadFile("20261215_y_partial.csv"), expected(c.partialAfter));
+    }
+    EXPECT_EQ(ReadFile("20261215_g.csv"), fresh);
+    EXPECT_FALSE(Exists("20261215_g_partial.csv"));
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+
+    std::string message = "検索処理は正常に終了しました。";
+    if (c.yahooFails) {
+        message = "検索処理は終了しましたが、次の問題がありました。\r\nYahoo! JAPAN 1～10件目：HTTP 503";
+        if (c.partialAfter != nullptr && std::string(c.partialAfter) == "new")
+            message += "\r\n前回の結果ファイルを残しました：" + Path("20261215_y.csv") + "（今回の結果：" +
+                       Path("20261215_y_partial.csv") + "）";
+    }
+    EXPECT_EQ(LastMessage(), message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResultFileTest,
+    ::testing::Values(
+        ResultFileCase{"failed_beside_earlier_results", true, kOldLines, nullptr, kOldLines, "new"},
+        ResultFileCase{"failed_replaces_an_earlier_partial_file", true, kOldLines, kStaleLines, kOldLines, "new"},
+        ResultFileCase{"failed_with_no_earlier_file", true, nullptr, nullptr, "new", nullptr},
+        ResultFileCase{"failed_beside_an_empty_earlier_file", true, "", nullptr, "new", nullptr},
+        ResultFileCase{"complete_replaces_the_days_file", false, kOldLines, kStaleLines, "new", kStaleLines}),
+    [](const ::testing::TestParamInfo<ResultFileCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RunDriverTest, AKilledRunLeavesTheDaysFileAsItWas) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("30", Entries(30)) +
+                             "}, \"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\", \"query\": {\"b\": "
+                             "\"11\"}}, \"delayMs\": 600000}]}"));
+    SetFetchTimeouts({.stallMs = 600'000, .totalMs = 600'000});
+    WriteFile("20261215_y.csv", kOldLines);
+    WriteItems({item});
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The program, killed below while it waits for its second page.
+        RunResult r;
+        QueueRun(r, true, "");
+        RunApp();
+        _exit(0);
+    }
+    auto waiting = [&] {
+        for (const auto& request : engine.Requests())
+            if (request.Param("b") == "11") return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!waiting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(waiting()) << "the program never asked for its second page";
+
+    EXPECT_EQ(ReadFile("20261215_y.csv"), kOldLines);
+    // What the run had written lies under a temporary name, for start-up to clear.
+    EXPECT_EQ(TemporaryFiles().size(), 1u);
 }
 
 // The rank cell when a Google page fails (HTTP 503) before, on or after the
