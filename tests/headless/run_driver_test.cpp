@@ -416,6 +416,8 @@ struct ResultFileCase {
     const char* partialAfter;   // likewise; null: no partial file
 };
 
+void PrintTo(const ResultFileCase& c, std::ostream* out) { *out << c.name; }
+
 class ResultFileTest : public RunDriverTest, public ::testing::WithParamInterface<ResultFileCase> {};
 
 constexpr const char* kOldLines = "1,www.earlier.example/\r\n";
@@ -519,6 +521,8 @@ struct RankCase {
     const char* cell;
     std::int32_t lastRank;
 };
+
+void PrintTo(const RankCase& c, std::ostream* out) { *out << c.name; }
 
 class RankCellTest : public RunDriverTest, public ::testing::WithParamInterface<RankCase> {};
 
