@@ -476,6 +476,36 @@ INSTANTIATE_TEST_SUITE_P(
         ResultFileCase{"complete_replaces_the_days_file", false, kOldLines, kStaleLines, "new", kStaleLines}),
     [](const ::testing::TestParamInfo<ResultFileCase>& info) { return std::string(info.param.name); });
 
+// A second run of the day with both engines out of reach: the first run's
+// files stay, and the second run's (empty) results lie beside them.
+TEST_F(RunDriverTest, ARerunWithTheEnginesOutOfReachKeepsTheDaysResults) {
+    const std::string yahoo = CsvLines(Entries(3), 1, 3), google = CsvLines(Entries(2), 1, 2);
+    WriteFile("20261215_y.csv", yahoo);
+    WriteFile("20261215_g.csv", google);
+    setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(FakeEngine::UnusedPort())).c_str(), 1);
+    WriteItems({item});
+    RunResult r;
+    QueueRun(r, true, "");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    unsetenv("http_proxy");
+    EXPECT_EQ(ReadFile("20261215_y.csv"), yahoo);
+    EXPECT_EQ(ReadFile("20261215_g.csv"), google);
+    for (const char* partial : {"20261215_y_partial.csv", "20261215_g_partial.csv"}) {
+        EXPECT_TRUE(Exists(partial)) << partial;
+        EXPECT_EQ(ReadFile(partial), "") << partial;
+    }
+    EXPECT_EQ(LastMessage(),
+              "検索処理は終了しましたが、次の問題がありました。\r\n"
+              "Yahoo! JAPAN 1～10件目：接続できません\r\n"
+              "前回の結果ファイルを残しました：" +
+                  Path("20261215_y.csv") + "（今回の結果：" + Path("20261215_y_partial.csv") +
+                  "）\r\n"
+                  "Google 1～10件目：接続できません\r\n"
+                  "前回の結果ファイルを残しました：" +
+                  Path("20261215_g.csv") + "（今回の結果：" + Path("20261215_g_partial.csv") + "）");
+}
+
 TEST_F(RunDriverTest, AKilledRunLeavesTheDaysFileAsItWas) {
     FakeEngine engine;
     ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("30", Entries(30)) +
