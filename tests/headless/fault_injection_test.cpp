@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "platform/temporary_files.h"
 #include "search/page_fetch.h"
@@ -41,6 +42,32 @@ protected:
         std::ofstream tail(dir / "filler2", std::ios::binary);
         while (tail.put('f')) tail.flush();
     }
+    // A run on 2026-12-15 against `engines` (the fake engine's "engines" JSON),
+    // with the day's result files holding an earlier run's line; `before` runs
+    // after start-up, just before Execute. Returns the run's end message.
+    std::string RunOnTheDay(const std::string& engines, const std::function<void()>& before) {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        platform::SetClockForTesting([]() -> std::int64_t { return 1797336000; });  // 12:00 UTC
+        FakeEngine engine;
+        if (!engine.Start("{\"engines\": " + engines + "}")) return "";
+        WriteFile("KOVANTIS.bin", RecordsBytes(items));
+        WriteFile("20261215_y.csv", kEarlierLines);
+        WriteFile("20261215_g.csv", kEarlierLines);
+        std::string message;
+        ui.Then([&](HeadlessBackend& b) {
+            before();
+            b.Click(IDC_RUN);
+        });
+        ui.Then([&](HeadlessBackend& b) {
+            EXPECT_TRUE(b.FireTimer(TIMER_RUN));
+            message = ui.messageBoxes.empty() ? "" : ui.messageBoxes.back().TextUtf8();
+            b.Close();
+        });
+        RunApp();
+        return message;
+    }
+    static constexpr const char* kEarlierLines = "1,www.earlier.example/\r\n";
     bool mounted_ = false;
     const char* mountOptions_ = "size=64k";
     const std::vector<ItemRecord> items{MakeRecord(1, 1, "一", "http://a/", "k1"),
@@ -99,32 +126,14 @@ TEST_F(DiskFullTest, ANewItemOnAFullDiskIsRefusedAndTheFileKeepsItsBytes) {
 // A run's result files on a full disk, with results of an earlier run of the
 // same day: the lines cannot be written, and the earlier results stay.
 TEST_F(DiskFullTest, ARunOnAFullDiskKeepsTheDaysEarlierResults) {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    platform::SetClockForTesting([]() -> std::int64_t { return 1797336000; });  // 2026-12-15 12:00 UTC
-    FakeEngine engine;
-    ASSERT_TRUE(engine.Start(
-        R"({"engines": {"yahoo": {"total": 10, "entries": ["www.a.example/", "www.b.example/", "www.c.example/"]},
-                        "google": {"total": 10, "entries": ["www.a.example/", "www.b.example/"]}}})"));
-    WriteFile("KOVANTIS.bin", RecordsBytes(items));
-    const std::string earlier = "1,www.earlier.example/\r\n";
-    WriteFile("20261215_y.csv", earlier);
-    WriteFile("20261215_g.csv", earlier);
-    std::string message;
-    ui.Then([this](HeadlessBackend& b) {
-        FillDisk();
-        b.Click(IDC_RUN);
-    });
-    ui.Then([&](HeadlessBackend& b) {
-        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
-        message = ui.messageBoxes.empty() ? "" : ui.messageBoxes.back().TextUtf8();
-        b.Close();
-    });
-    RunApp();
+    const std::string message = RunOnTheDay(
+        R"({"yahoo": {"total": 10, "entries": ["www.a.example/", "www.b.example/", "www.c.example/"]},
+            "google": {"total": 10, "entries": ["www.a.example/", "www.b.example/"]}})",
+        [this] { FillDisk(); });
     EXPECT_EQ(message, "検索処理は終了しましたが、次の問題がありました。\r\n結果ファイルを作成できません：" +
                            Path("20261215_y.csv") + "\r\n結果ファイルを作成できません：" + Path("20261215_g.csv"));
-    EXPECT_EQ(ReadFile("20261215_y.csv"), earlier);
-    EXPECT_EQ(ReadFile("20261215_g.csv"), earlier);
+    EXPECT_EQ(ReadFile("20261215_y.csv"), kEarlierLines);
+    EXPECT_EQ(ReadFile("20261215_g.csv"), kEarlierLines);
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_FALSE(platform::IsTemporaryName(e.path().filename().string())) << e.path();
 }
@@ -144,26 +153,9 @@ protected:
 };
 
 TEST_F(NoNewFileTest, ARunWritesTheDaysFileInPlaceWhenNoTemporaryFileCanBeMade) {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    platform::SetClockForTesting([]() -> std::int64_t { return 1797336000; });  // 2026-12-15 12:00 UTC
-    FakeEngine engine;
-    ASSERT_TRUE(engine.Start(R"({"engines": {"yahoo": {"total": 10, "entries": ["www.a.example/", "www.b.example/"]},
-                                             "google": {"total": 10, "entries": ["www.c.example/"]}}})"));
-    WriteFile("KOVANTIS.bin", RecordsBytes(items));
-    WriteFile("20261215_y.csv", "1,www.earlier.example/\r\n");
-    WriteFile("20261215_g.csv", "1,www.earlier.example/\r\n");
-    std::string message;
-    ui.Then([this](HeadlessBackend& b) {
-        UseEveryInode();
-        b.Click(IDC_RUN);
-    });
-    ui.Then([&](HeadlessBackend& b) {
-        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
-        message = ui.messageBoxes.empty() ? "" : ui.messageBoxes.back().TextUtf8();
-        b.Close();
-    });
-    RunApp();
+    const std::string message = RunOnTheDay(R"({"yahoo": {"total": 10, "entries": ["www.a.example/", "www.b.example/"]},
+                                                "google": {"total": 10, "entries": ["www.c.example/"]}})",
+                                            [this] { UseEveryInode(); });
     EXPECT_EQ(message, "検索処理は正常に終了しました。");
     EXPECT_EQ(ReadFile("20261215_y.csv"), "1,www.a.example/\r\n2,www.b.example/\r\n");
     EXPECT_EQ(ReadFile("20261215_g.csv"), "1,www.c.example/\r\n");

@@ -103,6 +103,16 @@ protected:
         });
     }
 
+    // A whole run with MAX checked, through a proxy that refuses every connection.
+    void RunThroughARefusingProxy(RunResult& out) {
+        setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(FakeEngine::UnusedPort())).c_str(), 1);
+        WriteItems({item});
+        QueueRun(out, true, "");
+        ui.Then([](HeadlessBackend& b) { b.Close(); });
+        RunApp();
+        unsetenv("http_proxy");
+    }
+
     // "y0 y10 g0 g10": the engine and offset of every request, in order.
     static std::string RequestList(const FakeEngine& engine) {
         std::string out;
@@ -349,14 +359,8 @@ TEST_F(RunDriverTest, FailedPagesAndFilesAreReportedNeverAsSuccess) {
 }
 
 TEST_F(RunDriverTest, RefusedConnectionIsReportedForEveryPage) {
-    std::string port = std::to_string(FakeEngine::UnusedPort());
-    setenv("http_proxy", ("http://127.0.0.1:" + port).c_str(), 1);
-    WriteItems({item});
     RunResult r;
-    QueueRun(r, true, "");
-    ui.Then([](HeadlessBackend& b) { b.Close(); });
-    RunApp();
-    unsetenv("http_proxy");
+    RunThroughARefusingProxy(r);
     EXPECT_EQ(LastMessage(),
               "検索処理は終了しましたが、次の問題がありました。\r\n"
               "Yahoo! JAPAN 1～10件目：接続できません\r\n"
@@ -482,13 +486,8 @@ TEST_F(RunDriverTest, ARerunWithTheEnginesOutOfReachKeepsTheDaysResults) {
     const std::string yahoo = CsvLines(Entries(3), 1, 3), google = CsvLines(Entries(2), 1, 2);
     WriteFile("20261215_y.csv", yahoo);
     WriteFile("20261215_g.csv", google);
-    setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(FakeEngine::UnusedPort())).c_str(), 1);
-    WriteItems({item});
     RunResult r;
-    QueueRun(r, true, "");
-    ui.Then([](HeadlessBackend& b) { b.Close(); });
-    RunApp();
-    unsetenv("http_proxy");
+    RunThroughARefusingProxy(r);
     EXPECT_EQ(ReadFile("20261215_y.csv"), yahoo);
     EXPECT_EQ(ReadFile("20261215_g.csv"), google);
     for (const char* partial : {"20261215_y_partial.csv", "20261215_g_partial.csv"}) {
