@@ -285,6 +285,8 @@ struct ServerCase {
     FetchTimeouts limits;
 };
 
+void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
+
 // A limit meant to end a page is short, and only it can end the page: the
 // server's fault outlasts every other limit, so a limit that failed to act
 // would leave the run hanging until the test is timed out.
