@@ -37,7 +37,7 @@ ListRows& ListRows::operator=(const ListRows& other) {
 }
 
 void ListRows::Clear() {
-    std::vector<Row>().swap(rows_);
+    decltype(rows_)().swap(rows_);
     blocks_.clear();
     unused_ = 0;
     used_ = 0;

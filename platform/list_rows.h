@@ -3,12 +3,41 @@
 // costs little more than its text and filling it costs no allocation per row.
 #pragma once
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/memory_block.h"
+
 namespace platform {
+
+// Storage for a std::vector that may grow large: on large pages once it is
+// big enough for them (see AllocateLargeBlock).
+template <class T>
+struct LargeBlockAllocator {
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <class U>
+    LargeBlockAllocator(const LargeBlockAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+        void* p = AllocateLargeBlock(n * sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) { std::free(p); }
+    template <class U>
+    bool operator==(const LargeBlockAllocator<U>&) const {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const LargeBlockAllocator<U>&) const {
+        return false;
+    }
+};
 
 class ListRows {
 public:
@@ -61,7 +90,7 @@ private:
     void Repack(int insertAt);
 
     int columns_;
-    std::vector<Row> rows_;
+    std::vector<Row, LargeBlockAllocator<Row>> rows_;
     std::vector<Block> blocks_;
     // Bytes no row uses any more (rows rewritten elsewhere).
     std::size_t unused_ = 0;
