@@ -3,23 +3,13 @@ leaves the same rows on screen, the edited row selected and a column width
 the user dragged as it was. The scroll bar is always there beside the
 columns, the first row is never hidden under the header, and the item
 number's column cannot be dragged narrower than its figures."""
-import struct
 import time
 
-from gui_support import (MAIN_CAPTION, Program, button, check, click, click_on, descendants, enter_text, extents, item_fields,
-                         item_table, program_file, request_close, role, run, screenshot, showing, wait_for,
-                         window_titled, xdotool)
+from gui_support import (MAIN_CAPTION, Program, button, check, click, click_on, descendants, drag, enter_text, extents,
+                         item_fields, item_record, item_table, program_file, request_close, role, run, screenshot,
+                         showing, wait_for, window_titled, xdotool)
 
 ITEMS = 1000
-
-
-def record(number):
-    def field(text):
-        raw = text.encode("cp932")
-        return raw + b"\0" * (256 - len(raw))
-    return (struct.pack("<ii", 1, number) + b"\0" * 120 + field("商品ページ その%d" % number) +
-            field("http://www.example.co.jp/items/%d.html" % number) + field("検索語%d" % number) + field("") +
-            field("") + struct.pack("<ii", 0, 0) + b"\0" * 56)
 
 
 def header(table, col):
@@ -45,18 +35,6 @@ def selected_rows(table):
     return [r for r in range(t.nRows) if t.isRowSelected(r)]
 
 
-def drag(x0, y0, x1, y1):
-    """A press, a move in steps and a release, as a hand drags."""
-    xdotool("mousemove", x0, y0)
-    time.sleep(0.1)
-    xdotool("mousedown", 1)
-    for i in range(1, 6):
-        xdotool("mousemove", x0 + (x1 - x0) * i // 5, y0 + (y1 - y0) * i // 5)
-        time.sleep(0.05)
-    xdotool("mouseup", 1)
-    time.sleep(0.3)
-
-
 def vertical_scroll_bar(frame):
     bars = [a for a in descendants(frame, max_depth=20) if role(a) == "scroll bar" and showing(a)]
     bars = [b for b in bars if extents(b)[3] > extents(b)[2]]
@@ -72,7 +50,8 @@ def first_row_below_header(table):
 
 def test():
     with open(program_file("KOVANTIS.bin"), "wb") as f:
-        f.write(b"".join(record(n) for n in range(1, ITEMS + 1)))
+        f.write(b"".join(item_record(n, "商品ページ その%d" % n, "http://www.example.co.jp/items/%d.html" % n,
+                                     "検索語%d" % n) for n in range(1, ITEMS + 1)))
     with Program() as p:
         frame = p.window(MAIN_CAPTION)
         table = item_table(frame)

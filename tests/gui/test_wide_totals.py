@@ -1,11 +1,11 @@
 """A run whose totals have ten digits, wide enough to widen their columns
 while the cells change: afterwards every cell of the first row reads through
 accessibility what the screen shows, and no figure is cut (its whole text
-fits its cell)."""
+fits its cell), not even in a column the user had made narrower."""
 import os
 import tempfile
 
-from gui_support import (MAIN_CAPTION, FakeEngineProcess, Program, alert_ok, alert_texts, button, check, click_on,
+from gui_support import (MAIN_CAPTION, FakeEngineProcess, Program, alert_ok, alert_texts, button, check, click_on, drag,
                          extents, item_record, item_table, program_file, request_close, run, screenshot, wait_for,
                          window_titled)
 
@@ -63,6 +63,12 @@ def test():
         # objects exist and must follow the changes.
         before = [cell_texts(table.queryTable().getAccessibleAt(0, c))[0] for c in range(10)]
         check(before == ["0000001", TITLE, URL, KEYWORD, "", "", "", "", "", ""], "before the run: %r" % before)
+        # The user makes the Yahoo! JAPAN total's column narrower than a ten-digit
+        # figure: the run's total widens it again.
+        hx, hy, hw, hh = extents(table.queryTable().getColumnHeader(6))
+        drag(hx + hw - 1, hy + hh // 2, hx + hw - 31, hy + hh // 2)
+        narrowed = extents(table.queryTable().getColumnHeader(6))[2]
+        check(narrowed <= hw - 25, "the total's column stayed %d wide, not about %d" % (narrowed, hw - 30))
         click_on(button(frame, "実行"))
         alert = p.window(roles=("alert",), timeout=60)
         check(alert_texts(alert) == ["検索処理は正常に終了しました。"], "the run ended with %r" % alert_texts(alert))
