@@ -204,8 +204,10 @@ void ItemList::FitColumns() {
         // Never wider than the list, whatever a figure asks.
         figures.push_back(std::min(c.figureNeeds, room));
         if (c.userWidth >= 0) {
-            const int w = std::max(c.userWidth, figures.back());
-            needs.push_back({w, w});
+            // The user's width is asked for and never given away; a figure
+            // wider than it widens it, taking the room from other columns
+            // as any figure does.
+            needs.push_back({c.userWidth, std::max(c.userWidth, figures.back())});
         } else {
             needs.push_back({c.asked, std::max(c.headerNeeds, figures.back())});
         }

@@ -5,9 +5,9 @@ fits its cell), not even in a column the user had made narrower."""
 import os
 import tempfile
 
-from gui_support import (MAIN_CAPTION, FakeEngineProcess, Program, alert_ok, alert_texts, button, check, click_on, drag,
-                         extents, item_record, item_table, program_file, request_close, run, screenshot, wait_for,
-                         window_titled)
+from gui_support import (MAIN_CAPTION, FakeEngineProcess, Program, alert_ok, alert_texts, button, check, click_on,
+                         descendants, drag, extents, item_record, item_table, program_file, request_close, role, run,
+                         screenshot, showing, wait_for, window_titled)
 
 TITLE = "幅の広い総数"
 URL = "wide-total.example/page/"
@@ -87,6 +87,10 @@ def test():
             check(drawn_whole(cells[c]), "the figure in column %d is cut: %r" % (c, want[c]))
         # The check itself sees a cut text: the URL is longer than its column.
         check(not drawn_whole(cells[2]), "the URL column is wider than expected")
+        # The widened figures took their room from columns with room to spare:
+        # every column still fits beside the others.
+        bars = [a for a in descendants(frame, max_depth=20) if role(a) == "scroll bar" and showing(a)]
+        check(not [b for b in bars if extents(b)[2] > extents(b)[3]], "a horizontal scroll bar is shown")
 
         request_close(window_titled(p.pid, MAIN_CAPTION))
         check(p.wait_exit() == 0, "exit status after closing")
