@@ -1,6 +1,7 @@
 #include "platform/record_reader.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace platform {
 
@@ -16,7 +17,12 @@ RecordReader::RecordReader(CStream* stream, void* dest, std::size_t size, std::s
         done_ = true;
         return;
     }
-    thread_ = std::thread([this] { Read(); });
+    try {
+        thread_ = std::thread([this] { Read(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the records are read here, all at once.
+        Read();
+    }
 }
 
 RecordReader::~RecordReader() {
