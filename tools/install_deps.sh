@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config clang clang-format libclang-rt-14-dev git
   libgtest-dev libbenchmark-dev
   libwxgtk3.2-dev libgtk-3-dev libcurl4-openssl-dev libfontconfig-dev libgdk-pixbuf-2.0-dev libx11-dev
-  xvfb xauth x11-utils x11-apps imagemagick xdotool trayer
+  xvfb xauth x11-utils x11-apps imagemagick xdotool trayer openbox
   fonts-ipafont-gothic
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi python3-gi gir1.2-atspi-2.0
 )

@@ -871,7 +871,10 @@ void WxWindow::ShowWindow(int cmd) {
             frame_->Iconize(true);
             break;
         case SW_SHOWNORMAL:
-            if (frame_->IsIconized()) frame_->Iconize(false);
+            // Unconditionally: a window hidden while minimised no longer
+            // reports itself minimised, yet the toolkit would map it
+            // minimised again.
+            frame_->Iconize(false);
             frame_->Show();
             break;
         default:
