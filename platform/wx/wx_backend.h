@@ -18,7 +18,6 @@
 
 class wxDataViewListCtrl;
 class wxGauge;
-class wxTaskBarIcon;
 
 namespace platform::wx {
 
@@ -262,7 +261,6 @@ public:
 
     bool TrayAvailable() const;
     bool TrayNotify(WxWindow& owner, UINT op, const TrayIconRecord& record);
-    void TrayDoubleClicked();
     // Drops the tray icon of a window that goes away, and at the end.
     void RemoveTrayOf(unsigned serial);
 
@@ -270,6 +268,9 @@ public:
     void ExitFinishedLoops();
 
 private:
+    void TrayDoubleClicked();
+    void TrayLost();
+
     Dispatcher dispatch_;
     unsigned nextSerial_ = 1;
     std::map<unsigned, WxWindow*> windows_;
@@ -280,7 +281,6 @@ private:
     unsigned trayOwner_ = 0;
     UINT trayIconId_ = 0;
     UINT trayMessage_ = 0;
-    bool trayShown_ = false;
 };
 
 }  // namespace platform::wx

@@ -6,8 +6,8 @@ notification area goes away."""
 import time
 
 from gui_support import (MAIN_CAPTION, X, Failure, Program, TrayArea, WindowManager, check, click, iconify_button,
-                         program_file, request_close, run, screenshot, tray_icon_of, wait_for,
-                         window_geometry, window_titled, xdotool)
+                         program_file, request_close, run, screenshot, title_of, tray_icon_of, wait_for,
+                         window_geometry, window_titled, x_windows_of, xdotool)
 
 START_IN_TRAY = "[実行]\r\n方法=1\r\n時=12\r\n分=30\r\nタスクトレイ=1\r\n"
 
@@ -90,6 +90,19 @@ def test():
             double_click(icon)
             window = window_titled(p.pid, MAIN_CAPTION)
             expect_back(p, window, "start in the tray")
+            request_close(window)
+            check(p.wait_exit() == 0, "exit status after closing")
+            p.check_quiet()
+
+    # The notification area goes away while the window is hidden in it.
+    with WindowManager():
+        tray = TrayArea()
+        with Program() as p:
+            wait_for(lambda: tray_icon_of(p.pid), what="the window to go to the tray at start")
+            tray.__exit__(None, None, None)
+            window = wait_for(lambda: [w for w in x_windows_of(p.pid) if title_of(w) == MAIN_CAPTION], timeout=10,
+                              what="the window back when the tray went away")[0]
+            expect_back(p, window, "the tray went away")
             request_close(window)
             check(p.wait_exit() == 0, "exit status after closing")
             p.check_quiet()
