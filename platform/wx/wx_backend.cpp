@@ -187,7 +187,11 @@ int WxBackend::MessageBox(WindowImpl* owner, const std::string& text, const std:
 }
 
 const wxIcon& WxBackend::Icon(int size) {
-    const int actual = size <= 16 ? 16 : size <= 32 ? 32 : 48;
+    int actual = 0;
+    for (int rendered : res::IconSizes()) {
+        actual = rendered;
+        if (rendered >= size) break;
+    }
     auto& slot = icons_[actual];
     if (!slot) {
         const res::EmbeddedImage png = res::IconImage(actual);
@@ -200,10 +204,12 @@ const wxIcon& WxBackend::Icon(int size) {
     return *slot;
 }
 
+// Every size the icon is drawn at: the window manager picks the one for the
+// place and the scale it shows the icon at.
 const wxIconBundle& WxBackend::IconBundle() {
     if (!bundle_) {
         bundle_ = std::make_unique<wxIconBundle>();
-        for (int size : {16, 32, 48}) bundle_->AddIcon(Icon(size));
+        for (int size : res::IconSizes()) bundle_->AddIcon(Icon(size));
     }
     return *bundle_;
 }

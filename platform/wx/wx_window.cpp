@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/column_widths.h"
 #include "platform/wx/wx_gtk_style.h"
@@ -47,15 +48,31 @@ wxImage PngImage(const res::EmbeddedImage& png) {
     return wxImage(in, wxBITMAP_TYPE_PNG);
 }
 
-// The image scaled to fit the rectangle, keeping its proportions.
-wxBitmap FitImage(wxImage image, const wxSize& box) {
-    if (!image.IsOk() || box.x <= 0 || box.y <= 0) return wxBitmap();
-    const double scale =
-        std::min(static_cast<double>(box.x) / image.GetWidth(), static_cast<double>(box.y) / image.GetHeight());
-    const int w = std::max(1, static_cast<int>(image.GetWidth() * scale + 0.5));
-    const int h = std::max(1, static_cast<int>(image.GetHeight() * scale + 0.5));
-    if (w != image.GetWidth() || h != image.GetHeight()) image.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
-    return wxBitmap(image);
+// A picture for a place of `box` pixels, from its images at one, two (and
+// more) pixels per unit, smallest first: the toolkit draws the one with the
+// pixels of the window's scale. A picture that fits is shown as drawn, pixel
+// for pixel; a larger one is made smaller to fit, keeping its proportions.
+wxBitmapBundle FitPicture(const std::vector<wxImage>& images, const wxSize& box) {
+    if (images.empty() || !images[0].IsOk() || box.x <= 0 || box.y <= 0) return wxBitmapBundle();
+    const wxSize natural = images[0].GetSize();
+    const double fit = std::min({1.0, static_cast<double>(box.x) / natural.x, static_cast<double>(box.y) / natural.y});
+    const wxSize size(std::max(1, static_cast<int>(natural.x * fit + 0.5)),
+                      std::max(1, static_cast<int>(natural.y * fit + 0.5)));
+    wxVector<wxBitmap> bitmaps;
+    for (wxImage image : images) {
+        if (!image.IsOk()) continue;
+        const int times = std::max(1, (image.GetWidth() + natural.x / 2) / natural.x);
+        if (image.GetSize() != size * times) image.Rescale(size.x * times, size.y * times, wxIMAGE_QUALITY_HIGH);
+        bitmaps.push_back(wxBitmap(image));
+    }
+    return wxBitmapBundle::FromBitmaps(bitmaps);
+}
+
+// Icon 128 at `pixels` pixels per unit, and at two and three times that.
+std::vector<wxImage> IconImages(int pixels) {
+    std::vector<wxImage> images;
+    for (int times = 1; times <= 3; ++times) images.push_back(PngImage(res::IconImage(pixels * times)));
+    return images;
 }
 
 bool IsButtonLike(ControlKind k) {
@@ -281,10 +298,12 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             progressRange_[t.id] = {0, 100};
             return gauge;
         }
-        case ControlKind::BitmapPicture:
-            return new wxStaticBitmap(frame_, wxID_ANY, FitImage(PngImage(res::LogoImage()), size), pos, size);
+        case ControlKind::BitmapPicture: {
+            const std::vector<wxImage> logo{PngImage(res::LogoImage(1)), PngImage(res::LogoImage(2))};
+            return new wxStaticBitmap(frame_, wxID_ANY, FitPicture(logo, size), pos, size);
+        }
         case ControlKind::IconPicture:
-            return new wxStaticBitmap(frame_, wxID_ANY, wxBitmap(PngImage(res::IconImage(32))), pos, size);
+            return new wxStaticBitmap(frame_, wxID_ANY, FitPicture(IconImages(32), size), pos, size);
     }
     return nullptr;
 }
