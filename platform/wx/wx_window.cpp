@@ -207,8 +207,12 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             button->Bind(wxEVT_BUTTON, [this, &c](wxCommandEvent&) { OnButton(c); });
             return button;
         }
-        case ControlKind::GroupBox:
-            return new wxStaticBox(frame_, wxID_ANY, label, pos, size);
+        case ControlKind::GroupBox: {
+            auto* box = new wxStaticBox(frame_, wxID_ANY, label, pos, size);
+            // About one character in, as the platform's group boxes have it.
+            style::InsetGroupTitle(box, dluBase_.x);
+            return box;
+        }
         case ControlKind::RadioButton: {
             // Clicking never checks it by itself: the handlers set the check.
             // A hidden partner in its group is what lets the toolkit show
