@@ -3,6 +3,7 @@
 // clang-format off
 // The platform's names first: wx defines TRUE and FALSE as macros.
 #include "platform/dialog.h"
+#include "platform/edit_undo.h"
 #include "platform/tray.h"
 #include "platform/window_backend.h"
 // clang-format on
@@ -155,6 +156,8 @@ private:
         int check = 0;
         WxWindow* window = nullptr;
         wxRadioButton* partner = nullptr;  // radio buttons: the hidden one checked instead
+        std::unique_ptr<EditUndo> undo;    // edit fields: what 元に戻す gives back
+        bool undoSealPending = false;
     };
     struct ListState {
         struct Column {
@@ -191,6 +194,9 @@ private:
     void OnButton(Control& c);
     void OnRadioClicked(Control& c);
     void OnContextMenu(wxContextMenuEvent& event);
+    void ShowEditMenu(Control& c, const wxPoint& screenPos);
+    void NoteEdit(Control& c);
+    void UndoEdit(Control& c);
     void OnListMouse(int id, int button, bool doubleClick, bool release, int row);
     void DeliverTimer(UINT_PTR id);
     void PostMouseMove(int x, int y);

@@ -3,6 +3,7 @@
 #include "platform/wx/wx_backend.h"  // first: it orders the platform's names before wx's
 // clang-format on
 
+#include <wx/clipbrd.h>
 #include <wx/dataview.h>
 #include <wx/evtloop.h>
 #include <wx/fontenum.h>
@@ -88,6 +89,44 @@ constexpr int kHeaderPadding = 12;
 constexpr int kCellPadding = 12;
 
 bool TakesFocus(ControlKind k) { return IsButtonLike(k) || k == ControlKind::Edit || k == ControlKind::ListView; }
+
+std::u32string ToU32(const wxString& text) {
+    std::u32string out;
+    out.reserve(text.length());
+    for (wxUniChar ch : text) out.push_back(static_cast<char32_t>(ch.GetValue()));
+    return out;
+}
+
+wxString FromU32(const std::u32string& text) {
+    wxString out;
+    for (char32_t ch : text) out.Append(wxUniChar(static_cast<wxUint32>(ch)));
+    return out;
+}
+
+// The text fields' own menu, in the tool's language whatever the desktop's.
+enum EditCommand { kEditUndo = 1, kEditCut, kEditCopy, kEditPaste, kEditDelete, kEditSelectAll };
+// clang-format off
+const struct {
+    int command;  // 0: a separator
+    const char* label;
+} kEditMenu[] = {
+    {kEditUndo, "元に戻す(&U)"},
+    {0, nullptr},
+    {kEditCut, "切り取り(&T)"},
+    {kEditCopy, "コピー(&C)"},
+    {kEditPaste, "貼り付け(&P)"},
+    {kEditDelete, "削除(&D)"},
+    {0, nullptr},
+    {kEditSelectAll, "すべて選択(&A)"},
+};
+// clang-format on
+
+bool ClipboardHasText() {
+    if (!wxTheClipboard->Open()) return false;
+    const bool text = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
+    wxTheClipboard->Close();
+    return text;
+}
 
 }  // namespace
 
@@ -250,6 +289,18 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             if (t.style & res::StyleReadOnly) style |= wxTE_READONLY;
             auto* field = new wxTextCtrl(frame_, wxID_ANY, label, pos, size, style);
             if (t.style & res::StyleReadOnly) style::SetReadOnlyLook(field);
+            c.undo = std::make_unique<EditUndo>();
+            c.undo->Reset(ToU32(label));
+            field->Bind(wxEVT_TEXT, [this, &c](wxCommandEvent& event) {
+                event.Skip();
+                NoteEdit(c);
+            });
+            field->Bind(wxEVT_KEY_DOWN, [this, &c](wxKeyEvent& event) {
+                if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'Z')
+                    UndoEdit(c);
+                else
+                    event.Skip();
+            });
             return field;
         }
         case ControlKind::Static: {
@@ -477,6 +528,8 @@ void WxWindow::SetText(int id, const std::string& sjis) {
     switch (c->kind) {
         case ControlKind::Edit:
             static_cast<wxTextCtrl*>(c->widget)->ChangeValue(ToWx(sjis));
+            // As the platform's edit controls: text set by the program leaves nothing to undo.
+            if (c->undo) c->undo->Reset(ToU32(static_cast<wxTextCtrl*>(c->widget)->GetValue()));
             break;
         case ControlKind::Static: {
             wxString text = ToWxLines(sjis);
@@ -941,11 +994,11 @@ void WxWindow::AppendSystemMenuItem(UINT command, const std::string& sjis) { men
 void WxWindow::OnContextMenu(wxContextMenuEvent& event) {
     const Control* source = FindByWidget(dynamic_cast<wxWindow*>(event.GetEventObject()));
     if (source && source->kind == ControlKind::ListView) return;  // its right-click is a command of its own
+    if (!AcceptsInput()) return;
     if (source && source->kind == ControlKind::Edit) {
-        event.Skip();  // the field's own editing menu
+        if (Control* field = FindById(source->id)) ShowEditMenu(*field, event.GetPosition());
         return;
     }
-    if (!AcceptsInput()) return;
     wxMenu menu;
     std::vector<UINT> commands;
     bool separatorWanted = false;
@@ -974,6 +1027,112 @@ void WxWindow::OnContextMenu(wxContextMenuEvent& event) {
     b.dispatch().Post([&b, s, command] {
         if (WxWindow* w = b.Find(s)) w->Send(WM_SYSCOMMAND, command);
     });
+}
+
+// The editing menu of a text field, as the platform's edit controls have it:
+// what cannot be done is greyed, and a read-only field offers only to copy
+// and to select.
+void WxWindow::ShowEditMenu(Control& c, const wxPoint& screenPos) {
+    auto* field = static_cast<wxTextCtrl*>(c.widget);
+    if (!field->HasFocus()) {
+#ifdef __WXGTK__
+        // A click on the field gives it the focus, as the toolkit would,
+        // without selecting its text as a focus from the keyboard does.
+        if (GTK_IS_ENTRY(field->GetHandle()))
+            gtk_entry_grab_focus_without_selecting(GTK_ENTRY(field->GetHandle()));
+        else
+            field->SetFocus();
+#else
+        field->SetFocus();
+#endif
+    }
+    const bool editable = field->IsEditable();
+    long from = 0, to = 0;
+    field->GetSelection(&from, &to);
+    const bool selected = from != to;
+    const long length = field->GetLastPosition();
+    auto enabled = [&](int command) {
+        switch (command) {
+            case kEditUndo:
+                return editable && c.undo && c.undo->CanUndo();
+            case kEditCut:
+            case kEditDelete:
+                return editable && selected;
+            case kEditCopy:
+                return selected;
+            case kEditPaste:
+                return editable && ClipboardHasText();
+            case kEditSelectAll:
+                return length > 0 && !(from == 0 && to == length);
+        }
+        return false;
+    };
+    wxMenu menu;
+    for (const auto& entry : kEditMenu) {
+        if (entry.command == 0) {
+            menu.AppendSeparator();
+            continue;
+        }
+        menu.Append(entry.command, wxString::FromUTF8(entry.label))->Enable(enabled(entry.command));
+    }
+    // From the keyboard, the menu opens below the field.
+    const wxPoint pos = screenPos == wxDefaultPosition ? field->GetPosition() + wxPoint(0, field->GetSize().y)
+                                                       : frame_->ScreenToClient(screenPos);
+    int chosen;
+    {
+        Dispatcher::NestedLoop nested(backend_.dispatch());
+        chosen = frame_->GetPopupMenuSelectionFromUser(menu, pos);
+    }
+    if (chosen == wxID_NONE || !enabled(chosen)) return;
+    switch (chosen) {
+        case kEditUndo:
+            UndoEdit(c);
+            break;
+        case kEditCut:
+            field->Cut();
+            break;
+        case kEditCopy:
+            field->Copy();
+            break;
+        case kEditPaste:
+            field->Paste();
+            break;
+        case kEditDelete:
+            field->Remove(from, to);
+            break;
+        case kEditSelectAll:
+            field->SelectAll();
+            break;
+    }
+}
+
+// Each change of a field's text goes to its undo; the changes the toolkit
+// reports for one action (a replacement is a deletion and an insertion)
+// arrive before it is done with the event, and make one change.
+void WxWindow::NoteEdit(Control& c) {
+    if (!c.undo) return;
+    c.undo->Changed(ToU32(static_cast<wxTextCtrl*>(c.widget)->GetValue()));
+    if (c.undoSealPending) return;
+    c.undoSealPending = true;
+    const unsigned s = serial_;
+    const int id = c.id;
+    WxBackend& b = backend_;
+    wxTheApp->CallAfter([&b, s, id] {
+        WxWindow* w = b.Find(s);
+        Control* field = w ? w->FindById(id) : nullptr;
+        if (!field || !field->undo) return;
+        field->undoSealPending = false;
+        field->undo->Seal();
+    });
+}
+
+void WxWindow::UndoEdit(Control& c) {
+    auto* field = static_cast<wxTextCtrl*>(c.widget);
+    if (!c.undo || !field->IsEditable()) return;
+    const auto undone = c.undo->Undo();
+    if (!undone) return;
+    field->ChangeValue(FromU32(undone->text));
+    field->SetSelection(static_cast<long>(undone->selectionStart), static_cast<long>(undone->selectionEnd));
 }
 
 bool WxWindow::FilterDialogKey(wxWindow* focus, WPARAM vk) {
