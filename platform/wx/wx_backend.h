@@ -191,6 +191,7 @@ private:
     static void AppendListColumn(wxDataViewListCtrl* list, const ListState::Column& column);
     void FocusFirstControl();
     void ShowFirstTime();
+    bool FrameShown() const;
     void OnButton(Control& c);
     void OnRadioClicked(Control& c);
     void OnContextMenu(wxContextMenuEvent& event);

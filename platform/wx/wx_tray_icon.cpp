@@ -24,7 +24,7 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 namespace {
 
 // Time the notification area may take to take in a new icon.
-constexpr guint kEmbedTimeoutMs = 3000;
+constexpr guint kEmbedTimeoutMs = 5000;
 
 GdkPixbuf* PixbufOf(const wxIconBundle& images, int pixels) {
     const wxIcon icon = images.GetIcon(wxSize(pixels, pixels), wxIconBundle::FALLBACK_NEAREST_LARGER);

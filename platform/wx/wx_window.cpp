@@ -928,7 +928,21 @@ void WxWindow::PostMouseMove(int x, int y) {
     });
 }
 
+// Whether the window is meant to be on the screen. wx marks a window shown
+// again when the news of its mapping arrives after it has been hidden (a
+// window hidden right after it was first shown, on a busy desktop); the
+// toolkit's own record is the one to trust.
+bool WxWindow::FrameShown() const {
+#ifdef __WXGTK__
+    return gtk_widget_get_visible(frame_->GetHandle());
+#else
+    return frame_->IsShown();
+#endif
+}
+
 void WxWindow::ShowWindow(int cmd) {
+    // A stale mark would make wx take the window for shown and not show it.
+    if (frame_->IsShown() != FrameShown()) frame_->wxWindowBase::Show(FrameShown());
     if (!shownOnce_) {
         // Before the modal run shows the window for the first time.
         if (cmd == SW_HIDE) {
@@ -960,12 +974,12 @@ void WxWindow::ShowWindow(int cmd) {
     if (cmd != SW_HIDE && !focusGiven_) FocusFirstControl();
 }
 
-bool WxWindow::IsWindowVisible() const { return shownOnce_ ? frame_->IsShown() : !hiddenBeforeShow_; }
+bool WxWindow::IsWindowVisible() const { return shownOnce_ ? FrameShown() : !hiddenBeforeShow_; }
 
 bool WxWindow::IsIconic() const { return frame_->IsIconized(); }
 
 void WxWindow::SetForegroundWindow() {
-    if (frame_->IsShown()) frame_->Raise();
+    if (FrameShown()) frame_->Raise();
 }
 
 void WxWindow::GetClientSize(int& cx, int& cy) const { frame_->GetClientSize(&cx, &cy); }

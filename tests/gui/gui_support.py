@@ -480,7 +480,9 @@ class WindowManager:
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         x = X()
         try:
-            wait_for(lambda: x.property_longs(x.root(), "_NET_SUPPORTING_WM_CHECK"), what="the window manager")
+            # Properties on the root window outlive a window manager that
+            # went before; the manager's selection does not.
+            wait_for(lambda: x.selection_owner("WM_S0"), what="the window manager")
         finally:
             x.close()
 
