@@ -522,6 +522,15 @@ def screenshot(window, name):
     return path
 
 
+def screenshot_area(area, name):
+    """Keeps a picture of part of the screen (x, y, width, height), such as a window with its open menu."""
+    os.makedirs(SHOTS, exist_ok=True)
+    path = os.path.join(SHOTS, name)
+    x, y, w, h = area
+    subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", path], check=True)
+    return path
+
+
 def run(test):
     """Runs a test function, reporting a failure without a long traceback."""
     try:

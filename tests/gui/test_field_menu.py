@@ -6,8 +6,9 @@ import time
 
 import pyatspi
 
-from gui_support import (MAIN_CAPTION, NEW_ITEM_BUTTON, Program, button, check, click_on, descendants, item_fields,
-                         key, role, run, showing, text_of, top_windows, type_text, wait_for)
+from gui_support import (MAIN_CAPTION, NEW_ITEM_BUTTON, Program, button, check, click_on, descendants, extents,
+                         item_fields, key, role, run, screenshot_area, showing, text_of, top_windows, type_text,
+                         wait_for)
 
 ENTRIES = ["元に戻す(U)", "-", "切り取り(T)", "コピー(C)", "貼り付け(P)", "削除(D)", "-", "すべて選択(A)"]
 COMMANDS = [e for e in ENTRIES if e != "-"]
@@ -73,6 +74,14 @@ def test():
         type_text("abc")
         expect_text(title, "abc", "typed")
         expect_enabled(p, title, {"元に戻す(U)", "すべて選択(A)"}, "typed, nothing selected")
+        open_menu(p, title)
+        shown = [extents(dialog)] + [extents(a) for w in top_windows(p.app()) for a in descendants(w)
+                                     if role(a) == "menu item" and showing(a)]
+        left, top = min(e[0] for e in shown), min(e[1] for e in shown)
+        right, bottom = max(e[0] + e[2] for e in shown), max(e[1] + e[3] for e in shown)
+        screenshot_area((left, top, right - left + 8, bottom - top + 8), "field_menu.png")
+        key("Escape")
+        wait_for(lambda: not menu(p), what="the menu to close")
         choose(p, title, "元に戻す(U)")
         expect_text(title, "", "undone")
         choose(p, title, "元に戻す(U)")
