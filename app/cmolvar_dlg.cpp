@@ -5,11 +5,13 @@
 
 #include "app/key_filter.h"
 #include "platform/codepage932.h"
+#include "platform/temporary_files.h"
 #include "res/resource.h"
 
 using platform::Sjis;
 
 platform::NamedMutex* SingleInstanceMutex = nullptr;
+platform::FolderLock* ProgramDirLock = nullptr;
 
 namespace {
 constexpr const char* kMutexName = "KOVANTIS_Quellbarrow_App";
@@ -60,8 +62,7 @@ BOOL CmolvarDlg::OnInitDialog() {
     // Step 4: single-instance guard.
     platform::MutexResult guard = platform::CreateNamedMutex(kMutexName, &SingleInstanceMutex);
     if (guard == platform::MutexResult::AlreadyExists) {
-        MessageBox(Sjis("Kovantisを既に起動済です。"), Sjis("二重起動エラー"), MB_OK | MB_ICONERROR);
-        EndDialog(IDCANCEL);
+        RefuseSecondInstance();
         return FALSE;
     }
 
@@ -93,6 +94,18 @@ BOOL CmolvarDlg::OnInitDialog() {
         EndDialog(IDCANCEL);
         return FALSE;
     }
+
+    // The guard above is per login; two logins sharing the folder meet here,
+    // before either reads the settings it would write back or touches the
+    // item file. A folder that cannot be locked at all is run without it, as
+    // the guard is.
+    if (platform::LockFolder(ProgramDir, &ProgramDirLock) == platform::FolderLockResult::HeldElsewhere) {
+        RefuseSecondInstance();
+        return FALSE;
+    }
+    // With the folder ours, any temporary file in it is left over from a
+    // killed write.
+    if (ProgramDirLock != nullptr) platform::RemoveTemporaryFiles(ProgramDir);
 
     LoadRunOptions();  // step 7
     optionsLoaded_ = true;
@@ -126,11 +139,19 @@ void CmolvarDlg::OnDestroy() {
         InternetLibrary = nullptr;
     }
     FreeItemStore();
+    // Held until everything the program writes at its end is written.
+    platform::UnlockFolder(ProgramDirLock);
+    ProgramDirLock = nullptr;
     if (SingleInstanceMutex) {
         platform::ReleaseNamedMutex(SingleInstanceMutex);
         platform::CloseNamedMutex(SingleInstanceMutex);
         SingleInstanceMutex = nullptr;
     }
+}
+
+void CmolvarDlg::RefuseSecondInstance() {
+    MessageBox(Sjis("Kovantisを既に起動済です。"), Sjis("二重起動エラー"), MB_OK | MB_ICONERROR);
+    EndDialog(IDCANCEL);
 }
 
 BOOL CmolvarDlg::PreTranslateMessage(MSG* msg) {

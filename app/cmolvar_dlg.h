@@ -6,6 +6,7 @@
 
 #include "items/item_record.h"
 #include "platform/dialog.h"
+#include "platform/private_profile.h"
 #include "platform/system_services.h"
 #include "platform/tray.h"
 #include "search/run_report.h"
@@ -60,7 +61,7 @@ public:
     int ReadSelectedItem();
 
     // Run options and settings file (app/run_options.cpp).
-    void ReadSetting(const char* key, char* dest, std::size_t destSize);
+    void ReadSetting(const platform::PrivateProfile& settings, const char* key, char* dest, std::size_t destSize);
     void LoadRunOptions();
     void SaveRunOptions();
     void OnManualMode();
@@ -94,9 +95,13 @@ public:
 private:
     DECLARE_ROUTES()
 
+    void RefuseSecondInstance();
+
     // How far start-up got, so that shutdown acts only on what it reached.
     bool optionsLoaded_ = false;
 };
 
 // The single-instance guard of the process.
 extern platform::NamedMutex* SingleInstanceMutex;
+// The lock on the program's folder, held from start-up to the end of shutdown.
+extern platform::FolderLock* ProgramDirLock;

@@ -35,30 +35,33 @@ void CopyWhole(char* dest, std::size_t size, const char* text) {
 
 }  // namespace
 
-void CmolvarDlg::ReadSetting(const char* key, char* dest, std::size_t destSize) {
+void CmolvarDlg::ReadSetting(const platform::PrivateProfile& settings, const char* key, char* dest,
+                             std::size_t destSize) {
     char value[kSettingValueSize] = {};
-    platform::GetPrivateProfileString(Section(), key, "", value, sizeof value, SettingsFilePath);
+    settings.GetString(Section(), key, "", value, sizeof value);
     CopyWhole(dest, destSize, value);
 }
 
 void CmolvarDlg::LoadRunOptions() {
+    // Read once for all the keys: a padded file of many megabytes costs one read.
+    const platform::PrivateProfile settings(SettingsFilePath);
     char number[kOptionFieldSize];
     char hour[kTimeFieldSize];
     char minute[kTimeFieldSize];
     char range[kOptionFieldSize];
 
-    ReadSetting(Sjis("方法"), number, sizeof number);
+    ReadSetting(settings, Sjis("方法"), number, sizeof number);
     RunMode = platform::DecimalValue(number);
-    ReadSetting(Sjis("時"), hour, sizeof hour);
-    ReadSetting(Sjis("分"), minute, sizeof minute);
-    ReadSetting(Sjis("タスクトレイ"), number, sizeof number);
+    ReadSetting(settings, Sjis("時"), hour, sizeof hour);
+    ReadSetting(settings, Sjis("分"), minute, sizeof minute);
+    ReadSetting(settings, Sjis("タスクトレイ"), number, sizeof number);
     StartInTray = platform::DecimalValue(number);
-    ReadSetting(Sjis("検索"), number, sizeof number);
+    ReadSetting(settings, Sjis("検索"), number, sizeof number);
     SearchToMax = platform::DecimalValue(number);
 
     SetDlgItemText(IDC_HOUR, hour);
     SetDlgItemText(IDC_MINUTE, minute);
-    ReadSetting(Sjis("検索範囲"), range, sizeof range);
+    ReadSetting(settings, Sjis("検索範囲"), range, sizeof range);
     SetDlgItemText(IDC_RANGE, range);
     EnableDlgItem(IDC_RANGE, SearchToMax != 1);
 
@@ -77,11 +80,11 @@ void CmolvarDlg::LoadRunOptions() {
 }
 
 void CmolvarDlg::SaveRunOptions() {
+    // The keys go in one after another, and the file is replaced once with
+    // all of them.
+    platform::PrivateProfile settings(SettingsFilePath);
     char value[kWriteBufferSize];
-    auto write = [&](const char* key) {
-        // A failed write is not reported.
-        platform::WritePrivateProfileString(Section(), key, value, SettingsFilePath);
-    };
+    auto write = [&](const char* key) { settings.SetString(Section(), key, value); };
     auto fieldText = [&](int id) {
         // One byte more than is kept, so the cut can fall at a whole character.
         char text[kWriteBufferSize + 1];
@@ -103,6 +106,7 @@ void CmolvarDlg::SaveRunOptions() {
     write(Sjis("検索"));
     fieldText(IDC_RANGE);
     write(Sjis("検索範囲"));
+    settings.Save();  // a failed write is not reported
 }
 
 void CmolvarDlg::OnManualMode() {

@@ -5,6 +5,7 @@
 // a comparison at every position).
 #include <benchmark/benchmark.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -125,8 +126,18 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
+// The lines go to a file that no longer has a name: the stream takes only
+// regular files, and nothing is left behind.
 platform::CStream* NullCsv() {
-    static platform::CStream* csv = platform::FOpen("/dev/null", "w");
+    static platform::CStream* csv = [] {
+        char path[] = "/tmp/kovantis-bench-csv-XXXXXX";
+        int fd = mkstemp(path);
+        if (fd < 0) return static_cast<platform::CStream*>(nullptr);
+        close(fd);
+        platform::CStream* f = platform::FOpen(path, "w");
+        unlink(path);
+        return f;
+    }();
     return csv;
 }
 

@@ -76,9 +76,16 @@ int CmolvarDlg::SaveAllItems() {
     if (platform::CStream* probe = platform::FOpen(ManagementFilePath, "r+b")) {
         platform::FClose(probe);
         std::size_t count = ItemCount > 0 ? static_cast<std::size_t>(ItemCount) : 0;
+        const void* records = count ? ItemStore : nullptr;
         // Written beside the file and renamed over it, so that a full disk never
         // costs the items already stored.
-        ok = platform::ReplaceFileContents(ManagementFilePath, count ? ItemStore : nullptr, count * kItemRecordSize);
+        platform::ReplaceFailure failure = platform::ReplaceFailure::None;
+        ok = platform::ReplaceFileContents(ManagementFilePath, records, count * kItemRecordSize, &failure);
+        // A folder that takes no new file still lets the file itself be written:
+        // only the records that changed go in, each in its place.
+        if (!ok && failure == platform::ReplaceFailure::FolderRefused)
+            ok =
+                platform::OverwriteChangedBlocks(ManagementFilePath, records, count * kItemRecordSize, kItemRecordSize);
     }
     if (!ok) {
         MessageBox(Sjis("管理ファイルをライトオープンできませんでした。"), Sjis("システムエラー"),

@@ -1,7 +1,10 @@
 // C streams as the tool uses them. Modes "rb", "wb", "ab", "r+b" are binary;
 // "w" is text mode, which writes every line feed as CR LF on every platform.
-// A directory is never opened as a file.
+// Only regular files open (a link to one counts as that file): a directory,
+// FIFO or device is refused at once, without waiting for a FIFO's other end.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
 
@@ -10,6 +13,10 @@ namespace platform {
 struct CStream;
 
 CStream* FOpen(const char* path, const char* mode);
+// open(2) with `flags` that succeeds only on a regular file, never blocking on
+// the way; the descriptor is close-on-exec and blocks as usual once open.
+// Returns -1 with errno set (EINVAL for a file that is not regular).
+int OpenRegularFile(const char* path, int flags, mode_t mode);
 std::size_t FRead(void* buffer, std::size_t size, std::size_t count, CStream* stream);
 std::size_t FWrite(const void* buffer, std::size_t size, std::size_t count, CStream* stream);
 // Writes a zero-terminated text; returns a negative value on failure.
@@ -28,11 +35,23 @@ bool PathExists(const char* path);
 }  // namespace platform
 
 namespace platform {
+// Why ReplaceFileContents failed: the folder refused to hold the temporary
+// file (no permission to create it there, or a read-only file system), or
+// anything else (a full disk among them).
+enum class ReplaceFailure { None, FolderRefused, Other };
 // Replaces the file at `path` (following symbolic links) with `size` bytes:
 // written to a temporary file beside it, forced to disk, given the file's mode
 // and renamed over it. On any failure the file keeps its former bytes and the
-// temporary file is removed.
-bool ReplaceFileContents(const char* path, const void* data, std::size_t size);
+// temporary file is removed; *failure (when given) tells why.
+bool ReplaceFileContents(const char* path, const void* data, std::size_t size, ReplaceFailure* failure = nullptr);
+
+// Makes the first `size` bytes of the regular file at `path` equal `data`,
+// block by block of `blockSize` bytes: only a block whose bytes differ from
+// the file's (or lie past its end) is written, at its own offset; then the
+// file is forced to disk. The file is never cut: bytes past `size` stay. For
+// a file whose folder takes no temporary file. False on failure, when some
+// blocks may already be written.
+bool OverwriteChangedBlocks(const char* path, const void* data, std::size_t size, std::size_t blockSize);
 }  // namespace platform
 
 namespace platform {
@@ -43,4 +62,13 @@ bool TruncateFile(const char* path, long length);
 namespace platform {
 // Size in bytes of a regular file, 0 when it does not exist, -1 on error.
 long FileSize(const char* path);
+}  // namespace platform
+
+#include <string>
+
+namespace platform {
+// Opens a new file "<path>.kovantis-tmp-XXXXXX" for writing in `mode` ("w" or
+// "wb"), to be moved over `path` once it is complete (MoveTemporaryOver).
+// Sets *tmpPath; null when the folder refuses the file.
+CStream* FOpenTemporaryBeside(const char* path, const char* mode, std::string* tmpPath);
 }  // namespace platform

@@ -25,6 +25,35 @@ std::optional<std::string_view> ProfileValue(std::string_view text, std::string_
 std::string ProfileWithValue(std::string_view text, std::string_view section, std::string_view key,
                              std::string_view value);
 
+// An INI file read once, for any number of look-ups and changes, and written
+// back in one replacement of the file: the same bytes as writing the changes
+// one by one, at the cost of one pass over the file for each look-up or
+// change, and one copy of the file in memory. A file that is not a regular file
+// (a FIFO, a device, a directory) or cannot be read reads as empty and is
+// never written; a link to a regular file counts as that file, and stays a
+// link when the file is written.
+class PrivateProfile {
+public:
+    enum class State { Read, Missing, Unreadable };
+
+    explicit PrivateProfile(const char* path);
+    // As GetPrivateProfileString below.
+    std::size_t GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                          std::size_t n) const;
+    // Sets `key` of `section` in memory, as ProfileWithValue.
+    void SetString(const char* section, const char* key, const char* value);
+    // Writes the changes, creating the file when it was missing. True when
+    // there was nothing to write; false when the file may not or could not be
+    // written, and it is then left as it was.
+    bool Save() const;
+
+private:
+    std::string path_;
+    std::string text_;
+    State state_ = State::Unreadable;
+    bool changed_ = false;
+};
+
 // Reads `key` of `section` from the file at `path` into `buffer` of `n` bytes:
 // the value, or `defaultValue` when the file, the section or the key is
 // missing. Keeps at most n - 1 bytes, cut at the end of a whole character, and

@@ -68,6 +68,32 @@ void CloseNamedMutex(NamedMutex* handle) {
     delete handle;
 }
 
+struct FolderLock {
+    int fd;
+};
+
+FolderLockResult LockFolder(const char* dir, FolderLock** handle) {
+    *handle = nullptr;
+    // The folder's own inode: the same for every path and every login that
+    // reaches it, and no file of ours is left in it. O_CLOEXEC so that no
+    // child process inherits the lock.
+    int fd = open(dir != nullptr && *dir ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FolderLockResult::Unavailable;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        *handle = new FolderLock{fd};
+        return FolderLockResult::Taken;
+    }
+    const bool held = errno == EWOULDBLOCK;
+    close(fd);
+    return held ? FolderLockResult::HeldElsewhere : FolderLockResult::Unavailable;
+}
+
+void UnlockFolder(FolderLock* handle) {
+    if (handle == nullptr) return;
+    close(handle->fd);  // drops the lock with the last descriptor
+    delete handle;
+}
+
 LibraryHandle LoadLibraryByName(const char* name) { return dlopen(name, RTLD_LAZY | RTLD_LOCAL); }
 void* GetProcByName(LibraryHandle library, const char* name) { return library ? dlsym(library, name) : nullptr; }
 void FreeLibraryHandle(LibraryHandle library) {

@@ -1,6 +1,8 @@
 #include "platform/temporary_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +58,24 @@ bool MoveTemporaryOver(const std::string& tmpPath, const std::string& path) {
         close(dfd);
     }
     return true;
+}
+
+int RemoveTemporaryFiles(const std::string& dir) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return 0;
+    const int dfd = dirfd(d);
+    int removed = 0;
+    while (dirent* entry = readdir(d)) {
+        if (!IsTemporaryName(entry->d_name)) continue;
+        struct stat st {};
+        // The entry itself, never what a link points to.
+        if (fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        // unlinkat without AT_REMOVEDIR never removes a directory, and removes
+        // a link itself rather than its target, should the entry change meanwhile.
+        if (unlinkat(dfd, entry->d_name, 0) == 0) ++removed;
+    }
+    closedir(d);
+    return removed;
 }
 
 }  // namespace platform

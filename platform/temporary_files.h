@@ -22,4 +22,11 @@ bool IsTemporaryName(const std::string& name);
 // synced). False, with the temporary file left in place, when the rename fails.
 bool MoveTemporaryOver(const std::string& tmpPath, const std::string& path);
 
+// Removes what killed writes left in the folder `dir` (empty: the current
+// folder): each regular file whose name has the temporary shape. Links,
+// directories and every other name are left alone; subfolders are not
+// entered. Only for a folder no other copy of the program is writing in.
+// Returns the number of files removed.
+int RemoveTemporaryFiles(const std::string& dir);
+
 }  // namespace platform

@@ -58,9 +58,12 @@ def click_cell(table, row, col, button=1, repeat=1, modifier=None):
 def dialog_title_field(p, caption):
     """The item dialog that opened, and the text of its title field."""
     dlg = p.window(caption)
-    fields = [a for a in descendants(dlg) if role(a) == "text" and showing(a)]
-    focused = [f for f in fields if f.getState().contains(pyatspi.STATE_FOCUSED)]
-    check(focused, "no field has the focus in %r" % caption)
+    def focused_fields():
+        fields = [a for a in descendants(dlg) if role(a) == "text" and showing(a)]
+        return [f for f in fields if f.getState().contains(pyatspi.STATE_FOCUSED)]
+
+    # The focus arrives a moment after the window maps, later on a busy machine.
+    focused = wait_for(focused_fields, what="a field of %r to take the focus" % caption)
     return dlg, text_of(focused[0])
 
 

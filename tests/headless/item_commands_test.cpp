@@ -1,12 +1,18 @@
 // The item commands of the main window on the headless backend, each checked
 // against the bytes of the management file.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "tests/support/program_fixture.h"
 
@@ -501,5 +507,211 @@ TEST_F(AppendAfterFragmentTest, NewItemLandsOnARecordBoundary) {
     EXPECT_EQ(rows[3][0], "0000004");
     EXPECT_EQ(rows[3][1], "四");
 }
+
+}  // namespace
+
+namespace {
+
+// The folder refuses new files: its write permission is taken away, and as
+// root, whom no permission stops, this thread also takes the file-system
+// identity of an unprivileged user (to whom a file of mode 0666 stays writable).
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {}
+    ~ReadOnlyFolder() { Undo(); }
+
+    // False when this machine cannot make a folder refuse this process.
+    bool Apply() {
+        fs::permissions(folder_.parent_path(), fs::perms(0755));
+        fs::permissions(folder_, fs::perms(0555));
+        if (geteuid() == 0) {
+            setfsuid(kNobody);
+            if (setfsuid(kNobody) != static_cast<int>(kNobody)) return false;
+            asOther_ = true;
+        }
+        const std::string probe = (folder_ / "probe").string();
+        int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            close(fd);
+            unlink(probe.c_str());
+            return false;
+        }
+        return errno == EACCES;
+    }
+    void Undo() {
+        if (asOther_) setfsuid(0);
+        asOther_ = false;
+        std::error_code ec;
+        fs::permissions(folder_, fs::perms(0755), ec);
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    fs::path folder_;
+    bool asOther_ = false;
+};
+
+class ReadOnlyFolderTest : public ItemCommandsTest {
+protected:
+    // The entries of the program folder but the settings file, which the
+    // shutdown writes.
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        names.erase("KOVANTIS.ini");
+        return names;
+    }
+};
+
+// An edit or a delete in a folder that takes no new file writes the records
+// that changed into the item file itself, each in its place: the file keeps
+// its inode, the fragment after the last record and the ranks a run left in
+// the first record, as a whole save would.
+struct InPlaceCase {
+    const char* name;
+    Step command;     // on the main window
+    Step inDialog;    // in the item dialog it opens
+    int changedItem;  // index of the record the command changes
+};
+
+const InPlaceCase kInPlaceCases[] = {
+    {"Edit", [](HeadlessBackend& b) { b.DoubleClickRow(IDC_ITEM_LIST, 1); },
+     [](HeadlessBackend& b) {
+         b.TypeUtf8(IDC_ITEM_NAME, "三番（改）");
+         b.Click(IDOK);
+     },
+     2},
+    {"Delete", [](HeadlessBackend& b) { b.RightClickRow(IDC_ITEM_LIST, 0); },
+     [](HeadlessBackend& b) {
+         b.Answer(IDOK);
+         b.Click(IDOK);
+     },
+     0},
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class InPlaceSaveTest : public ReadOnlyFolderTest, public ::testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(InPlaceSaveTest, WritesTheChangedRecordsIntoTheFileItself) {
+    const InPlaceCase& c = GetParam();
+    ItemRecord deleted = r2;
+    deleted.inUse = 0;
+    const std::string fragment(100, '\x07');
+    WriteFile("KOVANTIS.bin", RecordsBytes({r1, deleted, r3}) + fragment);
+    const std::set<std::string> entriesBefore = Entries();
+    struct stat before {};
+    ASSERT_EQ(stat(Path("KOVANTIS.bin").c_str(), &before), 0);
+    ReadOnlyFolder readOnly(dir);
+    bool applied = false;
+    std::string storeAfter;
+    bool mainOpen = false;
+    ui.Then([&](HeadlessBackend& b) {
+        ItemStore[0].lastRank[0] = 5;  // left by a run
+        fs::permissions(dir / "KOVANTIS.bin", fs::perms(0666));
+        applied = readOnly.Apply();
+        if (applied) c.command(b);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        if (applied) c.inDialog(b);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        readOnly.Undo();
+        storeAfter = StoreBytes();
+        mainOpen = !b.Main()->ended;
+        b.Close();
+    });
+    RunApp();
+    readOnly.Undo();
+    if (!applied) GTEST_SKIP() << "this machine cannot make a folder refuse new files";
+
+    std::vector<ItemRecord> expected = {r1, deleted, r3};
+    expected[0].lastRank[0] = 5;
+    if (c.changedItem == 2) {
+        expected[2] = MakeRecord(3, 1, "三番（改）", "http://three.example/", "鍵三", "", "k3");
+    } else {
+        expected[c.changedItem].inUse = 0;
+    }
+    EXPECT_TRUE(ui.messageBoxes.empty() || ui.messageBoxes.back().CaptionUtf8() == "確認");
+    EXPECT_TRUE(mainOpen);
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes(expected) + fragment);
+    EXPECT_EQ(storeAfter, RecordsBytes(expected));
+    struct stat after {};
+    ASSERT_EQ(stat(Path("KOVANTIS.bin").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Entries(), entriesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, InPlaceSaveTest, ::testing::ValuesIn(kInPlaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Any other reason the save cannot go through a temporary file ends the
+// program with the message as before, and the file is never written in place.
+struct SaveFailureCase {
+    const char* name;
+    std::function<bool(ReadOnlyFolder& folder, const fs::path& file)> breakIt;
+};
+
+const SaveFailureCase kSaveFailureCases[] = {
+    // No way to write the file at all.
+    {"FolderAndFileReadOnly",
+     [](ReadOnlyFolder& folder, const fs::path& file) {
+         fs::permissions(file, fs::perms(0444));
+         return folder.Apply();
+     }},
+    // The temporary file is made but cannot take the records, as on a full
+    // disk: the file itself could take them, and must not.
+    {"TemporaryFileCannotBeWritten",
+     [](ReadOnlyFolder&, const fs::path& file) {
+         signal(SIGXFSZ, SIG_IGN);
+         rlimit lim{};
+         getrlimit(RLIMIT_FSIZE, &lim);
+         lim.rlim_cur = fs::file_size(file) / 2;
+         setrlimit(RLIMIT_FSIZE, &lim);
+         return true;
+     }},
+};
+
+void PrintTo(const SaveFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveFailureTest : public ReadOnlyFolderTest, public ::testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(SaveFailureTest, EndsWithTheMessageAndLeavesTheFileAsItWas) {
+    const std::string before = RecordsBytes({r1, r2, r3});
+    WriteFile("KOVANTIS.bin", before);
+    const std::set<std::string> entriesBefore = Entries();
+    ReadOnlyFolder folder(dir);
+    bool applied = false;
+    auto restore = [&] {
+        folder.Undo();
+        rlimit lim{};
+        getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = lim.rlim_max;
+        setrlimit(RLIMIT_FSIZE, &lim);
+        signal(SIGXFSZ, SIG_DFL);
+    };
+    ui.Then([&](HeadlessBackend& b) {
+        applied = GetParam().breakIt(folder, dir / "KOVANTIS.bin");
+        if (applied) b.RightClickRow(IDC_ITEM_LIST, 1);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        if (!applied) return;
+        b.Answer(IDOK);
+        b.Click(IDOK);
+    });
+    RunApp();
+    restore();
+    if (!applied) GTEST_SKIP() << "this machine cannot make a folder refuse new files";
+    ASSERT_EQ(ui.messageBoxes.size(), 2u);
+    EXPECT_EQ(ui.messageBoxes[1].TextUtf8(), "管理ファイルをライトオープンできませんでした。");
+    EXPECT_EQ(ui.messageBoxes[1].CaptionUtf8(), "システムエラー");
+    EXPECT_EQ(ui.messageBoxes[1].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(mainWindow->endResult, IDCANCEL);
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), before);
+    EXPECT_EQ(Entries(), entriesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, SaveFailureTest, ::testing::ValuesIn(kSaveFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,10 +2,13 @@
 // changed by the radios and the MAX box, written back at shutdown.
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/odd_files.h"
 #include "tests/support/program_fixture.h"
 
 using namespace testing_support;
@@ -266,6 +269,53 @@ TEST_F(RunOptionsTest, RefusedSecondInstanceLeavesTheSettingsFileUntouched) {
     platform::CloseNamedMutex(held);
     ASSERT_EQ(ui.messageBoxes.size(), 1u);
     EXPECT_EQ(ReadFile("KOVANTIS.ini"), kept);
+}
+
+// A settings file that is not a regular file reads as missing, and shutdown
+// leaves it as it is: a FIFO held the start at its open, a link to /dev/zero
+// made it read without end.
+TEST_F(RunOptionsTest, SettingsFileThatIsNotRegularReadsAsMissingAndIsNeverWritten) {
+    for (const OddFile& odd : OddFiles()) {
+        SCOPED_TRACE(odd.name);
+        const fs::path file = dir / "KOVANTIS.ini";
+        for (const fs::path& p : {file, fs::path(file.string() + ".fifo")}) fs::remove_all(p);
+        odd.make(file);
+        const fs::file_type type = fs::symlink_status(file).type();
+        ui.Then([&](HeadlessBackend& b) {
+            EXPECT_EQ(MainDlg()->RunMode, 0);
+            EXPECT_TRUE(AutoControlsVisible(b.Main(), false));
+            EXPECT_EQ(b.Main()->controls.at(IDC_RANGE).text, "");
+            b.Type(IDC_RANGE, "30");
+            b.Close();
+        });
+        RunApp();
+        EXPECT_TRUE(ui.messageBoxes.empty());
+        EXPECT_FALSE(ui.scriptExhausted);
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        if (fs::exists(fs::symlink_status(file.string() + ".fifo"))) {
+            EXPECT_TRUE(fs::is_fifo(file.string() + ".fifo"));
+        }
+    }
+}
+
+TEST_F(RunOptionsTest, SettingsFileLinkedToARegularFileIsReadAndWrittenThroughTheLink) {
+    fs::create_directory(dir.parent_path() / "shared");
+    const fs::path target = dir.parent_path() / "shared" / "settings.ini";
+    {
+        const std::string stored = Written("0", "", "", "0", "1", "40");
+        std::ofstream(target, std::ios::binary).write(stored.data(), static_cast<std::streamsize>(stored.size()));
+    }
+    fs::create_symlink(target, dir / "KOVANTIS.ini");
+    ui.Then([](HeadlessBackend& b) {
+        EXPECT_EQ(b.Main()->controls.at(IDC_RANGE).text, "40");
+        EXPECT_EQ(b.Main()->controls.at(IDC_SEARCH_MAX).check, 1);
+        b.Click(IDC_SEARCH_MAX);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_TRUE(fs::is_symlink(dir / "KOVANTIS.ini"));
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"), Written("0", "", "", "0", "0", "40"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(RunOptionsTest, EndAfterTheItemFileFailedStillWritesTheOptions) {

@@ -1,10 +1,15 @@
 // Start-up and shutdown of the whole application on the headless backend.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 
+#include "tests/support/odd_files.h"
 #include "tests/support/program_fixture.h"
 
 using namespace testing_support;
@@ -89,8 +94,13 @@ TEST_F(StartupTest, TextWithoutTerminatorIsNeverReadPastItsField) {
     EXPECT_EQ(rows[0][2], "u");
 }
 
-TEST_F(StartupTest, UnopenableItemFileEndsWithSystemError) {
-    fs::create_directory(dir / "KOVANTIS.bin");  // a directory is not an openable file
+// Only a regular file is an item file.
+class UnopenableItemFileTest : public ProgramFixture, public ::testing::WithParamInterface<OddFile> {};
+
+TEST_P(UnopenableItemFileTest, EndsWithSystemErrorAndLeavesItAlone) {
+    const fs::path file = dir / "KOVANTIS.bin";
+    GetParam().make(file);
+    const fs::file_type before = fs::symlink_status(file).type();
     RunApp();
     ASSERT_EQ(ui.messageBoxes.size(), 1u);
     EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "管理ファイルをオープンできません。");
@@ -98,6 +108,24 @@ TEST_F(StartupTest, UnopenableItemFileEndsWithSystemError) {
     EXPECT_EQ(ui.messageBoxes[0].type, MB_OK | MB_ICONERROR);
     EXPECT_EQ(mainWindow->endResult, IDCANCEL);
     EXPECT_TRUE(mainWindow->destroyed);
+    EXPECT_EQ(fs::symlink_status(file).type(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, UnopenableItemFileTest, ::testing::ValuesIn(OddFiles()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, ItemFileLinkedToARegularFileIsThatFile) {
+    fs::create_directory(dir / "data");
+    const std::string bytes = RecordsBytes({MakeRecord(1, 1, "一", "http://a.example/", "k1")});
+    WriteFile("data/items.bin", bytes);
+    fs::create_symlink("data/items.bin", dir / "KOVANTIS.bin");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    auto rows = RowsUtf8(mainWindow);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "一");
+    EXPECT_TRUE(fs::is_symlink(dir / "KOVANTIS.bin"));
 }
 
 TEST_F(StartupTest, MissingInternetLibraryEndsWithErrorNamingIt) {
@@ -128,6 +156,87 @@ TEST_F(StartupTest, SecondInstanceIsRefusedWhileTheFirstHoldsTheGuard) {
     platform::CloseNamedMutex(other);
     platform::ReleaseNamedMutex(held);
     platform::CloseNamedMutex(held);
+}
+
+// Another program, under another login, runs on the same folder: this one
+// says so and ends before it reads the settings it would write back or
+// touches any file of the folder.
+TEST_F(StartupTest, FolderHeldByAnotherProgramIsRefusedAndLeftAlone) {
+    const std::string settings = S("[実行]\r\n方法=0\r\n検索範囲=30\r\n");
+    WriteFile("KOVANTIS.ini", settings);
+    WriteFile("KOVANTIS.bin.kovantis-tmp-Ab12Cd", "the holder's save under way");
+    int held = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    RunApp();
+    close(held);
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "Kovantisを既に起動済です。");
+    EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "二重起動エラー");
+    EXPECT_EQ(ui.messageBoxes[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(mainWindow->endResult, IDCANCEL);
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"), settings);
+    EXPECT_FALSE(Exists("KOVANTIS.bin"));
+    EXPECT_EQ(ReadFile("KOVANTIS.bin.kovantis-tmp-Ab12Cd"), "the holder's save under way");
+    // The refused program gave back its login's guard.
+    platform::NamedMutex* guard = nullptr;
+    EXPECT_EQ(platform::CreateNamedMutex("KOVANTIS_Quellbarrow_App", &guard), platform::MutexResult::Created);
+    platform::ReleaseNamedMutex(guard);
+    platform::CloseNamedMutex(guard);
+}
+
+// What a killed write left behind has a shape no user file has; start-up
+// removes exactly those files, and only regular files among them.
+TEST_F(StartupTest, RemovesLeftoverTemporaryFilesAndNothingElse) {
+    enum Kind { File, Directory, Link, Fifo };
+    struct Entry {
+        const char* name;
+        Kind kind;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {"KOVANTIS.bin.kovantis-tmp-Ab3dE9", File, true},
+        {"KOVANTIS.ini.kovantis-tmp-000000", File, true},
+        {"20260101_y.csv.kovantis-tmp-xyzXYZ", File, true},
+        {"KOVANTIS.bin.Ab3dE9", File, false},  // the shape of earlier versions
+        {"KOVANTIS.bin.kovantis-tmp-Ab3dE", File, false},
+        {"KOVANTIS.bin.kovantis-tmp-Ab3dE9x", File, false},
+        {"KOVANTIS.bin.kovantis-tmp-Ab3d-9", File, false},
+        {".kovantis-tmp-Ab3dE9", File, false},
+        {"notes.kovantis-tmp-AAAAAA.txt", File, false},
+        {"folder.kovantis-tmp-AAAAAA", Directory, false},
+        {"link.kovantis-tmp-BBBBBB", Link, false},
+        {"fifo.kovantis-tmp-CCCCCC", Fifo, false},
+    };
+    fs::create_directory(dir.parent_path() / "elsewhere");
+    const fs::path target = dir.parent_path() / "elsewhere" / "KOVANTIS.bin.kovantis-tmp-EEEEEE";
+    std::ofstream(target) << "a user's file";
+    for (const Entry& e : entries) {
+        const fs::path path = dir / e.name;
+        switch (e.kind) {
+            case File:
+                WriteFile(e.name, "x");
+                break;
+            case Directory:
+                fs::create_directory(path);
+                break;
+            case Link:
+                fs::create_symlink(target, path);
+                break;
+            case Fifo:
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+                break;
+        }
+    }
+    fs::create_directory(dir / "sub");
+    WriteFile("sub/KOVANTIS.bin.kovantis-tmp-DDDDDD", "x");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    for (const Entry& e : entries) EXPECT_EQ(fs::exists(fs::symlink_status(dir / e.name)), !e.removed) << e.name;
+    EXPECT_TRUE(Exists("sub/KOVANTIS.bin.kovantis-tmp-DDDDDD"));
+    EXPECT_TRUE(fs::is_regular_file(target));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.kovantis-tmp-BBBBBB"));
 }
 
 TEST_F(StartupTest, EscapeAndEnterDoNotEndTheMainWindow) {
@@ -179,17 +288,29 @@ TEST_F(StartupTest, MinimisedWindowPaintsTheIconCentred) {
 
 namespace {
 
-class TwoProcessTest : public ProgramFixture {};
+// A second process runs the application on the same folder, under the same
+// login (sharing the guard's runtime folder) or under another (a runtime
+// folder of its own), and this process is refused until that one dies, even
+// by SIGKILL: the kernel gives back both the guard and the folder's lock.
+struct OtherProcessCase {
+    const char* name;
+    bool ownRuntimeDir;
+};
 
-// A second process runs the application on the same session and holds the
-// guard; this process is refused until that one dies, even by SIGKILL.
-TEST_F(TwoProcessTest, GuardHeldByAnotherProcessRefusesUntilItIsKilled) {
+void PrintTo(const OtherProcessCase& c, std::ostream* os) { *os << c.name; }
+
+class TwoProcessTest : public ProgramFixture, public ::testing::WithParamInterface<OtherProcessCase> {};
+
+TEST_P(TwoProcessTest, HolderRefusesOthersUntilItIsKilled) {
+    const fs::path otherRuntime = dir.parent_path() / ".runtime-other";
+    fs::create_directory(otherRuntime);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
+        if (GetParam().ownRuntimeDir) setenv("XDG_RUNTIME_DIR", otherRuntime.c_str(), 1);
         HeadlessBackend childUi;
         platform::SetBackend(&childUi);
         childUi.Then([&](HeadlessBackend&) {
@@ -209,6 +330,7 @@ TEST_F(TwoProcessTest, GuardHeldByAnotherProcessRefusesUntilItIsKilled) {
     ASSERT_EQ(ui.messageBoxes.size(), 1u);
     EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "Kovantisを既に起動済です。");
     EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "二重起動エラー");
+    EXPECT_FALSE(Exists("KOVANTIS.ini"));
 
     kill(child, SIGKILL);
     int status = 0;
@@ -223,5 +345,9 @@ TEST_F(TwoProcessTest, GuardHeldByAnotherProcessRefusesUntilItIsKilled) {
     EXPECT_TRUE(second.messageBoxes.empty());
     EXPECT_FALSE(second.scriptExhausted);
 }
+
+INSTANTIATE_TEST_SUITE_P(Startup, TwoProcessTest,
+                         ::testing::Values(OtherProcessCase{"SameLogin", false}, OtherProcessCase{"OtherLogin", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

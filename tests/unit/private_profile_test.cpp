@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <utility>
+
+#include "tests/support/odd_files.h"
 
 namespace {
 
@@ -52,6 +56,10 @@ TEST(ProfileValueTest, FindsValuesAsTheProfileReadsThem) {
         {"second byte never case-folded", std::string("[s]\n") + kKataA + "=1\n", "s", kKataSmall, std::nullopt},
         {"']' as second byte of a section name", "[x\x83\x5Dy]\nk=1\n", "x\x83\x5Dy", "k", "1"},
         {"value bytes kept", "[s]\nk=\x83\x5C\x95\x5C\n", "s", "k", "\x83\x5C\x95\x5C"},
+        {"runs of CR and LF are empty lines", "\r\r\n\n\r[s]\n\r\r\nk=v\r\r", "s", "k", "v"},
+        {"header after blanks", "  \t[s]\nk=1\n", "s", "k", "1"},
+        {"name that only starts like the key", "[s]\nka=1\nk=2\n", "s", "k", "2"},
+        {"empty key name", "[s]\na=1\n  =v\n", "s", "", "v"},
     };
     for (const auto& c : cases) {
         auto got = ProfileValue(c.text, c.section, c.key);
@@ -78,6 +86,10 @@ TEST(ProfileWithValueTest, ChangesOnlyTheLineConcerned) {
         {"added after the section's last line", "[s]\r\na=1\r\n\r\n[t]\r\nb=2\r\n", "s", "k", "v",
          "[s]\r\na=1\r\nk=v\r\n\r\n[t]\r\nb=2\r\n"},
         {"added to an empty section", "[s]\n[t]\n", "s", "k", "v", "[s]\nk=v\n[t]\n"},
+        {"added after a comment ending the section", "[s]\na=1\n;c\n\n[t]\n", "s", "k", "v",
+         "[s]\na=1\n;c\nk=v\n\n[t]\n"},
+        {"added to the first section of the name", "[s]\na=1\n[t]\n[s]\nb=2\n", "s", "k", "v",
+         "[s]\na=1\nk=v\n[t]\n[s]\nb=2\n"},
         {"section added with the file's line end", "[t]\nb=2\n", "s", "k", "v", "[t]\nb=2\n[s]\nk=v\n"},
         {"replaced on a last line without line end", "[s]\r\nk=1", "s", "k", "2", "[s]\r\nk=2"},
         {"added after a last line without line end", "[s]\r\na=1", "s", "k", "v", "[s]\r\na=1\r\nk=v"},
@@ -171,6 +183,73 @@ TEST_F(PrivateProfileFileTest, ReadKeepsAtMostNMinusOneBytesOfWholeCharacters) {
     char untouched = 'x';
     EXPECT_EQ(GetPrivateProfileString("s", "ascii", "", &untouched, 0, path.c_str()), 0u);
     EXPECT_EQ(untouched, 'x');
+}
+
+// Files that are not regular files read as missing and are never written: a
+// FIFO would hold the read at its open, /dev/zero would never end it.
+TEST_F(PrivateProfileFileTest, FileThatIsNotRegularReadsAsMissingAndIsNeverWritten) {
+    for (const testing_support::OddFile& odd : testing_support::OddFiles()) {
+        SCOPED_TRACE(odd.name);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        odd.make(path);
+        const fs::file_type type = fs::symlink_status(path).type();
+        EXPECT_EQ(Get("k", 256, "dflt"), "dflt");
+        EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", path.c_str()));
+        platform::PrivateProfile profile(path.c_str());
+        profile.SetString("s", "k", "v");
+        EXPECT_FALSE(profile.Save());
+        EXPECT_EQ(fs::symlink_status(path).type(), type);
+        if (fs::exists(fs::symlink_status(path + ".fifo"))) {
+            EXPECT_TRUE(fs::is_fifo(path + ".fifo"));
+        }
+    }
+}
+
+TEST_F(PrivateProfileFileTest, LinkToARegularFileIsThatFileAndStaysALink) {
+    fs::create_directory(dir / "real");
+    const std::string target = (dir / "real" / "settings.ini").string();
+    std::ofstream(target, std::ios::binary) << "[s]\r\nk=1\r\n";
+    fs::create_symlink("real/settings.ini", path);
+    EXPECT_EQ(Get("k"), "1");
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "2", path.c_str()));
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(Read(), "[s]\r\nk=2\r\n");
+    // Written beside the file it names, and nothing left there.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+}
+
+// A session of changes saved once gives the bytes the same changes give
+// written one by one.
+TEST_F(PrivateProfileFileTest, ChangesSavedTogetherEqualTheSameChangesOneByOne) {
+    const std::optional<std::string> starts[] = {
+        std::nullopt,  // no file
+        "",
+        "[s]\r\nk=old\r\n",
+        "[t]\nb=2",  // no final line end
+        "; c\r\n[s]\r\na=1\r\n\r\n[t]\r\n[s]\r\nj=9\r\n",
+    };
+    const std::pair<const char*, const char*> changes[] = {{"k", "1"}, {"j", ""}, {"k", "2"}, {"new", "x\ry"}};
+    const std::string other = (dir / "other.ini").string();
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.value_or("<no file>"));
+        fs::remove(path);
+        fs::remove(other);
+        if (start) {
+            Write(*start);
+            std::ofstream(other, std::ios::binary) << *start;
+        }
+        platform::PrivateProfile profile(path.c_str());
+        for (const auto& [key, value] : changes) {
+            profile.SetString("s", key, value);
+            ASSERT_TRUE(WritePrivateProfileString("s", key, value, other.c_str()));
+        }
+        ASSERT_TRUE(profile.Save());
+        std::ifstream in(other, std::ios::binary);
+        std::stringstream oneByOne;
+        oneByOne << in.rdbuf();
+        EXPECT_EQ(Read(), oneByOne.str());
+    }
 }
 
 TEST_F(PrivateProfileFileTest, UnreadablePathIsNeverReplaced) {
