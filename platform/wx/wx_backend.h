@@ -3,6 +3,7 @@
 // clang-format off
 // The platform's names first: wx defines TRUE and FALSE as macros.
 #include "platform/dialog.h"
+#include "platform/edit_undo.h"
 #include "platform/tray.h"
 #include "platform/window_backend.h"
 // clang-format on
@@ -18,7 +19,6 @@
 
 class wxDataViewListCtrl;
 class wxGauge;
-class wxTaskBarIcon;
 
 namespace platform::wx {
 
@@ -156,6 +156,8 @@ private:
         int check = 0;
         WxWindow* window = nullptr;
         wxRadioButton* partner = nullptr;  // radio buttons: the hidden one checked instead
+        std::unique_ptr<EditUndo> undo;    // edit fields: what 元に戻す gives back
+        bool undoSealPending = false;
     };
     struct ListState {
         struct Column {
@@ -189,9 +191,13 @@ private:
     static void AppendListColumn(wxDataViewListCtrl* list, const ListState::Column& column);
     void FocusFirstControl();
     void ShowFirstTime();
+    bool FrameShown() const;
     void OnButton(Control& c);
     void OnRadioClicked(Control& c);
     void OnContextMenu(wxContextMenuEvent& event);
+    void ShowEditMenu(Control& c, const wxPoint& screenPos);
+    void NoteEdit(Control& c);
+    void UndoEdit(Control& c);
     void OnListMouse(int id, int button, bool doubleClick, bool release, int row);
     void DeliverTimer(UINT_PTR id);
     void PostMouseMove(int x, int y);
@@ -262,7 +268,6 @@ public:
 
     bool TrayAvailable() const;
     bool TrayNotify(WxWindow& owner, UINT op, const TrayIconRecord& record);
-    void TrayDoubleClicked();
     // Drops the tray icon of a window that goes away, and at the end.
     void RemoveTrayOf(unsigned serial);
 
@@ -270,6 +275,9 @@ public:
     void ExitFinishedLoops();
 
 private:
+    void TrayDoubleClicked();
+    void TrayLost();
+
     Dispatcher dispatch_;
     unsigned nextSerial_ = 1;
     std::map<unsigned, WxWindow*> windows_;
@@ -280,7 +288,6 @@ private:
     unsigned trayOwner_ = 0;
     UINT trayIconId_ = 0;
     UINT trayMessage_ = 0;
-    bool trayShown_ = false;
 };
 
 }  // namespace platform::wx
