@@ -54,19 +54,20 @@ ON_BN_CLICKED(IDC_SEARCH_MAX, OnSearchMax)
 END_ROUTES(CmolvarDlg)
 
 BOOL CmolvarDlg::OnInitDialog() {
-    CDialog::OnInitDialog();  // step 1
-    AddAboutMenuEntry();      // step 2
-    SetIcon(AppIcon, true);   // step 3
+    CDialog::OnInitDialog();
+    AddAboutMenuEntry();
+    SetIcon(AppIcon, true);
     SetIcon(AppIcon, false);
 
-    // Step 4: single-instance guard.
+    // One window per login: a second start hands over to the first.
     platform::MutexResult guard = platform::CreateNamedMutex(kMutexName, &SingleInstanceMutex);
     if (guard == platform::MutexResult::AlreadyExists) {
         RefuseSecondInstance();
         return FALSE;
     }
 
-    // Step 5: the internet client library, bound by name.
+    // Bound by name, so a machine without the library gets a message instead
+    // of a loader error.
     InternetLibrary = platform::LoadLibraryByName(platform::InternetLibraryName());
     if (InternetLibrary == nullptr) {
         char text[512];
@@ -76,7 +77,7 @@ BOOL CmolvarDlg::OnInitDialog() {
         return FALSE;
     }
 
-    // Step 6: ProgramDir and the file paths.
+    // Every file the tool keeps lives beside the executable.
     std::string exe = platform::ExecutablePath();
     std::size_t cut = exe.rfind(platform::kPathSeparator);
     std::string dir = cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
@@ -107,14 +108,13 @@ BOOL CmolvarDlg::OnInitDialog() {
     // killed write.
     if (ProgramDirLock != nullptr) platform::RemoveTemporaryFiles(ProgramDir);
 
-    LoadRunOptions();  // step 7
+    LoadRunOptions();
     optionsLoaded_ = true;
 
-    EnableDlgItem(IDC_STOP, false);          // step 8
-    ProgressSetRange(IDC_PROGRESS, 0, 100);  // step 9
-    SetUpItemList();                         // step 10
+    EnableDlgItem(IDC_STOP, false);
+    ProgressSetRange(IDC_PROGRESS, 0, 100);
+    SetUpItemList();
 
-    // Step 11: the item file.
     switch (PrepareManagementFile()) {
         case PrepareResult::Ready:
             break;
@@ -126,8 +126,10 @@ BOOL CmolvarDlg::OnInitDialog() {
             return FALSE;
     }
 
-    FillTrayRecord();                                                                 // step 12
-    if (RunMode == 1 && StartInTray == 1) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);  // step 13
+    FillTrayRecord();
+    // Automatic mode may start in the tray: the window goes there from a
+    // timer, once it is up.
+    if (RunMode == 1 && StartInTray == 1) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);
     return TRUE;
 }
 

@@ -31,7 +31,7 @@ public:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
-    // Members, in the order of the original class.
+    // Run options, counters and the paths of the files beside the executable.
     std::int32_t RunMode = 0;
     std::int32_t StartInTray = 0;
     std::int32_t SearchToMax = 0;

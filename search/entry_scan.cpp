@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kTextSize = 512;     // EntryText, PreviousHost, the host work text
+constexpr std::size_t kTextSize = 512;     // an entry's text, the previous host, the host work text
 constexpr std::size_t kEntryWindow = 512;  // offsets at which an entry's end may begin
 constexpr std::size_t kLineSize = 2048;
 
