@@ -4,11 +4,9 @@
 #include <cstring>
 
 #include "app/key_filter.h"
-#include "platform/codepage932.h"
 #include "platform/temporary_files.h"
+#include "res/messages.h"
 #include "res/resource.h"
-
-using platform::Sjis;
 
 platform::NamedMutex* SingleInstanceMutex = nullptr;
 platform::FolderLock* ProgramDirLock = nullptr;
@@ -71,8 +69,9 @@ BOOL CmolvarDlg::OnInitDialog() {
     InternetLibrary = platform::LoadLibraryByName(platform::InternetLibraryName());
     if (InternetLibrary == nullptr) {
         char text[512];
-        std::snprintf(text, sizeof text, "%s%s", platform::InternetLibraryName(), Sjis("が見つかりませんでした。"));
-        MessageBox(text, Sjis("エラー"), MB_OK | MB_ICONERROR);
+        std::snprintf(text, sizeof text, "%s%s", platform::InternetLibraryName(),
+                      MessageText(MessageId::InternetLibraryMissing));
+        ShowMessage(*this, MessageId::InternetLibraryMissing, text);
         EndDialog(IDCANCEL);
         return FALSE;
     }
@@ -91,7 +90,7 @@ BOOL CmolvarDlg::OnInitDialog() {
         // A path that does not fit its buffer would name another file: refuse it
         // as a file that cannot be opened.
         ProgramDir[0] = SettingsFilePath[0] = ManagementFilePath[0] = '\0';
-        MessageBox(Sjis("管理ファイルをオープンできません。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        ShowMessage(*this, MessageId::ManagementFileCannotOpen);
         EndDialog(IDCANCEL);
         return FALSE;
     }
@@ -119,7 +118,7 @@ BOOL CmolvarDlg::OnInitDialog() {
         case PrepareResult::Ready:
             break;
         case PrepareResult::CannotOpen:
-            MessageBox(Sjis("管理ファイルをオープンできません。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+            ShowMessage(*this, MessageId::ManagementFileCannotOpen);
             EndDialog(IDCANCEL);
             return FALSE;
         case PrepareResult::LoadFailed:
@@ -152,7 +151,7 @@ void CmolvarDlg::OnDestroy() {
 }
 
 void CmolvarDlg::RefuseSecondInstance() {
-    MessageBox(Sjis("Kovantisを既に起動済です。"), Sjis("二重起動エラー"), MB_OK | MB_ICONERROR);
+    ShowMessage(*this, MessageId::SecondInstance);
     EndDialog(IDCANCEL);
 }
 

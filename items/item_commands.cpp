@@ -5,15 +5,11 @@
 #include "app/cmolvar_dlg.h"
 #include "items/item_dialog.h"
 #include "items/item_record.h"
-#include "platform/codepage932.h"
 #include "platform/system_services.h"
+#include "res/messages.h"
 #include "res/resource.h"
 
-using platform::Sjis;
-
 namespace {
-
-constexpr UINT kAskOkCancel = MB_OKCANCEL | MB_DEFBUTTON2;
 
 // The number read back from a list row names a record of the store only while
 // the file has not been changed from outside; anything else addresses nothing.
@@ -48,7 +44,7 @@ void CmolvarDlg::OnNewItem() {
     record.inUse = 1;
     if (!AppendItem(record)) {
         // The file is back at its former length: the count and the list still match it.
-        MessageBox(Sjis("管理ファイルに書き込めませんでした。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        ShowMessage(*this, MessageId::ItemNotWritten);
         return;
     }
     ++ItemCount;
@@ -89,11 +85,8 @@ void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
     CopyField(title, sizeof title, dlg.record.title);
     CopyField(url, sizeof url, dlg.record.url);
     char text[1024];
-    std::snprintf(
-        text, sizeof text,
-        Sjis(" 管理No.：［%07d］\r\n 項目名  ：［%s］\r\n URL     ：［%s］\r\nを削除してよろしいでしょうか？"),
-        dlg.record.number, title, url);
-    if (MessageBox(text, Sjis("確認"), kAskOkCancel | MB_ICONQUESTION) != IDOK) return;
+    std::snprintf(text, sizeof text, MessageText(MessageId::ConfirmDeleteItem), dlg.record.number, title, url);
+    if (ShowMessage(*this, MessageId::ConfirmDeleteItem, text) != IDOK) return;
 
     std::int32_t number = dlg.record.number;
     if (!NamesStoredRecord(number, ItemCount)) return;
@@ -105,12 +98,8 @@ void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
 }
 
 void CmolvarDlg::OnDeleteAll() {
-    if (MessageBox(Sjis("項目とデータを全て削除します。\r\n全て削除してよろしいでしょうか？"), Sjis("確認"),
-                   kAskOkCancel | MB_ICONQUESTION) != IDOK)
-        return;
-    if (MessageBox(Sjis("今までのデータファイルも全て削除します。\r\n実行してよろしいでしょうか？"), Sjis("再確認"),
-                   kAskOkCancel | MB_ICONWARNING) != IDOK)
-        return;
+    if (ShowMessage(*this, MessageId::ConfirmDeleteAll) != IDOK) return;
+    if (ShowMessage(*this, MessageId::ConfirmDeleteAllAgain) != IDOK) return;
 
     ListDeleteAllItems(IDC_ITEM_LIST);
     platform::DeleteFileByPath(ManagementFilePath);
@@ -122,5 +111,5 @@ void CmolvarDlg::OnDeleteAll() {
     }
     // The store keeps its array; with no items it is never read.
     ItemCount = 0;
-    MessageBox(Sjis("全て削除しました。"), Sjis("確認"), MB_OK | MB_ICONINFORMATION);
+    ShowMessage(*this, MessageId::DeletedAll);
 }
