@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "items/item_dialog.h"
 #include "items/item_record.h"
 #include "platform/dialog.h"
 #include "platform/private_profile.h"
@@ -59,6 +60,9 @@ public:
     void OnItemListRClick(NMHDR* hdr, LRESULT* result);
     void OnDeleteAll();
     int ReadSelectedItem();
+    // Reads the selected row and shows it in the item dialog in `mode`; true,
+    // with the dialog's record in `answered`, when the user confirmed.
+    bool OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered);
 
     // Run options and settings file (app/run_options.cpp).
     void ReadSetting(const platform::PrivateProfile& settings, const char* key, char* dest, std::size_t destSize);

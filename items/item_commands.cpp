@@ -26,9 +26,8 @@ int CmolvarDlg::ReadSelectedItem() {
     char number[kItemTextSize];
     ListGetItemText(IDC_ITEM_LIST, row, 0, number, sizeof number);
     SelectedItem.number = ItemNumberFromText(number);
-    char(*fields[5])[kItemTextSize] = {&SelectedItem.title, &SelectedItem.url, &SelectedItem.keyword1,
-                                       &SelectedItem.keyword2, &SelectedItem.keyword3};
-    for (int c = 0; c < 5; ++c) ListGetItemText(IDC_ITEM_LIST, row, c + 1, *fields[c], kItemTextSize);
+    for (int c = 0; c < kItemTextFieldCount; ++c)
+        ListGetItemText(IDC_ITEM_LIST, row, c + 1, SelectedItem.*kItemTextFields[c], kItemTextSize);
     SelectedItem.inUse = 1;
     return row + 1;
 }
@@ -52,17 +51,24 @@ void CmolvarDlg::OnNewItem() {
     LoadItemList();
 }
 
-void CmolvarDlg::OnItemListDblClk(NMHDR*, LRESULT* result) {
-    *result = 0;
-    if (ReadSelectedItem() <= 0) return;
-    if (!NamesStoredRecord(SelectedItem.number, ItemCount)) return;
+bool CmolvarDlg::OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered) {
+    if (ReadSelectedItem() <= 0) return false;
+    if (!NamesStoredRecord(SelectedItem.number, ItemCount)) return false;
 
     Cdlg_sinki dlg;
-    dlg.mode = ModeEdit;
+    dlg.mode = mode;
     dlg.record = SelectedItem;
-    if (dlg.DoModal() != IDOK) return;
+    if (dlg.DoModal() != IDOK) return false;
+    answered = dlg.record;
+    return true;
+}
 
-    SelectedItem = dlg.record;
+void CmolvarDlg::OnItemListDblClk(NMHDR*, LRESULT* result) {
+    *result = 0;
+    ItemRecord edited{};
+    if (!OpenSelectedItem(ModeEdit, edited)) return;
+
+    SelectedItem = edited;
     if (!NamesStoredRecord(SelectedItem.number, ItemCount)) return;
     ItemStore[SelectedItem.number - 1] = SelectedItem;
     SaveAllItems();
@@ -72,23 +78,18 @@ void CmolvarDlg::OnItemListDblClk(NMHDR*, LRESULT* result) {
 
 void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
     *result = 0;
-    if (ReadSelectedItem() <= 0) return;
-    if (!NamesStoredRecord(SelectedItem.number, ItemCount)) return;
-
-    Cdlg_sinki dlg;
-    dlg.mode = ModeDelete;
-    dlg.record = SelectedItem;
-    if (dlg.DoModal() != IDOK) return;
+    ItemRecord shown{};
+    if (!OpenSelectedItem(ModeDelete, shown)) return;
 
     char title[kItemTextSize];
     char url[kItemTextSize];
-    CopyField(title, sizeof title, dlg.record.title);
-    CopyField(url, sizeof url, dlg.record.url);
+    CopyField(title, sizeof title, shown.title);
+    CopyField(url, sizeof url, shown.url);
     char text[1024];
-    std::snprintf(text, sizeof text, MessageText(MessageId::ConfirmDeleteItem), dlg.record.number, title, url);
+    std::snprintf(text, sizeof text, MessageText(MessageId::ConfirmDeleteItem), shown.number, title, url);
     if (ShowMessage(*this, MessageId::ConfirmDeleteItem, text) != IDOK) return;
 
-    std::int32_t number = dlg.record.number;
+    std::int32_t number = shown.number;
     if (!NamesStoredRecord(number, ItemCount)) return;
     // Only the flag changes: texts edited in the delete dialog are never stored.
     ItemStore[number - 1].inUse = 0;

@@ -60,9 +60,8 @@ int CmolvarDlg::LoadItemList() {
         char number[16];
         std::snprintf(number, sizeof number, "%07d", r.number);
         int row = ListAppendRow(IDC_ITEM_LIST, number);
-        const char(*fields[5])[kItemTextSize] = {&r.title, &r.url, &r.keyword1, &r.keyword2, &r.keyword3};
-        for (int c = 0; c < 5; ++c) {
-            CopyField(text, sizeof text, *fields[c]);
+        for (int c = 0; c < kItemTextFieldCount; ++c) {
+            CopyField(text, sizeof text, r.*kItemTextFields[c]);
             ListSetItemText(IDC_ITEM_LIST, row, c + 1, text);
         }
     }
