@@ -45,11 +45,16 @@ fuzz: deps
 	bash tools/run_fuzzers.sh $(FUZZ_SECONDS)
 
 # The unit and headless suites again under AddressSanitizer, UBSan and LeakSanitizer.
+# The sanitizer runtime of GCC 12 guesses the bounds of a dlopen'ed library's
+# (libcurl's) thread-local block from a header glibc stopped writing in 2.25;
+# where the heap happens to line up, LeakSanitizer scans a wild range at exit
+# and dies ("Tracer caught signal 11"). Those blocks are not tracked; GCC 14
+# no longer guesses.
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKOVANTIS_SANITIZE=ON -DKOVANTIS_GUI=OFF -DKOVANTIS_BENCH=OFF \
 	  -DKOVANTIS_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 

@@ -229,3 +229,22 @@ long FileSize(const char* path) {
 }
 
 }  // namespace platform
+
+namespace platform {
+CStream* FOpenTemporaryBeside(const char* path, const char* mode, std::string* tmpPath) {
+    if (path == nullptr || mode == nullptr) return nullptr;
+    const bool text = std::strcmp(mode, "w") == 0;
+    if (!text && std::strcmp(mode, "wb") != 0) return nullptr;
+    std::string tmp;
+    const int fd = CreateTemporaryBeside(path, &tmp);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "wb");
+    if (f == nullptr) {
+        close(fd);
+        unlink(tmp.c_str());
+        return nullptr;
+    }
+    if (tmpPath != nullptr) *tmpPath = tmp;
+    return new CStream{f, text};
+}
+}  // namespace platform

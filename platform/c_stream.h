@@ -63,3 +63,12 @@ namespace platform {
 // Size in bytes of a regular file, 0 when it does not exist, -1 on error.
 long FileSize(const char* path);
 }  // namespace platform
+
+#include <string>
+
+namespace platform {
+// Opens a new file "<path>.kovantis-tmp-XXXXXX" for writing in `mode` ("w" or
+// "wb"), to be moved over `path` once it is complete (MoveTemporaryOver).
+// Sets *tmpPath; null when the folder refuses the file.
+CStream* FOpenTemporaryBeside(const char* path, const char* mode, std::string* tmpPath);
+}  // namespace platform

@@ -9,8 +9,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -57,7 +60,20 @@ struct InternetSession {
     bool cut = false;
     bool stalled = false;
     long stallMs = 0;
-    Clock::time_point lastByte;
+    std::size_t stallBytes = 0;
+    Clock::time_point started;
+    // The latest arrivals, oldest first, in a ring made once per session: just
+    // enough of them to hold stallBytes bytes, so the front tells when the
+    // stallBytes-th latest byte came.
+    struct Arrival {
+        Clock::time_point at;
+        std::size_t bytes;
+    };
+    std::vector<Arrival> arrivals;
+    std::size_t arrivalFirst = 0;
+    std::size_t arrivalCount = 0;
+    std::size_t arrivalBytes = 0;
+
     void (*waitHook)(void*) = nullptr;
     void* waitContext = nullptr;
     Clock::time_point lastHook;
@@ -65,10 +81,32 @@ struct InternetSession {
 
 namespace {
 
+void NoteArrival(InternetSession* s, std::size_t n) {
+    if (n == 0 || s->stallBytes == 0) return;
+    const std::size_t slots = s->arrivals.size();
+    // Entries hold a byte at least, and the front is dropped while the rest
+    // holds stallBytes: so at most stallBytes + 1 entries are ever kept.
+    s->arrivals[(s->arrivalFirst + s->arrivalCount) % slots] = {Clock::now(), n};
+    ++s->arrivalCount;
+    s->arrivalBytes += n;
+    while (s->arrivalCount > 1 && s->arrivalBytes - s->arrivals[s->arrivalFirst].bytes >= s->stallBytes) {
+        s->arrivalBytes -= s->arrivals[s->arrivalFirst].bytes;
+        s->arrivalFirst = (s->arrivalFirst + 1) % slots;
+        --s->arrivalCount;
+    }
+}
+
+// True when fewer than stallBytes bytes came in the last stallMs.
+bool Stalled(const InternetSession* s, Clock::time_point now) {
+    if (s->stallBytes == 0) return false;
+    const Clock::time_point since = s->arrivalBytes >= s->stallBytes ? s->arrivals[s->arrivalFirst].at : s->started;
+    return now - since >= std::chrono::milliseconds(s->stallMs);
+}
+
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* s = static_cast<InternetSession*>(user);
     const std::size_t n = size * count;
-    s->lastByte = Clock::now();
+    NoteArrival(s, n);
     const std::size_t room = s->capacity - s->length;
     if (n > room) {
         // Keep what fits and end the transfer: the rest would only be dropped.
@@ -83,12 +121,12 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
 }
 
 std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {
-    static_cast<InternetSession*>(user)->lastByte = Clock::now();
+    NoteArrival(static_cast<InternetSession*>(user), size * count);
     return size * count;
 }
 
 // Called by the library at least about once a second while a transfer waits;
-// its own low-speed limit averages over seconds and would let a stall run on.
+// its own low-speed limit averages over seconds and would let a trickle run on.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* s = static_cast<InternetSession*>(user);
     const auto now = Clock::now();
@@ -96,8 +134,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         s->lastHook = now;
         s->waitHook(s->waitContext);
     }
-    const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - s->lastByte).count();
-    if (quiet < s->stallMs) return 0;
+    if (!Stalled(s, now)) return 0;
     s->stalled = true;
     return 1;
 }
@@ -117,6 +154,21 @@ bool RestrictToHttp(InternetSession* s) {
     return SetLong(s, CURLOPT_PROTOCOLS, mask) && SetLong(s, CURLOPT_REDIR_PROTOCOLS, mask);
 }
 
+// The library takes the proxy of each scheme from its own variable, so with
+// only http_proxy set a redirect to https would leave the proxy. A desktop's
+// proxy setting carries both: unless the environment names a proxy for https,
+// the http one is named for every request (it then tunnels https with CONNECT).
+// The library still honours no_proxy.
+bool UseHttpProxyForHttps(InternetSession* s) {
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    const char* http = std::getenv("http_proxy");
+    if (http == nullptr || *http == '\0') return true;
+    return SetPointer(s, CURLOPT_PROXY, http);
+}
+
 bool Configure(InternetSession* s, const char* userAgent) {
     using WriteFn = std::size_t (*)(char*, std::size_t, std::size_t, void*);
     using ProgressFn = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
@@ -132,7 +184,7 @@ bool Configure(InternetSession* s, const char* userAgent) {
            SetPointer(s, CURLOPT_HEADERDATA, s) &&
            s->fn.easySetopt(s->easy, CURLOPT_XFERINFOFUNCTION, progress) == CURLE_OK &&
            SetPointer(s, CURLOPT_XFERINFODATA, s) && SetLong(s, CURLOPT_NOPROGRESS, 0L) &&
-           SetPointer(s, CURLOPT_ERRORBUFFER, s->errorBuffer);
+           SetPointer(s, CURLOPT_ERRORBUFFER, s->errorBuffer) && UseHttpProxyForHttps(s);
 }
 
 InternetError Classify(CURLcode code) {
@@ -185,6 +237,9 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     s->cut = false;
     s->stalled = false;
     s->stallMs = limits.stallMs;
+    s->stallBytes = limits.stallBytes;
+    if (s->arrivals.size() != limits.stallBytes + 1) s->arrivals.assign(limits.stallBytes + 1, {});
+    s->arrivalFirst = s->arrivalCount = s->arrivalBytes = 0;
     s->errorBuffer[0] = '\0';
 
     CURLcode code = CURLE_OK;
@@ -192,7 +247,7 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
         !SetLong(s, CURLOPT_TIMEOUT_MS, limits.totalMs)) {
         code = CURLE_BAD_FUNCTION_ARGUMENT;
     } else {
-        s->lastByte = Clock::now();
+        s->started = Clock::now();
         code = s->fn.easyPerform(s->easy);
         long status = 0;
         if (s->fn.easyGetinfo(s->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) result->httpStatus = status;
@@ -203,7 +258,8 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     if (s->cut && code == CURLE_WRITE_ERROR) code = CURLE_OK;  // our own stop, not the network's
     if (s->stalled) {
         result->error = InternetError::Timeout;
-        std::snprintf(s->errorBuffer, sizeof s->errorBuffer, "No data received for %ld ms", limits.stallMs);
+        std::snprintf(s->errorBuffer, sizeof s->errorBuffer, "Fewer than %zu bytes received in %ld ms",
+                      limits.stallBytes, limits.stallMs);
     } else {
         result->error = Classify(code);
     }

@@ -4,8 +4,9 @@
 //
 // A session keeps its connections open between requests and its cookies in
 // memory, takes the proxy from the environment (http_proxy) as the system's
-// proxy setting, follows redirects for http and https only, uses no cache and
-// adds no request header of its own beyond the user agent.
+// proxy setting, for http and https alike unless https_proxy names another one
+// (no_proxy is honoured), follows redirects for http and https only, uses no
+// cache and adds no request header of its own beyond the user agent.
 #pragma once
 #include <cstddef>
 
@@ -23,9 +24,10 @@ enum class InternetError {
 };
 
 struct InternetLimits {
-    long connectMs;  // name resolution and TCP connect
-    long stallMs;    // no byte received for this long
-    long totalMs;    // the whole transfer, redirects included
+    long connectMs;          // name resolution and TCP connect
+    long stallMs;            // a transfer ends when fewer than stallBytes bytes
+    std::size_t stallBytes;  // arrive in any stallMs (0: never)
+    long totalMs;            // the whole transfer, redirects included
 };
 
 struct InternetResult {

@@ -3,6 +3,9 @@
 // costs no allocation of ours.
 #include "search/page_fetch.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/internet_client.h"
 
 namespace {
@@ -34,7 +37,18 @@ struct RequestHandle {
 struct InternetHandle {
     platform::InternetSession* session = nullptr;
     RequestHandle request;
+    bool engineTimed = false;
+    std::chrono::steady_clock::time_point engineStart;
 };
+
+namespace {
+
+long EngineElapsedMs(const InternetHandle* internet) {
+    const auto elapsed = std::chrono::steady_clock::now() - internet->engineStart;
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+}  // namespace
 
 char* PageBuffer() {
     // Static storage: zero at start, there for the whole life of the program.
@@ -47,7 +61,9 @@ void SetFetchTimeouts(const FetchTimeouts& timeouts) { gTimeouts = timeouts; }
 InternetHandle* OpenInternet(platform::LibraryHandle library) {
     platform::InternetSession* session = platform::InternetOpen(library, kUserAgent);
     if (session == nullptr) return nullptr;
-    return new InternetHandle{session, {}};
+    auto* internet = new InternetHandle;
+    internet->session = session;
+    return internet;
 }
 
 RequestHandle* FetchPage(InternetHandle* internet, const char* url, FetchOutcome* outcome) {
@@ -61,7 +77,12 @@ RequestHandle* FetchPage(InternetHandle* internet, const char* url, FetchOutcome
         out.reason = "the internet client library could not be used";
         return nullptr;
     }
-    const platform::InternetLimits limits{gTimeouts.connectMs, gTimeouts.stallMs, gTimeouts.totalMs};
+    long totalMs = gTimeouts.totalMs;
+    if (internet->engineTimed) {
+        // At least a millisecond: the library takes 0 for no limit at all.
+        totalMs = std::max(1L, std::min(totalMs, gTimeouts.engineMs - EngineElapsedMs(internet)));
+    }
+    const platform::InternetLimits limits{gTimeouts.connectMs, gTimeouts.stallMs, gTimeouts.stallBytes, totalMs};
     platform::InternetResult result;
     // One byte is kept back for the terminator.
     platform::InternetFetch(internet->session, url, limits, page, kPageBufferSize - 1, &result);
@@ -83,6 +104,16 @@ void CloseInternet(InternetHandle* internet) {
     if (internet == nullptr) return;
     platform::InternetClose(internet->session);
     delete internet;
+}
+
+void StartEngineTime(InternetHandle* internet) {
+    if (internet == nullptr) return;
+    internet->engineTimed = true;
+    internet->engineStart = std::chrono::steady_clock::now();
+}
+
+bool EngineTimeIsUp(const InternetHandle* internet) {
+    return internet != nullptr && internet->engineTimed && EngineElapsedMs(internet) >= gTimeouts.engineMs;
 }
 
 void SetFetchWaitHook(InternetHandle* internet, void (*hook)(void* context), void* context) {

@@ -15,7 +15,7 @@ char* PageBuffer();
 enum class FetchError {
     None,
     CannotConnect,  // host not resolved, connection refused
-    Timeout,        // connect, stall or whole-page limit reached
+    Timeout,        // connect, stall, whole-page or engine limit reached
     Other,          // any other transport error
 };
 
@@ -29,8 +29,10 @@ struct FetchOutcome {
 
 struct FetchTimeouts {
     long connectMs = 10'000;
-    long stallMs = 15'000;  // no byte for this long
-    long totalMs = 60'000;  // whole page
+    long stallMs = 15'000;          // a page ends when fewer than stallBytes bytes
+    std::size_t stallBytes = 1024;  // arrive in any stallMs
+    long totalMs = 60'000;          // whole page
+    long engineMs = 120'000;        // all pages of one engine
 };
 // Tests shorten the limits.
 void SetFetchTimeouts(const FetchTimeouts& timeouts);
@@ -45,6 +47,12 @@ InternetHandle* OpenInternet(platform::LibraryHandle library);
 RequestHandle* FetchPage(InternetHandle* internet, const char* url, FetchOutcome* outcome);
 void CloseRequest(RequestHandle* request);
 void CloseInternet(InternetHandle* internet);
+// Starts the clock of one engine's search: the pages fetched from now on share
+// FetchTimeouts::engineMs, and a page still under way when it runs out ends as
+// a timeout.
+void StartEngineTime(InternetHandle* internet);
+// True once the engine's time has run out: no further page is to be asked for.
+bool EngineTimeIsUp(const InternetHandle* internet);
 // While a page of this run waits or transfers, `hook` is called now and then
 // (so the window can repaint). Null: none.
 void SetFetchWaitHook(InternetHandle* internet, void (*hook)(void* context), void* context);

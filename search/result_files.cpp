@@ -3,13 +3,62 @@
 #include <cstdio>
 
 #include "platform/system_services.h"
+#include "platform/temporary_files.h"
 
-std::string ResultCsvPath(const char* programDir, std::int64_t runDate, Engine engine) {
+namespace {
+
+std::string DatedPath(const char* programDir, std::int64_t runDate, const char* yahooFormat, const char* googleFormat,
+                      Engine engine) {
     platform::LocalDate d = platform::LocalDateOf(runDate);
     char path[2048];
-    const char* format = EngineRowOf(engine).resultFileLetter == 'g' ? "%s%04d%02d%02d_g.csv" : "%s%04d%02d%02d_y.csv";
+    const char* format = EngineRowOf(engine).resultFileLetter == 'g' ? googleFormat : yahooFormat;
     std::snprintf(path, sizeof path, format, programDir, d.year, d.month, d.day);
     return path;
 }
 
-platform::CStream* OpenResultCsv(const std::string& path) { return platform::FOpen(path.c_str(), "w"); }
+}  // namespace
+
+std::string ResultCsvPath(const char* programDir, std::int64_t runDate, Engine engine) {
+    return DatedPath(programDir, runDate, "%s%04d%02d%02d_y.csv", "%s%04d%02d%02d_g.csv", engine);
+}
+
+std::string PartialResultCsvPath(const char* programDir, std::int64_t runDate, Engine engine) {
+    return DatedPath(programDir, runDate, "%s%04d%02d%02d_y_partial.csv", "%s%04d%02d%02d_g_partial.csv", engine);
+}
+
+ResultCsv OpenResultCsv(const std::string& dayPath, const std::string& partialPath) {
+    ResultCsv file;
+    file.dayPath = dayPath;
+    file.partialPath = partialPath;
+    file.stream = platform::FOpenTemporaryBeside(dayPath.c_str(), "w", &file.tmpPath);
+    if (file.stream == nullptr) {
+        file.tmpPath.clear();
+        file.stream = platform::FOpen(dayPath.c_str(), "w");
+    }
+    return file;
+}
+
+ResultCsvEnd CloseResultCsv(ResultCsv& file, bool incomplete) {
+    ResultCsvEnd end;
+    end.path = file.dayPath;
+    if (file.stream == nullptr) return end;
+    if (file.tmpPath.empty()) {
+        // Written in place: a file whose buffered lines could not be written is as lost as one never made.
+        end.written = platform::FClose(file.stream) == 0;
+        file.stream = nullptr;
+        return end;
+    }
+    // Forced to the disk before the rename, so that no crash can leave the name on a file without its lines.
+    bool ok = platform::FSync(file.stream);
+    if (platform::FClose(file.stream) != 0) ok = false;
+    file.stream = nullptr;
+    if (incomplete && platform::FileSize(file.dayPath.c_str()) > 0) {
+        end.keptPrevious = true;
+        end.path = file.partialPath;
+    }
+    if (ok) ok = platform::MoveTemporaryOver(file.tmpPath, end.path);
+    if (!ok) platform::DeleteFileByPath(file.tmpPath.c_str());
+    end.written = ok;
+    file.tmpPath.clear();
+    return end;
+}

@@ -1,4 +1,7 @@
 // The dated result files of a run: one per engine and day, beside the program.
+// The lines are written under a temporary name beside the day's file and moved
+// over it when the engine's run ends, so a run that fails or is killed midway
+// never costs the day's earlier results.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,5 +11,32 @@
 
 // ProgramDir + YYYYMMDD (local date of runDate) + "_y.csv" / "_g.csv".
 std::string ResultCsvPath(const char* programDir, std::int64_t runDate, Engine engine);
-// Created, or emptied when it exists; text mode, so every line ends with CR LF.
-platform::CStream* OpenResultCsv(const std::string& path);
+// The same day and engine + "_partial.csv": where an incomplete run's lines go
+// when the day's file already holds results.
+std::string PartialResultCsvPath(const char* programDir, std::int64_t runDate, Engine engine);
+
+// One engine's result file while the run writes it.
+struct ResultCsv {
+    platform::CStream* stream = nullptr;  // text mode: every line ends with CR LF; null: not created
+    std::string dayPath;
+    std::string partialPath;
+    std::string tmpPath;  // empty when the day's file itself is being written
+};
+
+// Opens the file's lines for writing: a new temporary file beside the day's
+// file, or, when the folder refuses one, the day's file itself (created, or
+// emptied when it exists).
+ResultCsv OpenResultCsv(const std::string& dayPath, const std::string& partialPath);
+
+struct ResultCsvEnd {
+    bool written = false;       // the lines are complete under `path`
+    bool keptPrevious = false;  // the day's file was left as it was; the lines are in the partial file
+    std::string path;           // where the lines went, or were meant to go
+};
+
+// Closes the file and gives the lines their name. `incomplete`: the engine
+// could not fetch every page it asked for; then a day's file that already holds
+// results is kept and the lines take the partial name (replacing an earlier
+// partial file). Otherwise they take the day's name. On failure the temporary
+// file is removed and the day's file keeps its bytes.
+ResultCsvEnd CloseResultCsv(ResultCsv& file, bool incomplete);

@@ -50,6 +50,9 @@ const char* CauseText(const FetchOutcome& outcome, char* buffer, std::size_t siz
     return buffer;
 }
 
+// Paths are file-system bytes; a message shows them in the program's text.
+std::string ShownPath(const std::string& path) { return platform::cp932::FromUtf8(path); }
+
 bool PageFailed(const FetchOutcome& outcome) {
     if (outcome.error != FetchError::None) return true;
     return outcome.httpStatus != 0 && (outcome.httpStatus < 200 || outcome.httpStatus > 299);
@@ -110,6 +113,9 @@ int CmolvarDlg::RunRankSearch() {
     // The window keeps painting while a page transfers; input waits for the run's end.
     SetFetchWaitHook(
         internet, [](void* self) { static_cast<CmolvarDlg*>(self)->PaintPending(); }, this);
+    auto reportFileProblem = [this](const std::string& path) {
+        LastRunReport.problems.push_back(std::string(Sjis("結果ファイルを作成できません：")) + ShownPath(path));
+    };
     for (int e = 0; e < kEngineCount; ++e) {
         const Engine engine = static_cast<Engine>(e);
         const EngineRow& row = EngineRowOf(engine);
@@ -118,24 +124,25 @@ int CmolvarDlg::RunRankSearch() {
         ResultCounter = 0;
         int pageOffset = 0;
         std::int32_t foundRank = 0;
-        platform::CStream* csv = nullptr;
-        const std::string csvPath = ResultCsvPath(ProgramDir, RunDate, engine);
-        // Paths are file-system bytes; the message shows them in the program's text.
-        auto reportFileProblem = [&] {
-            LastRunReport.problems.push_back(std::string(Sjis("結果ファイルを作成できません：")) +
-                                             platform::cp932::FromUtf8(csvPath));
-        };
+        // A page that failed before the item was found left entries uncounted,
+        // so the rank counted after it may be too small.
+        bool earlierPageFailed = false;
+        bool rankUnsure = false;
+        ResultCsv csv;
+        StartEngineTime(internet);
 
-        do {
+        for (;;) {
             const std::string url = BuildQueryUrl(engine, pageOffset, keywords);
             if (pageOffset == 0) {
-                csv = OpenResultCsv(csvPath);
-                if (csv == nullptr) reportFileProblem();
+                csv = OpenResultCsv(ResultCsvPath(ProgramDir, RunDate, engine),
+                                    PartialResultCsvPath(ProgramDir, RunDate, engine));
+                if (csv.stream == nullptr) reportFileProblem(csv.dayPath);
             }
 
             FetchOutcome outcome;
             RequestHandle* request = FetchPage(internet, url.c_str(), &outcome);
-            if (PageFailed(outcome)) {
+            const bool pageFailed = PageFailed(outcome);
+            if (pageFailed) {
                 char cause[64];
                 char line[512];
                 std::snprintf(line, sizeof line, "%s %d%s%d%s%s", row.displayName, pageOffset + 1, Sjis("～"),
@@ -159,7 +166,10 @@ int CmolvarDlg::RunRankSearch() {
                     ListSetItemText(IDC_ITEM_LIST, 0, kTotalColumn[e], total.digits);
                 }
             }
-            ScanResultHosts(engine, text, length, csv, itemUrl, ResultCounter, foundRank);
+            const bool foundBefore = foundRank != 0;
+            ScanResultHosts(engine, text, length, csv.stream, itemUrl, ResultCounter, foundRank);
+            if (!foundBefore && foundRank != 0) rankUnsure = earlierPageFailed;
+            if (pageFailed) earlierPageFailed = true;
             ReleaseText(pageText);
             CloseRequest(request);
 
@@ -172,19 +182,38 @@ int CmolvarDlg::RunRankSearch() {
             }
             ProgressSetPos(IDC_PROGRESS, position);
             PaintPending();
-        } while (pageOffset < TotalHits && pageOffset < kMaxResults && (SearchToMax || pageOffset < SearchRange));
+            if (!(pageOffset < TotalHits && pageOffset < kMaxResults && (SearchToMax || pageOffset < SearchRange)))
+                break;
+            if (EngineTimeIsUp(internet)) {
+                char line[512];
+                std::snprintf(line, sizeof line, "%s %d%s", row.displayName, pageOffset + 1,
+                              Sjis("件目以降：時間切れのため検索しませんでした"));
+                LastRunReport.problems.push_back(line);
+                // The pages left out may hold the item: "-" would claim it is not there.
+                LastRunReport.engineHadFailedPage[e] = true;
+                break;
+            }
+        }
 
         ItemStore[target].lastRank[e] = foundRank;
         char rank[32];
         if (foundRank != 0) {
-            std::snprintf(rank, sizeof rank, "%d", foundRank);
+            std::snprintf(rank, sizeof rank, rankUnsure ? "%d?" : "%d", foundRank);
         } else {
             // "-" would claim the item is not in the range, which a failed page left unchecked.
             std::snprintf(rank, sizeof rank, "%s", LastRunReport.engineHadFailedPage[e] ? Sjis("エラー") : "-");
         }
         ListSetItemText(IDC_ITEM_LIST, 0, kRankColumn[e], rank);
-        // A file whose buffered lines could not be written is as lost as one never made.
-        if (csv != nullptr && platform::FClose(csv) != 0) reportFileProblem();
+
+        if (csv.stream == nullptr) continue;  // already reported
+        const ResultCsvEnd end = CloseResultCsv(csv, LastRunReport.engineHadFailedPage[e]);
+        if (!end.written) {
+            reportFileProblem(end.path);
+        } else if (end.keptPrevious) {
+            LastRunReport.problems.push_back(std::string(Sjis("前回の結果ファイルを残しました：")) +
+                                             ShownPath(csv.dayPath) + Sjis("（今回の結果：") + ShownPath(end.path) +
+                                             Sjis("）"));
+        }
     }
     CloseInternet(internet);
     ProgressSetPos(IDC_PROGRESS, 100);

@@ -247,14 +247,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         step = int(throttle.get("bytes", route.get("chunkSize", 65536)))
         pause = throttle.get("intervalMs", 0) / 1000.0
 
-        sent = 0
-        while sent < limit:
-            piece = body[sent:min(limit, sent + step)]
+        def send(piece):
             if transfer == "chunked":
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
             else:
                 self.wfile.write(piece)
             self.wfile.flush()
+
+        # A throttle may let a first part go at once.
+        sent = min(limit, int(throttle.get("afterBytes", 0)))
+        if sent:
+            send(body[:sent])
+        while sent < limit:
+            piece = body[sent:min(limit, sent + step)]
+            send(piece)
             sent += len(piece)
             if pause:
                 time.sleep(pause)

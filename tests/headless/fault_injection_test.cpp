@@ -1,16 +1,18 @@
 // Faults from outside: a disk that fills up, a damaged settings file, hostile
 // result pages and misbehaving servers. Each case asserts what the user sees
 // and what stays on disk.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
+#include "platform/temporary_files.h"
 #include "search/page_fetch.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/program_fixture.h"
@@ -25,7 +27,7 @@ protected:
     void SetUp() override {
         ProgramFixture::SetUp();
         if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-        ASSERT_EQ(mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+        ASSERT_EQ(mount("tmpfs", dir.c_str(), "tmpfs", 0, mountOptions_), 0) << std::strerror(errno);
         mounted_ = true;
     }
     void TearDown() override {
@@ -40,7 +42,34 @@ protected:
         std::ofstream tail(dir / "filler2", std::ios::binary);
         while (tail.put('f')) tail.flush();
     }
+    // A run on 2026-12-15 against `engines` (the fake engine's "engines" JSON),
+    // with the day's result files holding an earlier run's line; `before` runs
+    // after start-up, just before Execute. Returns the run's end message.
+    std::string RunOnTheDay(const std::string& engines, const std::function<void()>& before) {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        platform::SetClockForTesting([]() -> std::int64_t { return 1797336000; });  // 12:00 UTC
+        FakeEngine engine;
+        if (!engine.Start("{\"engines\": " + engines + "}")) return "";
+        WriteFile("KOVANTIS.bin", RecordsBytes(items));
+        WriteFile("20261215_y.csv", kEarlierLines);
+        WriteFile("20261215_g.csv", kEarlierLines);
+        std::string message;
+        ui.Then([&](HeadlessBackend& b) {
+            before();
+            b.Click(IDC_RUN);
+        });
+        ui.Then([&](HeadlessBackend& b) {
+            EXPECT_TRUE(b.FireTimer(TIMER_RUN));
+            message = ui.messageBoxes.empty() ? "" : ui.messageBoxes.back().TextUtf8();
+            b.Close();
+        });
+        RunApp();
+        return message;
+    }
+    static constexpr const char* kEarlierLines = "1,www.earlier.example/\r\n";
     bool mounted_ = false;
+    const char* mountOptions_ = "size=64k";
     const std::vector<ItemRecord> items{MakeRecord(1, 1, "一", "http://a/", "k1"),
                                         MakeRecord(2, 1, "二", "http://b/", "k2"),
                                         MakeRecord(3, 1, "三", "http://c/", "k3")};
@@ -92,6 +121,44 @@ TEST_F(DiskFullTest, ANewItemOnAFullDiskIsRefusedAndTheFileKeepsItsBytes) {
     EXPECT_EQ(count, 2);
     EXPECT_EQ(RowsUtf8(mainWindow).size(), 2u);
     EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes(two));
+}
+
+// A run's result files on a full disk, with results of an earlier run of the
+// same day: the lines cannot be written, and the earlier results stay.
+TEST_F(DiskFullTest, ARunOnAFullDiskKeepsTheDaysEarlierResults) {
+    const std::string message = RunOnTheDay(
+        R"({"yahoo": {"total": 10, "entries": ["www.a.example/", "www.b.example/", "www.c.example/"]},
+            "google": {"total": 10, "entries": ["www.a.example/", "www.b.example/"]}})",
+        [this] { FillDisk(); });
+    EXPECT_EQ(message, "検索処理は終了しましたが、次の問題がありました。\r\n結果ファイルを作成できません：" +
+                           Path("20261215_y.csv") + "\r\n結果ファイルを作成できません：" + Path("20261215_g.csv"));
+    EXPECT_EQ(ReadFile("20261215_y.csv"), kEarlierLines);
+    EXPECT_EQ(ReadFile("20261215_g.csv"), kEarlierLines);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_FALSE(platform::IsTemporaryName(e.path().filename().string())) << e.path();
+}
+
+// A folder that takes no new file (every inode of its file system in use) but
+// lets the day's file be rewritten: the run writes it in place, as it can.
+class NoNewFileTest : public DiskFullTest {
+protected:
+    NoNewFileTest() { mountOptions_ = "size=1m,nr_inodes=64"; }
+    void UseEveryInode() {
+        for (int i = 0;; ++i) {
+            const int fd = open((dir / ("inode" + std::to_string(i))).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0) break;
+            close(fd);
+        }
+    }
+};
+
+TEST_F(NoNewFileTest, ARunWritesTheDaysFileInPlaceWhenNoTemporaryFileCanBeMade) {
+    const std::string message = RunOnTheDay(R"({"yahoo": {"total": 10, "entries": ["www.a.example/", "www.b.example/"]},
+                                                "google": {"total": 10, "entries": ["www.c.example/"]}})",
+                                            [this] { UseEveryInode(); });
+    EXPECT_EQ(message, "検索処理は正常に終了しました。");
+    EXPECT_EQ(ReadFile("20261215_y.csv"), "1,www.a.example/\r\n2,www.b.example/\r\n");
+    EXPECT_EQ(ReadFile("20261215_g.csv"), "1,www.c.example/\r\n");
 }
 
 // Settings files no program of ours wrote.
@@ -149,7 +216,8 @@ protected:
         ProgramFixture::SetUp();
         setenv("TZ", "UTC", 1);
         tzset();
-        SetFetchTimeouts({2000, 1000, 3000});
+        // The program's own limits: no page a case expects is cut on a busy machine.
+        SetFetchTimeouts(FetchTimeouts{});
         WriteFile("KOVANTIS.bin", RecordsBytes({MakeRecord(1, 1, "t", "target.example", "abc")}));
     }
     void TearDown() override {
@@ -214,22 +282,28 @@ struct ServerCase {
     const char* name;
     std::string route;  // misbehaviour of every Google answer
     const char* cause;  // in the end message, or "" for a normal end
+    FetchTimeouts limits;
 };
+
+void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
+
+// A limit meant to end a page is short, and only it can end the page: the
+// server's fault outlasts every other limit, so a limit that failed to act
+// would leave the run hanging until the test is timed out.
+constexpr FetchTimeouts kShortWindowOnly{.stallMs = 3000, .totalMs = 600'000, .engineMs = 600'000};
 
 class MisbehavingServerTest : public HostileServerTest, public ::testing::WithParamInterface<ServerCase> {};
 
 // The run never hangs and never claims success for a page it did not get.
 TEST_P(MisbehavingServerTest, EndsWithinTheLimitsAndSaysWhatWentWrong) {
     const ServerCase& c = GetParam();
+    SetFetchTimeouts(c.limits);
     FakeEngine engine;
     ASSERT_TRUE(
         engine.Start("{\"engines\": {\"yahoo\": {\"total\": 5, \"entries\": [\"www.a.example/\"]}}, "
                      "\"routes\": [" +
                      Route("www.google.co.jp", c.route) + "]}"));
-    auto start = std::chrono::steady_clock::now();
     auto cells = Run();
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 20.0);
     EXPECT_EQ(cells[0], "5");
     if (std::string(c.cause).empty()) {
         EXPECT_EQ(Message(), "検索処理は正常に終了しました。");
@@ -244,16 +318,17 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, MisbehavingServerTest,
     ::testing::Values(
         ServerCase{"reset_mid_body", "\"body\": [{\"repeat\": \"x\", \"size\": 100000}], \"closeAfterBytes\": 5000",
-                   "通信エラー"},
+                   "通信エラー", FetchTimeouts{}},
         ServerCase{"stall",
-                   "\"body\": [{\"repeat\": \"x\", \"size\": 100000}], \"stallAfterBytes\": 100, \"stallMs\": 30000",
-                   "応答がありません"},
+                   "\"body\": [{\"repeat\": \"x\", \"size\": 100000}], \"stallAfterBytes\": 100, \"stallMs\": 900000",
+                   "応答がありません", kShortWindowOnly},
         ServerCase{"one_byte_a_second",
-                   "\"body\": [{\"repeat\": \"x\", \"size\": 100}], \"throttle\": {\"bytes\": 1, "
+                   "\"body\": [{\"repeat\": \"x\", \"size\": 1000}], \"throttle\": {\"bytes\": 1, "
                    "\"intervalMs\": 900}",
-                   "応答がありません"},
-        ServerCase{"redirect_loop", "\"redirect\": \"http://www.google.co.jp/search\"", "通信エラー"},
-        ServerCase{"fifty_megabytes", "\"body\": [{\"repeat\": \"<p>x</p>\", \"size\": 50000000}]", ""}),
+                   "応答がありません", kShortWindowOnly},
+        ServerCase{"redirect_loop", "\"redirect\": \"http://www.google.co.jp/search\"", "通信エラー", FetchTimeouts{}},
+        ServerCase{"fifty_megabytes", "\"body\": [{\"repeat\": \"<p>x</p>\", \"size\": 50000000}]", "",
+                   FetchTimeouts{}}),
     [](const ::testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

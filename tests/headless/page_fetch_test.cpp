@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,9 @@ protected:
     void SetUp() override {
         library = platform::LoadLibraryByName("libcurl.so.4");
         ASSERT_NE(library, nullptr);
-        // Short limits, so that a fault shows as a failure rather than a hang.
-        SetFetchTimeouts({3000, 3000, 15000});
+        // The program's own limits, so that no page a case expects is cut on a
+        // busy machine; a case that expects a limit to end a page sets its own.
+        SetFetchTimeouts(FetchTimeouts{});
     }
     void TearDown() override {
         CloseInternet(internet);
@@ -203,6 +205,65 @@ TEST_F(PageFetchTest, RedirectsAreFollowedOnlyToHttp) {
     EXPECT_EQ(loops, 11);  // the first request and ten redirects
 }
 
+// A redirect to https goes through the proxy that carries http, as a tunnel
+// (the engine refuses tunnels, so the fetch fails, but the CONNECT shows where
+// the request went), unless the environment names another proxy for it or
+// lists the host in no_proxy.
+TEST_F(PageFetchTest, AnHttpsRedirectKeepsToTheProxy) {
+    const std::string closedPort = std::to_string(FakeEngine::UnusedPort());
+    ASSERT_TRUE(engine.Start(R"({"routes": [
+        {"match": {"path": "/to-https"}, "redirect": "https://secure.example/next"},
+        {"match": {"path": "/to-local-https"}, "redirect": "https://127.0.0.1:)" +
+                             closedPort + R"(/next"}]})"));
+    // A second proxy, started last so that it hands the variables back first.
+    FakeEngine other;
+    ASSERT_TRUE(other.Start());
+    EnvVar httpProxy("http_proxy", engine.ProxyUrl().c_str());
+    struct Case {
+        const char* name;
+        const char* variable;  // set besides http_proxy, or null
+        std::string value;
+        const char* path;
+        std::vector<std::string> connectsAtEngine;  // CONNECT targets the http proxy sees
+        std::vector<std::string> connectsAtOther;
+        FetchError error;
+    };
+    const std::vector<std::string> none, secure = {"secure.example:443"};
+    const Case cases[] = {
+        {"http_proxy alone", nullptr, "", "/to-https", secure, none, FetchError::Other},
+        {"https_proxy names another", "https_proxy", other.ProxyUrl(), "/to-https", none, secure, FetchError::Other},
+        {"all_proxy names another", "all_proxy", other.ProxyUrl(), "/to-https", none, secure, FetchError::Other},
+        {"an empty https_proxy names none", "https_proxy", "", "/to-https", secure, none, FetchError::Other},
+        // Past the proxy to a port where nothing listens: refused, and no proxy sees it.
+        {"the host in no_proxy", "no_proxy", "localhost,127.0.0.1", "/to-local-https", none, none,
+         FetchError::CannotConnect},
+    };
+    // Targets of the `method` requests a proxy saw after its first `from` requests.
+    auto seenSince = [](const FakeEngine& e, std::size_t from, const char* method) {
+        std::vector<std::string> out;
+        const auto requests = e.Requests();
+        for (std::size_t i = from; i < requests.size(); ++i)
+            if (requests[i].method == method) out.push_back(requests[i].target);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<EnvVar> variable;
+        if (c.variable != nullptr) variable = std::make_unique<EnvVar>(c.variable, c.value.c_str());
+        const std::size_t engineBefore = engine.Requests().size(), otherBefore = other.Requests().size();
+        Open();
+        FetchOutcome outcome;
+        const std::string url = std::string("http://search.yahoo.co.jp") + c.path;
+        EXPECT_EQ(Fetch(url, &outcome), "");
+        EXPECT_EQ(outcome.error, c.error) << outcome.reason;
+        // The plain request always goes to the http proxy.
+        EXPECT_EQ(seenSince(engine, engineBefore, "GET"), std::vector<std::string>{url});
+        EXPECT_EQ(seenSince(engine, engineBefore, "CONNECT"), c.connectsAtEngine);
+        EXPECT_EQ(seenSince(other, otherBefore, "CONNECT"), c.connectsAtOther);
+        EXPECT_EQ(seenSince(other, otherBefore, "GET"), none);
+    }
+}
+
 TEST_F(PageFetchTest, AnErrorStatusDeliversItsBodyAsThePage) {
     ASSERT_TRUE(engine.Start(R"({"routes": [
         {"match": {"path": "/busy"}, "status": 503, "body": "<html>只今混み合っています</html>"},
@@ -328,10 +389,15 @@ TEST_F(PageFetchTest, ABodyTooLargeForTheBufferIsCut) {
 }
 
 TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
-    SetFetchTimeouts({3000, 600, 2500});
+    // A limit expected to end a page is short, and the server's fault outlasts
+    // it by far; a fault the server ends itself meets no limit but the defaults.
+    const FetchTimeouts defaults;
+    const FetchTimeouts shortWindow{.stallMs = 3000};
+    const FetchTimeouts shortPage{.stallMs = 3000, .totalMs = 2000};
     struct Case {
         const char* name;
         const char* route;
+        FetchTimeouts limits;
         FetchError error;
         long status;
         std::size_t kept;   // body bytes that arrived before the failure
@@ -339,16 +405,20 @@ TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
     };
     const Case cases[] = {
         {"closed before the declared length", R"("declaredLength": 1000, "body": [{"repeat": "a", "size": 300}])",
-         FetchError::Other, 200, 300, false},
+         defaults, FetchError::Other, 200, 300, false},
         {"chunks closed mid-body", R"("transfer": "chunked", "closeAfterBytes": 300,
                                        "body": [{"repeat": "a", "size": 1000}])",
-         FetchError::Other, 200, 300, false},
-        {"stalls mid-body", R"("stallAfterBytes": 200, "stallMs": 30000, "body": [{"repeat": "a", "size": 1000}])",
-         FetchError::Timeout, 200, 200, true},
-        {"never answers", R"("delayMs": 30000, "body": "late")", FetchError::Timeout, 0, 0, true},
-        {"trickles past the page limit", R"("throttle": {"bytes": 10, "intervalMs": 100},
+         defaults, FetchError::Other, 200, 300, false},
+        {"stalls mid-body", R"("stallAfterBytes": 200, "stallMs": 600000, "body": [{"repeat": "a", "size": 1000}])",
+         shortWindow, FetchError::Timeout, 200, 200, true},
+        {"never answers", R"("delayMs": 600000, "body": "late")", shortWindow, FetchError::Timeout, 0, 0, true},
+        // No gap between bytes is ever near the window, but fewer than 1024 come in any one of them.
+        {"trickles after a first burst", R"("throttle": {"afterBytes": 5000, "bytes": 1, "intervalMs": 300},
                                             "body": [{"repeat": "a", "size": 100000}])",
-         FetchError::Timeout, 200, 0, false},
+         shortWindow, FetchError::Timeout, 200, 0, true},
+        {"trickles past the page limit", R"("throttle": {"bytes": 2000, "intervalMs": 100},
+                                            "body": [{"repeat": "a", "size": 1000000}])",
+         shortPage, FetchError::Timeout, 200, 0, false},
     };
     std::string routes;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -360,13 +430,15 @@ TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
     Open();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
+        SetFetchTimeouts(cases[i].limits);
         Soil();
         FetchOutcome outcome;
         const std::string page = Fetch("http://www.google.co.jp/b" + std::to_string(i), &outcome);
         EXPECT_EQ(outcome.error, cases[i].error) << outcome.reason;
         EXPECT_EQ(outcome.httpStatus, cases[i].status);
         EXPECT_FALSE(outcome.reason.empty());
-        EXPECT_EQ(outcome.reason.rfind("No data received", 0) == 0, cases[i].stallMessage) << outcome.reason;
+        EXPECT_EQ(outcome.reason.rfind("Fewer than 1024 bytes received in", 0) == 0, cases[i].stallMessage)
+            << outcome.reason;
         if (cases[i].kept > 0) {
             EXPECT_EQ(page, std::string(cases[i].kept, 'a'));
         }
@@ -378,9 +450,29 @@ TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
     }
 }
 
+TEST_F(PageFetchTest, AnEnginesPagesShareItsTimeAndAPageUnderWayWhenItRunsOutEnds) {
+    SetFetchTimeouts({.stallMs = 600'000, .totalMs = 600'000, .engineMs = 2000});
+    ASSERT_TRUE(engine.Start(R"({"routes": [
+        {"match": {"path": "/never"}, "delayMs": 600000, "body": "late"},
+        {"match": {"path": "/quick"}, "body": "quick"}]})"));
+    Open();
+    // Before an engine's clock starts, nothing is up.
+    EXPECT_FALSE(EngineTimeIsUp(internet));
+    StartEngineTime(internet);
+    FetchOutcome outcome;
+    EXPECT_EQ(Fetch("http://www.google.co.jp/never", &outcome), "");
+    EXPECT_EQ(outcome.error, FetchError::Timeout) << outcome.reason;
+    EXPECT_TRUE(EngineTimeIsUp(internet));
+    // The next engine starts with time of its own.
+    StartEngineTime(internet);
+    EXPECT_FALSE(EngineTimeIsUp(internet));
+    EXPECT_EQ(Fetch("http://www.google.co.jp/quick", &outcome), "quick");
+    EXPECT_EQ(outcome.error, FetchError::None) << outcome.reason;
+}
+
 TEST_F(PageFetchTest, AProxyThatCannotBeReachedIsCannotConnect) {
     // A resolver that answers slowly must still end in a failed lookup, not in the connect limit.
-    SetFetchTimeouts({20000, 20000, 30000});
+    SetFetchTimeouts({.connectMs = 20'000, .stallMs = 20'000, .totalMs = 30'000});
     const std::string refused = "http://127.0.0.1:" + std::to_string(FakeEngine::UnusedPort());
     for (const std::string& proxy : {refused, std::string("http://proxy.invalid:8080")}) {
         SCOPED_TRACE(proxy);

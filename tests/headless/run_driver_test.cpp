@@ -1,12 +1,18 @@
 // Whole runs on the headless backend against the fake search engine, reached
 // through http_proxy: requests, list cells, progress, lastRank, result files
 // and the end message.
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
+#include "platform/temporary_files.h"
 #include "search/page_fetch.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/program_fixture.h"
@@ -34,10 +40,14 @@ std::vector<std::string> Entries(int count, int targetRank = 0, const std::strin
     return out;
 }
 
-std::string EngineJson(const std::string& total, const std::vector<std::string>& entries) {
-    std::string s = "{\"total\": " + total + ", \"entries\": [";
+std::string ListJson(const std::vector<std::string>& entries) {
+    std::string s = "[";
     for (std::size_t i = 0; i < entries.size(); ++i) s += (i ? "," : "") + FakeEngine::JsonString(entries[i]);
-    return s + "]}";
+    return s + "]";
+}
+
+std::string EngineJson(const std::string& total, const std::vector<std::string>& entries) {
+    return "{\"total\": " + total + ", \"entries\": " + ListJson(entries) + "}";
 }
 
 // The CSV bytes a run writes for entries first..last (1-based) of a list.
@@ -63,7 +73,8 @@ protected:
         tzset();
         gNow = kDay + 12 * 3600;
         platform::SetClockForTesting(FixedClock);
-        SetFetchTimeouts({3000, 3000, 15000});
+        // The program's own limits: no page a test expects is cut on a busy machine.
+        SetFetchTimeouts(FetchTimeouts{});
     }
     void TearDown() override {
         SetFetchTimeouts(FetchTimeouts{});
@@ -92,6 +103,16 @@ protected:
         });
     }
 
+    // A whole run with MAX checked, through a proxy that refuses every connection.
+    void RunThroughARefusingProxy(RunResult& out) {
+        setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(FakeEngine::UnusedPort())).c_str(), 1);
+        WriteItems({item});
+        QueueRun(out, true, "");
+        ui.Then([](HeadlessBackend& b) { b.Close(); });
+        RunApp();
+        unsetenv("http_proxy");
+    }
+
     // "y0 y10 g0 g10": the engine and offset of every request, in order.
     static std::string RequestList(const FakeEngine& engine) {
         std::string out;
@@ -107,6 +128,14 @@ protected:
     }
 
     std::string LastMessage() const { return ui.messageBoxes.empty() ? "" : ui.messageBoxes.back().TextUtf8(); }
+
+    // Files in the program directory with the shape of our temporary files.
+    std::vector<std::string> TemporaryFiles() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (platform::IsTemporaryName(e.path().filename().string())) out.push_back(e.path().filename().string());
+        return out;
+    }
 
     ItemRecord item = MakeRecord(1, 1, "対象ページ", "target.example", "abc", "検索");
 };
@@ -294,9 +323,9 @@ TEST_F(RunDriverTest, FailedPagesAndFilesAreReportedNeverAsSuccess) {
         "}, \"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\", \"query\": {\"b\": \"11\"}}, \"status\": 503," +
         " \"body\": \"busy\"}, {\"match\": {\"host\": \"www.google.co.jp\"}, \"body\": [{\"repeat\": \"x\", \"size\": "
         "1000}]," +
-        " \"stallAfterBytes\": 10, \"stallMs\": 20000}]}"));
-    SetFetchTimeouts({3000, 600, 5000});
-    fs::create_directory(dir / "20261215_g.csv");  // the Google result file cannot be created
+        " \"stallAfterBytes\": 10, \"stallMs\": 600000}]}"));
+    SetFetchTimeouts({.stallMs = 3000});
+    fs::create_directory(dir / "20261215_g.csv");  // the Google result file cannot be made
     WriteItems({item});
     RunResult r;
     QueueRun(r, true, "");
@@ -306,13 +335,13 @@ TEST_F(RunDriverTest, FailedPagesAndFilesAreReportedNeverAsSuccess) {
     const auto& box = ui.messageBoxes.back();
     EXPECT_EQ(box.CaptionUtf8(), "エラー");
     EXPECT_EQ(box.type, MB_OK | MB_ICONWARNING);
+    // The file is named when the engine's lines are complete, after its pages.
     EXPECT_EQ(box.TextUtf8(),
               "検索処理は終了しましたが、次の問題がありました。\r\n"
               "Yahoo! JAPAN 11～20件目：HTTP 503\r\n"
+              "Google 1～10件目：応答がありません\r\n"
               "結果ファイルを作成できません：" +
-                  Path("20261215_g.csv") +
-                  "\r\n"
-                  "Google 1～10件目：応答がありません");
+                  Path("20261215_g.csv"));
     // The failed Yahoo page is scanned as an empty page; the run goes on.
     EXPECT_EQ(RequestList(engine), "y0 y10 y20 y30 g0");
     EXPECT_EQ(r.cells, (std::vector<std::string>{"40", "エラー", "", "エラー"}));
@@ -325,17 +354,13 @@ TEST_F(RunDriverTest, FailedPagesAndFilesAreReportedNeverAsSuccess) {
                 s += std::to_string(i - 10) + "," + e[static_cast<std::size_t>(i - 1)] + "\r\n";
             return s;
         }());
+    EXPECT_TRUE(fs::is_directory(dir / "20261215_g.csv"));
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
 TEST_F(RunDriverTest, RefusedConnectionIsReportedForEveryPage) {
-    std::string port = std::to_string(FakeEngine::UnusedPort());
-    setenv("http_proxy", ("http://127.0.0.1:" + port).c_str(), 1);
-    WriteItems({item});
     RunResult r;
-    QueueRun(r, true, "");
-    ui.Then([](HeadlessBackend& b) { b.Close(); });
-    RunApp();
-    unsetenv("http_proxy");
+    RunThroughARefusingProxy(r);
     EXPECT_EQ(LastMessage(),
               "検索処理は終了しましたが、次の問題がありました。\r\n"
               "Yahoo! JAPAN 1～10件目：接続できません\r\n"
@@ -381,6 +406,229 @@ TEST_F(RunDriverTest, ADeletedFirstRecordLeavesTheRunToTheFirstRecordInUse) {
     EXPECT_EQ(engine.Requests()[0].Param("p"), "%6E%65%77");
     EXPECT_EQ(r.cells, (std::vector<std::string>{"10", "3", "10", "-"}));
     EXPECT_EQ(r.lastRank[0], 3);
+}
+
+// A day's result file after an earlier run of the same day. Yahoo! JAPAN's one
+// page fails (HTTP 503, its entries still counted) or not; Google never fails
+// and its day's file always takes the new lines.
+struct ResultFileCase {
+    const char* name;
+    bool yahooFails;
+    const char* dayBefore;      // the Yahoo day's file before the run; null: none
+    const char* partialBefore;  // the Yahoo partial file before the run; null: none
+    const char* dayAfter;       // "new": this run's lines; otherwise the bytes expected
+    const char* partialAfter;   // likewise; null: no partial file
+};
+
+void PrintTo(const ResultFileCase& c, std::ostream* out) { *out << c.name; }
+
+class ResultFileTest : public RunDriverTest, public ::testing::WithParamInterface<ResultFileCase> {};
+
+constexpr const char* kOldLines = "1,www.earlier.example/\r\n";
+constexpr const char* kStaleLines = "1,www.stale.example/\r\n";
+
+TEST_P(ResultFileTest, AnIncompleteRunNeverTakesTheDaysEarlierResults) {
+    const ResultFileCase& c = GetParam();
+    const auto entries = Entries(10);
+    std::string routes;
+    if (c.yahooFails)
+        routes =
+            ", \"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\"}, \"status\": 503, \"body\": "
+            "[{\"page\": {\"engine\": \"yahoo\", \"total\": 10, \"entries\": " +
+            ListJson(entries) + "}}]}]";
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("10", entries) +
+                             ", \"google\": " + EngineJson("10", entries) + "}" + routes + "}"));
+    if (c.dayBefore != nullptr) WriteFile("20261215_y.csv", c.dayBefore);
+    if (c.partialBefore != nullptr) WriteFile("20261215_y_partial.csv", c.partialBefore);
+    WriteFile("20261215_g.csv", kOldLines);
+    WriteItems({item});
+    RunResult r;
+    QueueRun(r, true, "");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+
+    const std::string fresh = CsvLines(entries, 1, 10);
+    auto expected = [&](const char* after) { return std::string(after) == "new" ? fresh : std::string(after); };
+    EXPECT_EQ(ReadFile("20261215_y.csv"), expected(c.dayAfter));
+    if (c.partialAfter == nullptr) {
+        EXPECT_FALSE(Exists("20261215_y_partial.csv"));
+    } else {
+        EXPECT_EQ(ReadFile("20261215_y_partial.csv"), expected(c.partialAfter));
+    }
+    EXPECT_EQ(ReadFile("20261215_g.csv"), fresh);
+    EXPECT_FALSE(Exists("20261215_g_partial.csv"));
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+
+    std::string message = "検索処理は正常に終了しました。";
+    if (c.yahooFails) {
+        message = "検索処理は終了しましたが、次の問題がありました。\r\nYahoo! JAPAN 1～10件目：HTTP 503";
+        if (c.partialAfter != nullptr && std::string(c.partialAfter) == "new")
+            message += "\r\n前回の結果ファイルを残しました：" + Path("20261215_y.csv") + "（今回の結果：" +
+                       Path("20261215_y_partial.csv") + "）";
+    }
+    EXPECT_EQ(LastMessage(), message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResultFileTest,
+    ::testing::Values(
+        ResultFileCase{"failed_beside_earlier_results", true, kOldLines, nullptr, kOldLines, "new"},
+        ResultFileCase{"failed_replaces_an_earlier_partial_file", true, kOldLines, kStaleLines, kOldLines, "new"},
+        ResultFileCase{"failed_with_no_earlier_file", true, nullptr, nullptr, "new", nullptr},
+        ResultFileCase{"failed_beside_an_empty_earlier_file", true, "", nullptr, "new", nullptr},
+        ResultFileCase{"complete_replaces_the_days_file", false, kOldLines, kStaleLines, "new", kStaleLines}),
+    [](const ::testing::TestParamInfo<ResultFileCase>& info) { return std::string(info.param.name); });
+
+// A second run of the day with both engines out of reach: the first run's
+// files stay, and the second run's (empty) results lie beside them.
+TEST_F(RunDriverTest, ARerunWithTheEnginesOutOfReachKeepsTheDaysResults) {
+    const std::string yahoo = CsvLines(Entries(3), 1, 3), google = CsvLines(Entries(2), 1, 2);
+    WriteFile("20261215_y.csv", yahoo);
+    WriteFile("20261215_g.csv", google);
+    RunResult r;
+    RunThroughARefusingProxy(r);
+    EXPECT_EQ(ReadFile("20261215_y.csv"), yahoo);
+    EXPECT_EQ(ReadFile("20261215_g.csv"), google);
+    for (const char* partial : {"20261215_y_partial.csv", "20261215_g_partial.csv"}) {
+        EXPECT_TRUE(Exists(partial)) << partial;
+        EXPECT_EQ(ReadFile(partial), "") << partial;
+    }
+    EXPECT_EQ(LastMessage(),
+              "検索処理は終了しましたが、次の問題がありました。\r\n"
+              "Yahoo! JAPAN 1～10件目：接続できません\r\n"
+              "前回の結果ファイルを残しました：" +
+                  Path("20261215_y.csv") + "（今回の結果：" + Path("20261215_y_partial.csv") +
+                  "）\r\n"
+                  "Google 1～10件目：接続できません\r\n"
+                  "前回の結果ファイルを残しました：" +
+                  Path("20261215_g.csv") + "（今回の結果：" + Path("20261215_g_partial.csv") + "）");
+}
+
+TEST_F(RunDriverTest, AKilledRunLeavesTheDaysFileAsItWas) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("30", Entries(30)) +
+                             "}, \"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\", \"query\": {\"b\": "
+                             "\"11\"}}, \"delayMs\": 600000}]}"));
+    SetFetchTimeouts({.stallMs = 600'000, .totalMs = 600'000});
+    WriteFile("20261215_y.csv", kOldLines);
+    WriteItems({item});
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The program, killed below while it waits for its second page.
+        RunResult r;
+        QueueRun(r, true, "");
+        RunApp();
+        _exit(0);
+    }
+    auto waiting = [&] {
+        for (const auto& request : engine.Requests())
+            if (request.Param("b") == "11") return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!waiting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(waiting()) << "the program never asked for its second page";
+
+    EXPECT_EQ(ReadFile("20261215_y.csv"), kOldLines);
+    // What the run had written lies under a temporary name, for start-up to clear.
+    EXPECT_EQ(TemporaryFiles().size(), 1u);
+}
+
+// The rank cell when a Google page fails (HTTP 503) before, on or after the
+// page where the item is found. The CSV lines and lastRank keep the plain number.
+struct RankCase {
+    const char* name;
+    int targetAt;             // the item's true place among Google's 50 results; 0: absent
+    const char* failing;      // the start parameter of the failing page
+    bool failedPageDelivers;  // the failed page still carries its entries
+    const char* cell;
+    std::int32_t lastRank;
+};
+
+void PrintTo(const RankCase& c, std::ostream* out) { *out << c.name; }
+
+class RankCellTest : public RunDriverTest, public ::testing::WithParamInterface<RankCase> {};
+
+TEST_P(RankCellTest, ARankCountedAfterAFailedPageIsMarkedUnsure) {
+    const RankCase& c = GetParam();
+    const std::string target = "www.target.example/x";
+    const auto google = Entries(50, c.targetAt, target);
+    const std::string body =
+        c.failedPageDelivers
+            ? "[{\"page\": {\"engine\": \"google\", \"total\": 50, \"offset\": " + std::string(c.failing) +
+                  ", \"entries\": " + ListJson(google) + "}}]"
+            : "\"busy\"";
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("10", Entries(10)) +
+                             ", \"google\": " + EngineJson("50", google) +
+                             "}, \"routes\": [{\"match\": {\"host\": \"www.google.co.jp\", \"query\": {\"start\": \"" +
+                             c.failing + "\"}}, \"status\": 503, \"body\": " + body + "}]}"));
+    WriteItems({item});
+    RunResult r;
+    QueueRun(r, true, "");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_EQ(r.cells[3], c.cell);
+    EXPECT_EQ(r.lastRank[1], c.lastRank);
+    if (c.lastRank != 0) {
+        const std::string line = std::to_string(c.lastRank) + "," + target + "\r\n";
+        EXPECT_NE(ReadFile("20261215_g.csv").find(line), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RankCellTest,
+                         ::testing::Values(
+                             // Entries 11 to 20 are lost, so the item's place 23 is counted as 13.
+                             RankCase{"failed_before_the_item", 23, "10", false, "13?", 13},
+                             RankCase{"failed_after_the_item", 5, "10", false, "5", 5},
+                             RankCase{"failed_on_the_items_page", 23, "20", true, "23", 23},
+                             RankCase{"failed_and_not_found", 0, "10", false, "エラー", 0}),
+                         [](const ::testing::TestParamInfo<RankCase>& info) { return std::string(info.param.name); });
+
+// The engine's time runs out while its second page gets no answer: that page
+// fails, the pages it would still have asked for are named in one line after
+// its page lines, and the window is painted while the run waits.
+TEST_F(RunDriverTest, AnEngineWhoseTimeRunsOutStopsAndSaysWhichPagesItLeftOut) {
+    const auto google = Entries(50, 4, "www.target.example/x");
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("10", Entries(10)) +
+                             ", \"google\": " + EngineJson("50", google) +
+                             "}, \"routes\": [{\"match\": {\"host\": \"www.google.co.jp\", \"query\": {\"start\": "
+                             "\"10\"}}, \"delayMs\": 600000}]}"));
+    SetFetchTimeouts({.stallMs = 600'000, .totalMs = 600'000, .engineMs = 5000});
+    WriteItems({item});
+    RunResult r;
+    int paintsBefore = 0, paintsAfter = 0;
+    ui.Then([&](HeadlessBackend& b) {
+        b.Click(IDC_SEARCH_MAX);
+        b.Click(IDC_RUN);
+        paintsBefore = b.Main()->paintCount;
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+        paintsAfter = b.Main()->paintCount;
+        for (int c = 6; c <= 9; ++c) r.cells.push_back(U(b.Main()->ListGetItemText(IDC_ITEM_LIST, 0, c)));
+        r.lastRank[1] = ItemStore[0].lastRank[1];
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(RequestList(engine), "y0 g0 g10");
+    EXPECT_EQ(LastMessage(),
+              "検索処理は終了しましたが、次の問題がありました。\r\n"
+              "Google 11～20件目：応答がありません\r\n"
+              "Google 21件目以降：時間切れのため検索しませんでした");
+    // Found on the first page, before anything failed: a sure rank.
+    EXPECT_EQ(r.cells, (std::vector<std::string>{"10", "-", "50", "4"}));
+    EXPECT_EQ(r.lastRank[1], 4);
+    EXPECT_EQ(ReadFile("20261215_g.csv"), CsvLines(google, 1, 10));
+    // Three pages end with a paint each; the seconds of waiting add more.
+    EXPECT_GE(paintsAfter - paintsBefore, 3 + 2);
 }
 
 }  // namespace

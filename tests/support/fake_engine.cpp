@@ -220,14 +220,15 @@ void FakeEngine::Stop() {
 
 void FakeEngine::SetProxyVariables() {
     // libcurl reads the lower-case http_proxy only; a no_proxy entry could send
-    // a request past the engine, to the real network.
-    for (const char* name : {"http_proxy", "no_proxy", "NO_PROXY"}) {
+    // a request past the engine, to the real network, and a proxy named for
+    // https would take https requests elsewhere.
+    for (const char* name :
+         {"http_proxy", "no_proxy", "NO_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
         const char* value = std::getenv(name);
         saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
+        unsetenv(name);
     }
     setenv("http_proxy", ProxyUrl().c_str(), 1);
-    unsetenv("no_proxy");
-    unsetenv("NO_PROXY");
 }
 
 void FakeEngine::RestoreProxyVariables() {

@@ -50,8 +50,9 @@ public:
 
     // Starts the engine on 127.0.0.1 with a free port. `config` is JSON text
     // (starting with "{") or the path of a JSON file. Points http_proxy at the
-    // engine and clears no_proxy until Stop. Returns false, after recording a
-    // test failure that shows the server's output, when it did not come up.
+    // engine and clears no_proxy, https_proxy and all_proxy until Stop. Returns
+    // false, after recording a test failure that shows the server's output,
+    // when it did not come up.
     bool Start(const std::string& config = "{}");
     // Ends the engine and restores the proxy variables; safe to call twice.
     void Stop();
