@@ -228,9 +228,6 @@ long FileSize(const char* path) {
     return S_ISREG(st.st_mode) ? static_cast<long>(st.st_size) : -1;
 }
 
-}  // namespace platform
-
-namespace platform {
 CStream* FOpenTemporaryBeside(const char* path, const char* mode, std::string* tmpPath) {
     if (path == nullptr || mode == nullptr) return nullptr;
     const bool text = std::strcmp(mode, "w") == 0;
@@ -247,4 +244,5 @@ CStream* FOpenTemporaryBeside(const char* path, const char* mode, std::string* t
     if (tmpPath != nullptr) *tmpPath = tmp;
     return new CStream{f, text};
 }
+
 }  // namespace platform
