@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/key_filter.h"
+#include "platform/key_filter.h"
 #include "platform/temporary_files.h"
 #include "res/messages.h"
 #include "res/resource.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <optional>
 
-#include "app/key_filter.h"
 #include "platform/codepage932.h"
 #include "platform/decimal.h"
+#include "platform/key_filter.h"
 #include "res/messages.h"
 #include "res/resource.h"
 
