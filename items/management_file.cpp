@@ -7,10 +7,8 @@
 #include "app/cmolvar_dlg.h"
 #include "items/item_record.h"
 #include "platform/c_stream.h"
-#include "platform/codepage932.h"
+#include "res/messages.h"
 #include "res/resource.h"
-
-using platform::Sjis;
 
 PrepareResult CmolvarDlg::PrepareManagementFile() {
     if (platform::CStream* f = platform::FOpen(ManagementFilePath, "rb")) {
@@ -34,7 +32,7 @@ int CmolvarDlg::LoadItemList() {
     ListDeleteAllItems(IDC_ITEM_LIST);
     platform::CStream* f = platform::FOpen(ManagementFilePath, "rb");
     if (f == nullptr) {
-        MessageBox(Sjis("管理ファイルをオープンできませんでした。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        ShowMessage(*this, MessageId::ManagementFileLoadFailed);
         EndDialog(IDCANCEL);
         return -1;
     }
@@ -42,7 +40,7 @@ int CmolvarDlg::LoadItemList() {
     auto* store = static_cast<ItemRecord*>(std::calloc(count ? count : 1, kItemRecordSize));
     if (store == nullptr) {
         platform::FClose(f);
-        MessageBox(Sjis("管理ファイルをオープンできませんでした。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        ShowMessage(*this, MessageId::ManagementFileLoadFailed);
         EndDialog(IDCANCEL);
         return -1;
     }
@@ -62,9 +60,8 @@ int CmolvarDlg::LoadItemList() {
         char number[16];
         std::snprintf(number, sizeof number, "%07d", r.number);
         int row = ListAppendRow(IDC_ITEM_LIST, number);
-        const char(*fields[5])[kItemTextSize] = {&r.title, &r.url, &r.keyword1, &r.keyword2, &r.keyword3};
-        for (int c = 0; c < 5; ++c) {
-            CopyField(text, sizeof text, *fields[c]);
+        for (int c = 0; c < kItemTextFieldCount; ++c) {
+            CopyField(text, sizeof text, r.*kItemTextFields[c]);
             ListSetItemText(IDC_ITEM_LIST, row, c + 1, text);
         }
     }
@@ -88,8 +85,7 @@ int CmolvarDlg::SaveAllItems() {
                 platform::OverwriteChangedBlocks(ManagementFilePath, records, count * kItemRecordSize, kItemRecordSize);
     }
     if (!ok) {
-        MessageBox(Sjis("管理ファイルをライトオープンできませんでした。"), Sjis("システムエラー"),
-                   MB_OK | MB_ICONERROR);
+        ShowMessage(*this, MessageId::ManagementFileWriteOpenFailed);
         EndDialog(IDCANCEL);
         return -1;
     }

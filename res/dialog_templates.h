@@ -40,7 +40,7 @@ enum ControlStyle : unsigned {
 struct ControlTemplate {
     int id;
     ControlKind kind;
-    std::string text;  // UTF-8 in the source; backends and logic take Shift-JIS through TextSjis()
+    std::string text;  // UTF-8 in the source; backends convert it to Shift-JIS when they build the window
     int x, y, cx, cy;  // dialog units
     unsigned style;
     int image = 0;  // resource id of a picture's bitmap or icon
