@@ -7,7 +7,7 @@ RELEASE_BUILD ?= build-release
 APP_HOME ?= $(HOME)/Kovantis
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build asan-test release-build format-check fuzz demo clean
+.PHONY: run test deps build asan-test release-build format-check fuzz demo clean layers
 
 deps:
 	@bash tools/install_deps.sh
@@ -34,6 +34,12 @@ test: format-check build
 # Every source file as .clang-format lays it out.
 format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# The include graph between the top-level folders; fails on an include from a
+# layer above. Not yet part of `test`: the run driver and the item file still
+# reach into the main window.
+layers:
+	bash tools/check_layers.sh
 
 # What a packager builds (-O3), with warnings as errors as in our own builds.
 release-build: deps

@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/key_filter.h"
-#include "platform/codepage932.h"
+#include "platform/key_filter.h"
 #include "platform/temporary_files.h"
+#include "res/messages.h"
 #include "res/resource.h"
-
-using platform::Sjis;
 
 platform::NamedMutex* SingleInstanceMutex = nullptr;
 platform::FolderLock* ProgramDirLock = nullptr;
@@ -54,29 +52,31 @@ ON_BN_CLICKED(IDC_SEARCH_MAX, OnSearchMax)
 END_ROUTES(CmolvarDlg)
 
 BOOL CmolvarDlg::OnInitDialog() {
-    CDialog::OnInitDialog();  // step 1
-    AddAboutMenuEntry();      // step 2
-    SetIcon(AppIcon, true);   // step 3
+    CDialog::OnInitDialog();
+    AddAboutMenuEntry();
+    SetIcon(AppIcon, true);
     SetIcon(AppIcon, false);
 
-    // Step 4: single-instance guard.
+    // One window per login: a second start hands over to the first.
     platform::MutexResult guard = platform::CreateNamedMutex(kMutexName, &SingleInstanceMutex);
     if (guard == platform::MutexResult::AlreadyExists) {
         RefuseSecondInstance();
         return FALSE;
     }
 
-    // Step 5: the internet client library, bound by name.
+    // Bound by name, so a machine without the library gets a message instead
+    // of a loader error.
     InternetLibrary = platform::LoadLibraryByName(platform::InternetLibraryName());
     if (InternetLibrary == nullptr) {
         char text[512];
-        std::snprintf(text, sizeof text, "%s%s", platform::InternetLibraryName(), Sjis("が見つかりませんでした。"));
-        MessageBox(text, Sjis("エラー"), MB_OK | MB_ICONERROR);
+        std::snprintf(text, sizeof text, "%s%s", platform::InternetLibraryName(),
+                      MessageText(MessageId::InternetLibraryMissing));
+        ShowMessage(*this, MessageId::InternetLibraryMissing, text);
         EndDialog(IDCANCEL);
         return FALSE;
     }
 
-    // Step 6: ProgramDir and the file paths.
+    // Every file the tool keeps lives beside the executable.
     std::string exe = platform::ExecutablePath();
     std::size_t cut = exe.rfind(platform::kPathSeparator);
     std::string dir = cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
@@ -90,7 +90,7 @@ BOOL CmolvarDlg::OnInitDialog() {
         // A path that does not fit its buffer would name another file: refuse it
         // as a file that cannot be opened.
         ProgramDir[0] = SettingsFilePath[0] = ManagementFilePath[0] = '\0';
-        MessageBox(Sjis("管理ファイルをオープンできません。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        ShowMessage(*this, MessageId::ManagementFileCannotOpen);
         EndDialog(IDCANCEL);
         return FALSE;
     }
@@ -107,27 +107,28 @@ BOOL CmolvarDlg::OnInitDialog() {
     // killed write.
     if (ProgramDirLock != nullptr) platform::RemoveTemporaryFiles(ProgramDir);
 
-    LoadRunOptions();  // step 7
+    LoadRunOptions();
     optionsLoaded_ = true;
 
-    EnableDlgItem(IDC_STOP, false);          // step 8
-    ProgressSetRange(IDC_PROGRESS, 0, 100);  // step 9
-    SetUpItemList();                         // step 10
+    EnableDlgItem(IDC_STOP, false);
+    ProgressSetRange(IDC_PROGRESS, 0, 100);
+    SetUpItemList();
 
-    // Step 11: the item file.
     switch (PrepareManagementFile()) {
         case PrepareResult::Ready:
             break;
         case PrepareResult::CannotOpen:
-            MessageBox(Sjis("管理ファイルをオープンできません。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+            ShowMessage(*this, MessageId::ManagementFileCannotOpen);
             EndDialog(IDCANCEL);
             return FALSE;
         case PrepareResult::LoadFailed:
             return FALSE;
     }
 
-    FillTrayRecord();                                                                 // step 12
-    if (RunMode == 1 && StartInTray == 1) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);  // step 13
+    FillTrayRecord();
+    // Automatic mode may start in the tray: the window goes there from a
+    // timer, once it is up.
+    if (RunMode == 1 && StartInTray == 1) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);
     return TRUE;
 }
 
@@ -150,7 +151,7 @@ void CmolvarDlg::OnDestroy() {
 }
 
 void CmolvarDlg::RefuseSecondInstance() {
-    MessageBox(Sjis("Kovantisを既に起動済です。"), Sjis("二重起動エラー"), MB_OK | MB_ICONERROR);
+    ShowMessage(*this, MessageId::SecondInstance);
     EndDialog(IDCANCEL);
 }
 

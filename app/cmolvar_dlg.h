@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "items/item_dialog.h"
 #include "items/item_record.h"
 #include "platform/dialog.h"
 #include "platform/private_profile.h"
@@ -31,7 +32,7 @@ public:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
-    // Members, in the order of the original class.
+    // Run options, counters and the paths of the files beside the executable.
     std::int32_t RunMode = 0;
     std::int32_t StartInTray = 0;
     std::int32_t SearchToMax = 0;
@@ -59,6 +60,9 @@ public:
     void OnItemListRClick(NMHDR* hdr, LRESULT* result);
     void OnDeleteAll();
     int ReadSelectedItem();
+    // Reads the selected row and shows it in the item dialog in `mode`; true,
+    // with the dialog's record in `answered`, when the user confirmed.
+    bool OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered);
 
     // Run options and settings file (app/run_options.cpp).
     void ReadSetting(const platform::PrivateProfile& settings, const char* key, char* dest, std::size_t destSize);

@@ -25,6 +25,30 @@ constexpr std::size_t kWriteBufferSize = 128;
 
 const char* Section() { return Sjis("実行"); }
 
+// How a stored value meets the window: a number kept in a member, the text of
+// a field, or a check box whose member keeps the stored number.
+enum class OptionKind { Number, Field, Check };
+
+struct RunOption {
+    const char* key;  // UTF-8
+    OptionKind kind;
+    std::int32_t CmolvarDlg::*member;  // Number and Check
+    int control;                       // Field and Check
+    std::size_t readSize;              // the area start-up reads the value into
+};
+
+// In the settings file's key order: load and save both follow it.
+// clang-format off
+const RunOption kRunOptions[] = {
+    {"方法",         OptionKind::Number, &CmolvarDlg::RunMode,     0,                 kOptionFieldSize},
+    {"時",           OptionKind::Field,  nullptr,                  IDC_HOUR,          kTimeFieldSize},
+    {"分",           OptionKind::Field,  nullptr,                  IDC_MINUTE,        kTimeFieldSize},
+    {"タスクトレイ", OptionKind::Check,  &CmolvarDlg::StartInTray, IDC_START_IN_TRAY, kOptionFieldSize},
+    {"検索",         OptionKind::Check,  &CmolvarDlg::SearchToMax, IDC_SEARCH_MAX,    kOptionFieldSize},
+    {"検索範囲",     OptionKind::Field,  nullptr,                  IDC_RANGE,         kOptionFieldSize},
+};
+// clang-format on
+
 // Copies `text` into `dest` of `size` bytes, cut at the end of a whole character.
 void CopyWhole(char* dest, std::size_t size, const char* text) {
     if (size == 0) return;
@@ -45,30 +69,25 @@ void CmolvarDlg::ReadSetting(const platform::PrivateProfile& settings, const cha
 void CmolvarDlg::LoadRunOptions() {
     // Read once for all the keys: a padded file of many megabytes costs one read.
     const platform::PrivateProfile settings(SettingsFilePath);
-    char number[kOptionFieldSize];
-    char hour[kTimeFieldSize];
-    char minute[kTimeFieldSize];
-    char range[kOptionFieldSize];
-
-    ReadSetting(settings, Sjis("方法"), number, sizeof number);
-    RunMode = platform::DecimalValue(number);
-    ReadSetting(settings, Sjis("時"), hour, sizeof hour);
-    ReadSetting(settings, Sjis("分"), minute, sizeof minute);
-    ReadSetting(settings, Sjis("タスクトレイ"), number, sizeof number);
-    StartInTray = platform::DecimalValue(number);
-    ReadSetting(settings, Sjis("検索"), number, sizeof number);
-    SearchToMax = platform::DecimalValue(number);
-
-    SetDlgItemText(IDC_HOUR, hour);
-    SetDlgItemText(IDC_MINUTE, minute);
-    ReadSetting(settings, Sjis("検索範囲"), range, sizeof range);
-    SetDlgItemText(IDC_RANGE, range);
+    for (const RunOption& o : kRunOptions) {
+        char value[kOptionFieldSize];
+        ReadSetting(settings, Sjis(o.key), value, o.readSize);
+        switch (o.kind) {
+            case OptionKind::Number:
+                this->*o.member = platform::DecimalValue(value);
+                break;
+            case OptionKind::Field:
+                SetDlgItemText(o.control, value);
+                break;
+            case OptionKind::Check:
+                // A check box has two states: any non-zero value shows as
+                // checked. The member keeps the stored number.
+                this->*o.member = platform::DecimalValue(value);
+                CheckDlgButton(o.control, this->*o.member != 0 ? 1 : 0);
+                break;
+        }
+    }
     EnableDlgItem(IDC_RANGE, SearchToMax != 1);
-
-    // A check box has two states: any non-zero value shows as checked. The
-    // members keep the stored number.
-    CheckDlgButton(IDC_START_IN_TRAY, StartInTray != 0 ? 1 : 0);
-    CheckDlgButton(IDC_SEARCH_MAX, SearchToMax != 0 ? 1 : 0);
 
     if (RunMode != 0) {
         CheckDlgButton(IDC_AUTO, 1);
@@ -83,29 +102,26 @@ void CmolvarDlg::SaveRunOptions() {
     // The keys go in one after another, and the file is replaced once with
     // all of them.
     platform::PrivateProfile settings(SettingsFilePath);
-    char value[kWriteBufferSize];
-    auto write = [&](const char* key) { settings.SetString(Section(), key, value); };
-    auto fieldText = [&](int id) {
-        // One byte more than is kept, so the cut can fall at a whole character.
-        char text[kWriteBufferSize + 1];
-        GetDlgItemText(id, text, sizeof text);
-        CopyWhole(value, sizeof value, text);
-    };
-
-    std::snprintf(value, sizeof value, "%d", RunMode);
-    write(Sjis("方法"));
-    fieldText(IDC_HOUR);
-    write(Sjis("時"));
-    fieldText(IDC_MINUTE);
-    write(Sjis("分"));
-    StartInTray = IsDlgButtonChecked(IDC_START_IN_TRAY);
-    std::snprintf(value, sizeof value, "%d", StartInTray);
-    write(Sjis("タスクトレイ"));
-    SearchToMax = IsDlgButtonChecked(IDC_SEARCH_MAX);
-    std::snprintf(value, sizeof value, "%d", SearchToMax);
-    write(Sjis("検索"));
-    fieldText(IDC_RANGE);
-    write(Sjis("検索範囲"));
+    for (const RunOption& o : kRunOptions) {
+        char value[kWriteBufferSize];
+        switch (o.kind) {
+            case OptionKind::Number:
+                std::snprintf(value, sizeof value, "%d", this->*o.member);
+                break;
+            case OptionKind::Field: {
+                // One byte more than is kept, so the cut can fall at a whole character.
+                char text[kWriteBufferSize + 1];
+                GetDlgItemText(o.control, text, sizeof text);
+                CopyWhole(value, sizeof value, text);
+                break;
+            }
+            case OptionKind::Check:
+                this->*o.member = IsDlgButtonChecked(o.control);
+                std::snprintf(value, sizeof value, "%d", this->*o.member);
+                break;
+        }
+        settings.SetString(Section(), Sjis(o.key), value);
+    }
     settings.Save();  // a failed write is not reported
 }
 

@@ -5,15 +5,11 @@
 #include "app/cmolvar_dlg.h"
 #include "items/item_dialog.h"
 #include "items/item_record.h"
-#include "platform/codepage932.h"
 #include "platform/system_services.h"
+#include "res/messages.h"
 #include "res/resource.h"
 
-using platform::Sjis;
-
 namespace {
-
-constexpr UINT kAskOkCancel = MB_OKCANCEL | MB_DEFBUTTON2;
 
 // The number read back from a list row names a record of the store only while
 // the file has not been changed from outside; anything else addresses nothing.
@@ -30,9 +26,8 @@ int CmolvarDlg::ReadSelectedItem() {
     char number[kItemTextSize];
     ListGetItemText(IDC_ITEM_LIST, row, 0, number, sizeof number);
     SelectedItem.number = ItemNumberFromText(number);
-    char(*fields[5])[kItemTextSize] = {&SelectedItem.title, &SelectedItem.url, &SelectedItem.keyword1,
-                                       &SelectedItem.keyword2, &SelectedItem.keyword3};
-    for (int c = 0; c < 5; ++c) ListGetItemText(IDC_ITEM_LIST, row, c + 1, *fields[c], kItemTextSize);
+    for (int c = 0; c < kItemTextFieldCount; ++c)
+        ListGetItemText(IDC_ITEM_LIST, row, c + 1, SelectedItem.*kItemTextFields[c], kItemTextSize);
     SelectedItem.inUse = 1;
     return row + 1;
 }
@@ -48,7 +43,7 @@ void CmolvarDlg::OnNewItem() {
     record.inUse = 1;
     if (!AppendItem(record)) {
         // The file is back at its former length: the count and the list still match it.
-        MessageBox(Sjis("管理ファイルに書き込めませんでした。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        ShowMessage(*this, MessageId::ItemNotWritten);
         return;
     }
     ++ItemCount;
@@ -56,17 +51,24 @@ void CmolvarDlg::OnNewItem() {
     LoadItemList();
 }
 
-void CmolvarDlg::OnItemListDblClk(NMHDR*, LRESULT* result) {
-    *result = 0;
-    if (ReadSelectedItem() <= 0) return;
-    if (!NamesStoredRecord(SelectedItem.number, ItemCount)) return;
+bool CmolvarDlg::OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered) {
+    if (ReadSelectedItem() <= 0) return false;
+    if (!NamesStoredRecord(SelectedItem.number, ItemCount)) return false;
 
     Cdlg_sinki dlg;
-    dlg.mode = ModeEdit;
+    dlg.mode = mode;
     dlg.record = SelectedItem;
-    if (dlg.DoModal() != IDOK) return;
+    if (dlg.DoModal() != IDOK) return false;
+    answered = dlg.record;
+    return true;
+}
 
-    SelectedItem = dlg.record;
+void CmolvarDlg::OnItemListDblClk(NMHDR*, LRESULT* result) {
+    *result = 0;
+    ItemRecord edited{};
+    if (!OpenSelectedItem(ModeEdit, edited)) return;
+
+    SelectedItem = edited;
     if (!NamesStoredRecord(SelectedItem.number, ItemCount)) return;
     ItemStore[SelectedItem.number - 1] = SelectedItem;
     SaveAllItems();
@@ -76,26 +78,18 @@ void CmolvarDlg::OnItemListDblClk(NMHDR*, LRESULT* result) {
 
 void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
     *result = 0;
-    if (ReadSelectedItem() <= 0) return;
-    if (!NamesStoredRecord(SelectedItem.number, ItemCount)) return;
-
-    Cdlg_sinki dlg;
-    dlg.mode = ModeDelete;
-    dlg.record = SelectedItem;
-    if (dlg.DoModal() != IDOK) return;
+    ItemRecord shown{};
+    if (!OpenSelectedItem(ModeDelete, shown)) return;
 
     char title[kItemTextSize];
     char url[kItemTextSize];
-    CopyField(title, sizeof title, dlg.record.title);
-    CopyField(url, sizeof url, dlg.record.url);
+    CopyField(title, sizeof title, shown.title);
+    CopyField(url, sizeof url, shown.url);
     char text[1024];
-    std::snprintf(
-        text, sizeof text,
-        Sjis(" 管理No.：［%07d］\r\n 項目名  ：［%s］\r\n URL     ：［%s］\r\nを削除してよろしいでしょうか？"),
-        dlg.record.number, title, url);
-    if (MessageBox(text, Sjis("確認"), kAskOkCancel | MB_ICONQUESTION) != IDOK) return;
+    std::snprintf(text, sizeof text, MessageText(MessageId::ConfirmDeleteItem), shown.number, title, url);
+    if (ShowMessage(*this, MessageId::ConfirmDeleteItem, text) != IDOK) return;
 
-    std::int32_t number = dlg.record.number;
+    std::int32_t number = shown.number;
     if (!NamesStoredRecord(number, ItemCount)) return;
     // Only the flag changes: texts edited in the delete dialog are never stored.
     ItemStore[number - 1].inUse = 0;
@@ -105,12 +99,8 @@ void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
 }
 
 void CmolvarDlg::OnDeleteAll() {
-    if (MessageBox(Sjis("項目とデータを全て削除します。\r\n全て削除してよろしいでしょうか？"), Sjis("確認"),
-                   kAskOkCancel | MB_ICONQUESTION) != IDOK)
-        return;
-    if (MessageBox(Sjis("今までのデータファイルも全て削除します。\r\n実行してよろしいでしょうか？"), Sjis("再確認"),
-                   kAskOkCancel | MB_ICONWARNING) != IDOK)
-        return;
+    if (ShowMessage(*this, MessageId::ConfirmDeleteAll) != IDOK) return;
+    if (ShowMessage(*this, MessageId::ConfirmDeleteAllAgain) != IDOK) return;
 
     ListDeleteAllItems(IDC_ITEM_LIST);
     platform::DeleteFileByPath(ManagementFilePath);
@@ -122,5 +112,5 @@ void CmolvarDlg::OnDeleteAll() {
     }
     // The store keeps its array; with no items it is never read.
     ItemCount = 0;
-    MessageBox(Sjis("全て削除しました。"), Sjis("確認"), MB_OK | MB_ICONINFORMATION);
+    ShowMessage(*this, MessageId::DeletedAll);
 }

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
-#include "app/key_filter.h"
 #include "platform/codepage932.h"
 #include "platform/decimal.h"
+#include "platform/key_filter.h"
+#include "res/messages.h"
 #include "res/resource.h"
 
 using platform::Sjis;
@@ -40,17 +42,16 @@ ModeTexts TextsFor(ItemDialogMode mode) {
 struct TextField {
     int id;
     char (ItemRecord::*field)[kItemTextSize];
-    const char* emptyMessage;  // nullptr: an empty text is accepted
-    const char* tooLongMessage;
+    std::optional<MessageId> emptyMessage;  // none: an empty text is accepted
+    MessageId tooLongMessage;
 };
 
 const TextField kTextFields[] = {
-    {IDC_ITEM_NAME, &ItemRecord::title, "項目名が入力されていません。", "項目名は１２７文字以内で入力して下さい。"},
-    {IDC_ITEM_URL, &ItemRecord::url, "ＵＲＬが入力されていません。", "ＵＲＬは１２７文字以内で入力して下さい。"},
-    {IDC_KEYWORD1, &ItemRecord::keyword1, "キーワード１が入力されていません。",
-     "キーワード１は１２７文字以内で入力して下さい。"},
-    {IDC_KEYWORD2, &ItemRecord::keyword2, nullptr, "キーワード２は１２７文字以内で入力して下さい。"},
-    {IDC_KEYWORD3, &ItemRecord::keyword3, nullptr, "キーワード３は１２７文字以内で入力して下さい。"},
+    {IDC_ITEM_NAME, &ItemRecord::title, MessageId::ItemNameEmpty, MessageId::ItemNameTooLong},
+    {IDC_ITEM_URL, &ItemRecord::url, MessageId::UrlEmpty, MessageId::UrlTooLong},
+    {IDC_KEYWORD1, &ItemRecord::keyword1, MessageId::Keyword1Empty, MessageId::Keyword1TooLong},
+    {IDC_KEYWORD2, &ItemRecord::keyword2, std::nullopt, MessageId::Keyword2TooLong},
+    {IDC_KEYWORD3, &ItemRecord::keyword3, std::nullopt, MessageId::Keyword3TooLong},
 };
 
 }  // namespace
@@ -97,11 +98,11 @@ void Cdlg_sinki::OnOkClicked() {
     for (const TextField& f : kTextFields) {
         GetDlgItemText(f.id, text, sizeof text);
         std::size_t length = std::strlen(text);
-        const char* problem = nullptr;
-        if (length == 0 && f.emptyMessage != nullptr) problem = f.emptyMessage;
+        std::optional<MessageId> problem;
+        if (length == 0) problem = f.emptyMessage;
         if (length > kMaxTextBytes) problem = f.tooLongMessage;
-        if (problem != nullptr) {
-            MessageBox(Sjis(problem), Sjis("入力エラー"), MB_OK | MB_ICONWARNING);
+        if (problem) {
+            ShowMessage(*this, *problem);
             return;
         }
         std::memcpy(record.*f.field, text, length + 1);

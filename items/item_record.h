@@ -32,6 +32,11 @@ static_assert(offsetof(ItemRecord, reservedTail) == 1416);
 
 constexpr std::size_t kItemRecordSize = sizeof(ItemRecord);
 
+// The five texts of a record in the item list's column order (columns 1-5).
+constexpr int kItemTextFieldCount = 5;
+constexpr char (ItemRecord::*const kItemTextFields[kItemTextFieldCount])[kItemTextSize] = {
+    &ItemRecord::title, &ItemRecord::url, &ItemRecord::keyword1, &ItemRecord::keyword2, &ItemRecord::keyword3};
+
 // A stored text up to its first zero byte, never past its field: a record read
 // from a damaged file may hold a field without a terminator.
 std::size_t FieldLength(const char (&field)[kItemTextSize]);

@@ -9,12 +9,10 @@
 #include "app/cmolvar_dlg.h"
 #include "items/item_record.h"
 #include "platform/c_stream.h"
-#include "platform/codepage932.h"
 #include "platform/memory_block.h"
 #include "platform/record_reader.h"
+#include "res/messages.h"
 #include "res/resource.h"
-
-using platform::Sjis;
 
 PrepareResult CmolvarDlg::PrepareManagementFile() {
     if (platform::CStream* f = platform::FOpen(ManagementFilePath, "rb")) {
@@ -47,7 +45,7 @@ int CmolvarDlg::LoadItemList() {
     ListDeleteAllItems(IDC_ITEM_LIST);
     platform::CStream* f = platform::FOpen(ManagementFilePath, "rb");
     if (f == nullptr) {
-        MessageBox(Sjis("管理ファイルをオープンできませんでした。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        ShowMessage(*this, MessageId::ManagementFileLoadFailed);
         EndDialog(IDCANCEL);
         return -1;
     }
@@ -55,7 +53,7 @@ int CmolvarDlg::LoadItemList() {
     auto* store = static_cast<ItemRecord*>(platform::AllocateZeroedBlock(count, kItemRecordSize));
     if (store == nullptr) {
         platform::FClose(f);
-        MessageBox(Sjis("管理ファイルをオープンできませんでした。"), Sjis("システムエラー"), MB_OK | MB_ICONERROR);
+        ShowMessage(*this, MessageId::ManagementFileLoadFailed);
         EndDialog(IDCANCEL);
         return -1;
     }
@@ -68,16 +66,16 @@ int CmolvarDlg::LoadItemList() {
     {
         platform::RecordReader reader(f, store, kItemRecordSize, count);
         char number[16];
-        char texts[5][kItemTextSize];
-        const char* const row[6] = {number, texts[0], texts[1], texts[2], texts[3], texts[4]};
+        char texts[kItemTextFieldCount][kItemTextSize];
+        const char* row[1 + kItemTextFieldCount] = {number};
+        for (int c = 0; c < kItemTextFieldCount; ++c) row[c + 1] = texts[c];
         for (std::size_t more; (more = reader.WaitForMore(read)) > read; read = more) {
             for (std::size_t i = read; i < more; ++i) {
                 const ItemRecord& r = store[i];
                 if (r.inUse == 0) continue;
                 FormatItemNumber(number, r.number);
-                const char(*fields[5])[kItemTextSize] = {&r.title, &r.url, &r.keyword1, &r.keyword2, &r.keyword3};
-                for (int c = 0; c < 5; ++c) CopyField(texts[c], sizeof texts[c], *fields[c]);
-                ListAppendRow(IDC_ITEM_LIST, row, 6);
+                for (int c = 0; c < kItemTextFieldCount; ++c) CopyField(texts[c], sizeof texts[c], r.*kItemTextFields[c]);
+                ListAppendRow(IDC_ITEM_LIST, row, 1 + kItemTextFieldCount);
             }
         }
     }
@@ -103,8 +101,7 @@ int CmolvarDlg::SaveAllItems() {
                 platform::OverwriteChangedBlocks(ManagementFilePath, records, count * kItemRecordSize, kItemRecordSize);
     }
     if (!ok) {
-        MessageBox(Sjis("管理ファイルをライトオープンできませんでした。"), Sjis("システムエラー"),
-                   MB_OK | MB_ICONERROR);
+        ShowMessage(*this, MessageId::ManagementFileWriteOpenFailed);
         EndDialog(IDCANCEL);
         return -1;
     }

@@ -4,8 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/temporary_files.h"
 
 namespace platform {
 
@@ -32,6 +38,35 @@ constexpr OpenMode kOpenModes[] = {
     {"w",   O_WRONLY | O_CREAT | O_TRUNC,  "wb",  true},
 };
 // clang-format on
+
+bool WriteAll(int fd, const char* p, std::size_t size, off_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(fd, p + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads up to `size` bytes at `offset`; the count read, short only at the end
+// of the file, or -1 on an error.
+ssize_t ReadUpTo(int fd, char* p, std::size_t size, off_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(fd, p + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
 
 }  // namespace
 
@@ -125,50 +160,6 @@ bool PathExists(const char* path) {
     return path != nullptr && lstat(path, &st) == 0;
 }
 
-}  // namespace platform
-
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <string>
-
-#include "platform/temporary_files.h"
-
-namespace platform {
-
-namespace {
-
-bool WriteAll(int fd, const char* p, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = pwrite(fd, p + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Reads up to `size` bytes at `offset`; the count read, short only at the end
-// of the file, or -1 on an error.
-ssize_t ReadUpTo(int fd, char* p, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = pread(fd, p + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-}  // namespace
-
 bool ReplaceFileContents(const char* path, const void* data, std::size_t size, ReplaceFailure* failure) {
     ReplaceFailure why = ReplaceFailure::Other;
     auto fail = [&] {
@@ -229,21 +220,14 @@ bool OverwriteChangedBlocks(const char* path, const void* data, std::size_t size
     return ok;
 }
 
-}  // namespace platform
-
-namespace platform {
 bool TruncateFile(const char* path, long length) { return truncate(path, static_cast<off_t>(length)) == 0; }
-}  // namespace platform
 
-namespace platform {
 long FileSize(const char* path) {
     struct stat st {};
     if (stat(path, &st) != 0) return errno == ENOENT ? 0 : -1;
     return S_ISREG(st.st_mode) ? static_cast<long>(st.st_size) : -1;
 }
-}  // namespace platform
 
-namespace platform {
 CStream* FOpenTemporaryBeside(const char* path, const char* mode, std::string* tmpPath) {
     if (path == nullptr || mode == nullptr) return nullptr;
     const bool text = std::strcmp(mode, "w") == 0;
@@ -260,4 +244,5 @@ CStream* FOpenTemporaryBeside(const char* path, const char* mode, std::string* t
     if (tmpPath != nullptr) *tmpPath = tmp;
     return new CStream{f, text};
 }
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The few platform constants and message shapes the logic is written against.
-// Values match the Windows headers so the logic reads like the original tool.
+// Values match the Windows headers, so a native Windows backend passes them
+// through unchanged.
 #pragma once
 #include <cstdint>
 

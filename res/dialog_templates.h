@@ -40,7 +40,7 @@ enum ControlStyle : unsigned {
 struct ControlTemplate {
     int id;
     ControlKind kind;
-    std::string text;  // UTF-8 in the source; backends and logic take Shift-JIS through TextSjis()
+    std::string text;  // UTF-8 in the source; backends convert it to Shift-JIS when they build the window
     int x, y, cx, cy;  // dialog units
     unsigned style;
     int image = 0;  // resource id of a picture's bitmap or icon
@@ -68,8 +68,12 @@ struct EmbeddedImage {
     const unsigned char* data;
     unsigned size;
 };
-// Icon 128 at 16, 32 or 48 px; bitmap 129.
-EmbeddedImage IconImage(int size);
-EmbeddedImage LogoImage();
+// Icon 128 is drawn at these sizes (pixels square), smallest first.
+std::vector<int> IconSizes();
+// Icon 128 at the smallest of its sizes with at least `pixels` pixels, or at
+// its largest.
+EmbeddedImage IconImage(int pixels);
+// Bitmap 129, 141 x 79 pixels; at twice that for a scale of 2 and more.
+EmbeddedImage LogoImage(int scale = 1);
 
 }  // namespace res

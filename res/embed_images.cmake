@@ -1,9 +1,10 @@
-# Writes every res/*.png as a byte array into one C++ source.
-file(GLOB images ${DIR}/*.png)
+# Writes every PNG file in IMAGES (paths separated by "|") as a byte array
+# into one C++ source, named after the file.
+string(REPLACE "|" ";" images "${IMAGES}")
 list(SORT images)
-set(body "// Generated from res/*.png; do not edit.\n#include <cstddef>\nnamespace res::embedded {\n")
+set(body "// Generated from the rendered artwork; do not edit.\n#include <cstddef>\nnamespace res::embedded {\n")
 set(index "")
-foreach(img ${images})
+foreach(img IN LISTS images)
   get_filename_component(name ${img} NAME_WE)
   string(MAKE_C_IDENTIFIER ${name} id)
   file(READ ${img} hex HEX)

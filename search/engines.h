@@ -8,7 +8,7 @@ struct EngineRow {
     const char* searchHost;     // host of the engine's Japanese web search
     const char* requestPrefix;  // request behind the host, up to the keywords
     const char* pagingFormat;   // paging parameter, "%d" taking the page number
-    int pagingAdd;              // added to PageOffset to make that number
+    int pagingAdd;              // added to the page offset to make that number
     bool pagingOnFirstPage;     // whether the first page carries the paging parameter
     char resultFileLetter;      // names the engine's result file
     const char* displayName;    // the engine's name in messages (ASCII)

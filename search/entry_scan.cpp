@@ -5,12 +5,13 @@
 
 #include "platform/codepage932.h"
 #include "search/byte_search.h"
+#include "search/rank_match.h"
+#include "search/result_line.h"
 
 namespace {
 
-constexpr std::size_t kTextSize = 512;     // EntryText, PreviousHost, the host work text
+constexpr std::size_t kTextSize = 512;     // an entry's text, the previous host, the host work text
 constexpr std::size_t kEntryWindow = 512;  // offsets at which an entry's end may begin
-constexpr std::size_t kLineSize = 2048;
 
 struct Marker {
     const char* bytes;
@@ -155,18 +156,13 @@ void ScanResultHosts(Engine engine, const char* pageText, int length, platform::
 
                 if (!RepeatsHost(entryText, n, previousHost, previousLength)) {
                     ++resultCounter;
-                    if (resultCsv != nullptr) {
-                        char line[kLineSize];
-                        int written = std::snprintf(line, sizeof line, "%d,%s\n", resultCounter, entryText);
-                        if (written > 0) platform::FWrite(line, 1, static_cast<std::size_t>(written), resultCsv);
-                    }
+                    if (resultCsv != nullptr) WriteResultLine(resultCsv, resultCounter, entryText);
                     char host[kTextSize];
                     std::memcpy(host, entryText, n + 1);
                     previousLength = static_cast<std::size_t>(HostOfUrl(host));
                     std::memcpy(previousHost, host, previousLength + 1);
 
-                    if (foundRank == 0 && n > 0 && itemUrl != nullptr && std::strstr(entryText, itemUrl) != nullptr)
-                        foundRank = resultCounter;
+                    if (foundRank == 0 && EntryNamesItem(entryText, n, itemUrl)) foundRank = resultCounter;
                 }
             }
         }

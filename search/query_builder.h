@@ -8,8 +8,8 @@
 struct PreparedKeyword {
     char copy[kItemTextSize];  // the keyword as stored, Shift-JIS
     bool present;              // the copy is not empty
-    // Percent-encoded UTF-8 form; a keyword too long for the 511 characters of
-    // the original field is still encoded whole.
+    // Percent-encoded UTF-8 form, kept whole however long it grows: it is
+    // never cut to the size of the keyword field.
     std::string encoded;
 };
 

@@ -8,6 +8,7 @@
 #include "app/cmolvar_dlg.h"
 #include "platform/codepage932.h"
 #include "platform/decimal.h"
+#include "res/messages.h"
 #include "res/resource.h"
 #include "search/entry_scan.h"
 #include "search/page_decoder.h"
@@ -62,7 +63,7 @@ bool PageFailed(const FetchOutcome& outcome) {
 void CmolvarDlg::OnRun() {
     // Checked before any button changes: with no item there is nothing to search.
     if (FirstRecordInUse(ItemStore, ItemCount) < 0) {
-        MessageBox(Sjis("検索する項目が登録されていません。"), Sjis("入力エラー"), MB_OK | MB_ICONWARNING);
+        ShowMessage(*this, MessageId::NoItemToSearch);
         return;
     }
     RunDate = platform::CurrentTime();
@@ -80,19 +81,19 @@ void CmolvarDlg::OnStop() {
 void CmolvarDlg::OnRunTimer() {
     KillTimer(TIMER_RUN);
     if (StopRequested) {
-        MessageBox(Sjis("検索処理を停止しました。"), Sjis("確認"), MB_OK | MB_ICONINFORMATION);
+        ShowMessage(*this, MessageId::RunStopped);
         return;
     }
     RunRankSearch();
     EnableDlgItem(IDC_STOP, false);
     if (LastRunReport.problems.empty()) {
-        MessageBox(Sjis("検索処理は正常に終了しました。"), Sjis("確認"), MB_OK | MB_ICONINFORMATION);
+        ShowMessage(*this, MessageId::RunFinished);
         return;
     }
     // A run that met failures never claims success.
-    std::string text = Sjis("検索処理は終了しましたが、次の問題がありました。");
+    std::string text = MessageText(MessageId::RunFinishedWithProblems);
     for (const std::string& line : LastRunReport.problems) text += "\r\n" + line;
-    MessageBox(text.c_str(), Sjis("エラー"), MB_OK | MB_ICONWARNING);
+    ShowMessage(*this, MessageId::RunFinishedWithProblems, text.c_str());
 }
 
 int CmolvarDlg::RunRankSearch() {

@@ -5,9 +5,9 @@ packages=(
   build-essential cmake pkg-config clang clang-format libclang-rt-14-dev git
   libgtest-dev libbenchmark-dev
   libwxgtk3.2-dev libgtk-3-dev libcurl4-openssl-dev libfontconfig-dev libgdk-pixbuf-2.0-dev libx11-dev
-  xvfb xauth x11-utils x11-apps imagemagick xdotool trayer
+  xvfb xauth x11-utils x11-apps imagemagick xdotool trayer openbox librsvg2-bin
   fonts-ipafont-gothic
-  dbus dbus-x11 at-spi2-core python3 python3-pyatspi python3-gi gir1.2-atspi-2.0
+  dbus dbus-x11 at-spi2-core python3 python3-pyatspi python3-gi gir1.2-atspi-2.0 gir1.2-gdkpixbuf-2.0
 )
 missing=()
 for p in "${packages[@]}"; do

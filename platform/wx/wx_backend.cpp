@@ -3,7 +3,6 @@
 // clang-format on
 
 #include <wx/mstream.h>
-#include <wx/taskbar.h>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -13,6 +12,7 @@
 #include <cstring>
 
 #include "platform/wx/wx_text.h"
+#include "platform/wx/wx_tray_icon.h"
 
 namespace platform::wx {
 
@@ -60,45 +60,6 @@ void Dispatcher::Flush() {
         Run(fn);
     }
 }
-
-// ---------------------------------------------------------------------------
-// Tray icon
-
-// wxGTK reports each click on the icon as a button-down and never as a
-// double-click; two downs within the double-click time make one.
-class TrayIcon : public wxTaskBarIcon {
-public:
-    explicit TrayIcon(WxBackend& backend) : backend_(backend) {
-        Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) {
-            const wxLongLong now = wxGetLocalTimeMillis();
-            if (lastDown_ >= 0 && now - lastDown_ <= DoubleClickMs()) {
-                lastDown_ = -1;
-                Fire(now);
-            } else {
-                lastDown_ = now;
-            }
-        });
-        // Where the toolkit does report double-clicks.
-        Bind(wxEVT_TASKBAR_LEFT_DCLICK, [this](wxTaskBarIconEvent&) {
-            const wxLongLong now = wxGetLocalTimeMillis();
-            if (lastFired_ < 0 || now - lastFired_ > DoubleClickMs()) Fire(now);
-        });
-    }
-
-private:
-    static long DoubleClickMs() {
-        const int ms = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
-        return ms > 0 ? ms : 500;
-    }
-    void Fire(wxLongLong now) {
-        lastFired_ = now;
-        backend_.TrayDoubleClicked();
-    }
-
-    WxBackend& backend_;
-    wxLongLong lastDown_ = -1;
-    wxLongLong lastFired_ = -1;
-};
 
 // ---------------------------------------------------------------------------
 // Backend
@@ -226,7 +187,11 @@ int WxBackend::MessageBox(WindowImpl* owner, const std::string& text, const std:
 }
 
 const wxIcon& WxBackend::Icon(int size) {
-    const int actual = size <= 16 ? 16 : size <= 32 ? 32 : 48;
+    int actual = 0;
+    for (int rendered : res::IconSizes()) {
+        actual = rendered;
+        if (rendered >= size) break;
+    }
     auto& slot = icons_[actual];
     if (!slot) {
         const res::EmbeddedImage png = res::IconImage(actual);
@@ -239,10 +204,12 @@ const wxIcon& WxBackend::Icon(int size) {
     return *slot;
 }
 
+// Every size the icon is drawn at: the window manager picks the one for the
+// place and the scale it shows the icon at.
 const wxIconBundle& WxBackend::IconBundle() {
     if (!bundle_) {
         bundle_ = std::make_unique<wxIconBundle>();
-        for (int size : {16, 32, 48}) bundle_->AddIcon(Icon(size));
+        for (int size : res::IconSizes()) bundle_->AddIcon(Icon(size));
     }
     return *bundle_;
 }
@@ -278,33 +245,34 @@ int WxBackend::FilterEvent(wxEvent& event) {
     return window->FilterDialogKey(focus, vk) ? 1 : -1;
 }
 
-bool WxBackend::TrayAvailable() const { return wxTaskBarIcon::IsAvailable(); }
+bool WxBackend::TrayAvailable() const { return TrayIcon::Available(); }
 
 bool WxBackend::TrayNotify(WxWindow& owner, UINT op, const TrayIconRecord& record) {
     if (op == NIM_ADD) {
         // As the shell: an icon that is already there is not added again.
-        if (trayShown_ || !TrayAvailable()) return false;
-        if (!tray_) tray_ = std::make_unique<TrayIcon>(*this);
+        if (tray_ || !TrayAvailable()) return false;
         const std::string tip(record.tip, strnlen(record.tip, sizeof record.tip));
-        const wxIcon& icon = (record.flags & NIF_ICON) ? IconOf(record.icon) : Icon(16);
-        if (!tray_->SetIcon(icon, (record.flags & NIF_TIP) ? ToWx(tip) : wxString())) return false;
-        trayShown_ = true;
+        const int size = (record.flags & NIF_ICON) ? IconOf(record.icon).GetWidth() : 16;
+        TrayIcon::Handlers handlers;
+        handlers.doubleClicked = [this] { TrayDoubleClicked(); };
+        handlers.lost = [this] { TrayLost(); };
+        tray_ = std::make_unique<TrayIcon>(IconBundle(), size > 0 ? size : 16,
+                                           (record.flags & NIF_TIP) ? ToWx(tip) : wxString(), std::move(handlers));
         trayOwner_ = owner.Serial();
         trayIconId_ = record.iconId;
         trayMessage_ = (record.flags & NIF_MESSAGE) ? record.callbackMessage : 0;
         return true;
     }
     if (op == NIM_DELETE) {
-        if (!trayShown_ || !tray_) return false;
-        tray_->RemoveIcon();
-        trayShown_ = false;
+        if (!tray_) return false;
+        tray_.reset();
         return true;
     }
     return false;
 }
 
 void WxBackend::TrayDoubleClicked() {
-    if (!trayShown_ || trayMessage_ == 0) return;
+    if (!tray_ || trayMessage_ == 0) return;
     const unsigned owner = trayOwner_;
     const UINT message = trayMessage_;
     const UINT iconId = trayIconId_;
@@ -314,12 +282,22 @@ void WxBackend::TrayDoubleClicked() {
     });
 }
 
+void WxBackend::TrayLost() {
+    // A hidden window without its icon would have no way back: it comes back
+    // by itself, as a double-click on the icon would bring it.
+    dispatch_.Post([this] {
+        if (!tray_) return;
+        tray_.reset();
+        WxWindow* w = Find(trayOwner_);
+        if (w && !w->IsWindowVisible()) {
+            w->ShowWindow(SW_SHOWNORMAL);
+            w->SetForegroundWindow();
+        }
+    });
+}
+
 void WxBackend::RemoveTrayOf(unsigned serial) {
-    if (trayShown_ && trayOwner_ == serial && tray_) {
-        tray_->RemoveIcon();
-        trayShown_ = false;
-    }
-    if (!trayShown_) tray_.reset();
+    if (tray_ && trayOwner_ == serial) tray_.reset();
 }
 
 }  // namespace platform::wx

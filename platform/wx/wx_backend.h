@@ -3,6 +3,7 @@
 // clang-format off
 // The platform's names first: wx defines TRUE and FALSE as macros.
 #include "platform/dialog.h"
+#include "platform/edit_undo.h"
 #include "platform/tray.h"
 #include "platform/window_backend.h"
 // clang-format on
@@ -17,7 +18,6 @@
 #include <vector>
 
 class wxGauge;
-class wxTaskBarIcon;
 
 namespace platform::wx {
 
@@ -158,6 +158,8 @@ private:
         int check = 0;
         WxWindow* window = nullptr;
         wxRadioButton* partner = nullptr;  // radio buttons: the hidden one checked instead
+        std::unique_ptr<EditUndo> undo;    // edit fields: what 元に戻す gives back
+        bool undoSealPending = false;
     };
     class Timer;
 
@@ -172,9 +174,13 @@ private:
     wxGauge* Gauge(int id) const;
     void FocusFirstControl();
     void ShowFirstTime();
+    bool FrameShown() const;
     void OnButton(Control& c);
     void OnRadioClicked(Control& c);
     void OnContextMenu(wxContextMenuEvent& event);
+    void ShowEditMenu(Control& c, const wxPoint& screenPos);
+    void NoteEdit(Control& c);
+    void UndoEdit(Control& c);
     void DeliverTimer(UINT_PTR id);
     void PostMouseMove(int x, int y);
     void SetWidgetCheck(Control& c, int state);
@@ -242,7 +248,6 @@ public:
 
     bool TrayAvailable() const;
     bool TrayNotify(WxWindow& owner, UINT op, const TrayIconRecord& record);
-    void TrayDoubleClicked();
     // Drops the tray icon of a window that goes away, and at the end.
     void RemoveTrayOf(unsigned serial);
 
@@ -250,6 +255,9 @@ public:
     void ExitFinishedLoops();
 
 private:
+    void TrayDoubleClicked();
+    void TrayLost();
+
     Dispatcher dispatch_;
     unsigned nextSerial_ = 1;
     std::map<unsigned, WxWindow*> windows_;
@@ -260,7 +268,6 @@ private:
     unsigned trayOwner_ = 0;
     UINT trayIconId_ = 0;
     UINT trayMessage_ = 0;
-    bool trayShown_ = false;
 };
 
 }  // namespace platform::wx

@@ -2,6 +2,9 @@
 
 #include <wx/dataview.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
@@ -43,13 +46,18 @@ window.kovantis-dialog treeview header button {
     padding-left: 4px;
     padding-right: 4px;
 }
+window.kovantis-dialog treeview.view header button,
+window.kovantis-dialog treeview.view header button:backdrop {
+    color: @theme_fg_color;
+    font-weight: normal;
+}
 window.kovantis-dialog entry.kovantis-readonly {
     background-color: #f0f0f0;
 }
 window.kovantis-dialog .kovantis-sunken {
     border-style: solid;
     border-width: 1px;
-    border-color: #a0a0a0 #ffffff #ffffff #a0a0a0;
+    border-color: #a0a0a0 #d4d4d4 #d4d4d4 #a0a0a0;
 }
 )css";
 
@@ -92,6 +100,52 @@ void AlignLabel(wxStaticText* label, bool centreVertically) {
     gtk_label_set_yalign(GTK_LABEL(widget), centreVertically ? 0.5f : 0.0f);
 }
 
+namespace {
+
+// The frame puts its title at its alignment across the room the frame
+// leaves it, and leaves the gap in its edge there. The alignment that puts
+// the title `inset` pixels in is found from where the title is now.
+struct TitleAlignment {
+    GtkWidget* frame;
+    float xalign;
+};
+
+gboolean ApplyTitleAlignment(gpointer data) {
+    auto* pending = static_cast<TitleAlignment*>(data);
+    float xalign = 0, yalign = 0;
+    gtk_frame_get_label_align(GTK_FRAME(pending->frame), &xalign, &yalign);
+    gtk_frame_set_label_align(GTK_FRAME(pending->frame), pending->xalign, yalign);
+    g_object_unref(pending->frame);
+    delete pending;
+    return G_SOURCE_REMOVE;
+}
+
+void OnGroupBoxAllocated(GtkWidget* widget, GdkRectangle* frame, gpointer data) {
+    GtkWidget* label = gtk_frame_get_label_widget(GTK_FRAME(widget));
+    if (!label || !gtk_widget_get_visible(label)) return;
+    GtkAllocation title;
+    gtk_widget_get_allocation(label, &title);
+    float xalign = 0, yalign = 0;
+    gtk_frame_get_label_align(GTK_FRAME(widget), &xalign, &yalign);
+    const int offset = title.x - frame->x;
+    const int inset = GPOINTER_TO_INT(data);
+    if (offset == inset) return;
+    const double room = xalign > 0 ? offset / xalign : frame->width - title.width;
+    if (room < 1) return;
+    const float wanted = static_cast<float>(std::min(1.0, inset / room));
+    if (wanted == xalign) return;
+    // Not from inside the frame's own allocation, which would not see it.
+    g_idle_add(&ApplyTitleAlignment, new TitleAlignment{GTK_WIDGET(g_object_ref(widget)), wanted});
+}
+
+}  // namespace
+
+void InsetGroupTitle(wxWindow* box, int inset) {
+    GtkWidget* widget = box->GetHandle();
+    if (!GTK_IS_FRAME(widget)) return;
+    g_signal_connect_after(widget, "size-allocate", G_CALLBACK(&OnGroupBoxAllocated), GINT_TO_POINTER(inset));
+}
+
 void CentreButtonLines(wxButton* button) {
     GtkWidget* widget = button->GetHandle();
     if (!GTK_IS_BIN(widget)) return;
@@ -111,6 +165,7 @@ void MarkDialog(wxTopLevelWindow*, bool) {}
 void SetSunken(wxWindow*) {}
 void SetReadOnlyLook(wxWindow*) {}
 void AlignLabel(wxStaticText*, bool) {}
+void InsetGroupTitle(wxWindow*, int) {}
 void CentreButtonLines(wxButton*) {}
 void PlainList(wxWindow*) {}
 

@@ -15,6 +15,9 @@ void SetSunken(wxWindow* control);
 void SetReadOnlyLook(wxWindow* field);
 // Static text: left-aligned, centred vertically or at the top.
 void AlignLabel(wxStaticText* label, bool centreVertically);
+// A group box's title starts `inset` pixels in from its left edge, on the
+// top edge, as the platform draws it (the toolkit puts it in the corner).
+void InsetGroupTitle(wxWindow* box, int inset);
 // Several lines of a push button's text are centred like the platform's.
 void CentreButtonLines(wxButton* button);
 // The list shows no type-ahead search box (it would take Enter and Escape).

@@ -3,6 +3,7 @@
 #include "platform/wx/wx_backend.h"  // first: it orders the platform's names before wx's
 // clang-format on
 
+#include <wx/clipbrd.h>
 #include <wx/evtloop.h>
 #include <wx/fontenum.h>
 #include <wx/gauge.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/wx/wx_gtk_style.h"
 #include "platform/wx/wx_item_list.h"
@@ -46,15 +48,31 @@ wxImage PngImage(const res::EmbeddedImage& png) {
     return wxImage(in, wxBITMAP_TYPE_PNG);
 }
 
-// The image scaled to fit the rectangle, keeping its proportions.
-wxBitmap FitImage(wxImage image, const wxSize& box) {
-    if (!image.IsOk() || box.x <= 0 || box.y <= 0) return wxBitmap();
-    const double scale =
-        std::min(static_cast<double>(box.x) / image.GetWidth(), static_cast<double>(box.y) / image.GetHeight());
-    const int w = std::max(1, static_cast<int>(image.GetWidth() * scale + 0.5));
-    const int h = std::max(1, static_cast<int>(image.GetHeight() * scale + 0.5));
-    if (w != image.GetWidth() || h != image.GetHeight()) image.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
-    return wxBitmap(image);
+// A picture for a place of `box` pixels, from its images at one, two (and
+// more) pixels per unit, smallest first: the toolkit draws the one with the
+// pixels of the window's scale. A picture that fits is shown as drawn, pixel
+// for pixel; a larger one is made smaller to fit, keeping its proportions.
+wxBitmapBundle FitPicture(const std::vector<wxImage>& images, const wxSize& box) {
+    if (images.empty() || !images[0].IsOk() || box.x <= 0 || box.y <= 0) return wxBitmapBundle();
+    const wxSize natural = images[0].GetSize();
+    const double fit = std::min({1.0, static_cast<double>(box.x) / natural.x, static_cast<double>(box.y) / natural.y});
+    const wxSize size(std::max(1, static_cast<int>(natural.x * fit + 0.5)),
+                      std::max(1, static_cast<int>(natural.y * fit + 0.5)));
+    wxVector<wxBitmap> bitmaps;
+    for (wxImage image : images) {
+        if (!image.IsOk()) continue;
+        const int times = std::max(1, (image.GetWidth() + natural.x / 2) / natural.x);
+        if (image.GetSize() != size * times) image.Rescale(size.x * times, size.y * times, wxIMAGE_QUALITY_HIGH);
+        bitmaps.push_back(wxBitmap(image));
+    }
+    return wxBitmapBundle::FromBitmaps(bitmaps);
+}
+
+// Icon 128 at `pixels` pixels per unit, and at two and three times that.
+std::vector<wxImage> IconImages(int pixels) {
+    std::vector<wxImage> images;
+    for (int times = 1; times <= 3; ++times) images.push_back(PngImage(res::IconImage(pixels * times)));
+    return images;
 }
 
 bool IsButtonLike(ControlKind k) {
@@ -63,6 +81,44 @@ bool IsButtonLike(ControlKind k) {
 }
 
 bool TakesFocus(ControlKind k) { return IsButtonLike(k) || k == ControlKind::Edit || k == ControlKind::ListView; }
+
+std::u32string ToU32(const wxString& text) {
+    std::u32string out;
+    out.reserve(text.length());
+    for (wxUniChar ch : text) out.push_back(static_cast<char32_t>(ch.GetValue()));
+    return out;
+}
+
+wxString FromU32(const std::u32string& text) {
+    wxString out;
+    for (char32_t ch : text) out.Append(wxUniChar(static_cast<wxUint32>(ch)));
+    return out;
+}
+
+// The text fields' own menu, in the tool's language whatever the desktop's.
+enum EditCommand { kEditUndo = 1, kEditCut, kEditCopy, kEditPaste, kEditDelete, kEditSelectAll };
+// clang-format off
+const struct {
+    int command;  // 0: a separator
+    const char* label;
+} kEditMenu[] = {
+    {kEditUndo, "元に戻す(&U)"},
+    {0, nullptr},
+    {kEditCut, "切り取り(&T)"},
+    {kEditCopy, "コピー(&C)"},
+    {kEditPaste, "貼り付け(&P)"},
+    {kEditDelete, "削除(&D)"},
+    {0, nullptr},
+    {kEditSelectAll, "すべて選択(&A)"},
+};
+// clang-format on
+
+bool ClipboardHasText() {
+    if (!wxTheClipboard->Open()) return false;
+    const bool text = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
+    wxTheClipboard->Close();
+    return text;
+}
 
 }  // namespace
 
@@ -182,8 +238,12 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             button->Bind(wxEVT_BUTTON, [this, &c](wxCommandEvent&) { OnButton(c); });
             return button;
         }
-        case ControlKind::GroupBox:
-            return new wxStaticBox(frame_, wxID_ANY, label, pos, size);
+        case ControlKind::GroupBox: {
+            auto* box = new wxStaticBox(frame_, wxID_ANY, label, pos, size);
+            // About one character in, as the platform's group boxes have it.
+            style::InsetGroupTitle(box, dluBase_.x);
+            return box;
+        }
         case ControlKind::RadioButton: {
             // Clicking never checks it by itself: the handlers set the check.
             // A hidden partner in its group is what lets the toolkit show
@@ -221,6 +281,18 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             if (t.style & res::StyleReadOnly) style |= wxTE_READONLY;
             auto* field = new wxTextCtrl(frame_, wxID_ANY, label, pos, size, style);
             if (t.style & res::StyleReadOnly) style::SetReadOnlyLook(field);
+            c.undo = std::make_unique<EditUndo>();
+            c.undo->Reset(ToU32(label));
+            field->Bind(wxEVT_TEXT, [this, &c](wxCommandEvent& event) {
+                event.Skip();
+                NoteEdit(c);
+            });
+            field->Bind(wxEVT_KEY_DOWN, [this, &c](wxKeyEvent& event) {
+                if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'Z')
+                    UndoEdit(c);
+                else
+                    event.Skip();
+            });
             return field;
         }
         case ControlKind::Static: {
@@ -258,10 +330,12 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             progressRange_[t.id] = {0, 100};
             return gauge;
         }
-        case ControlKind::BitmapPicture:
-            return new wxStaticBitmap(frame_, wxID_ANY, FitImage(PngImage(res::LogoImage()), size), pos, size);
+        case ControlKind::BitmapPicture: {
+            const std::vector<wxImage> logo{PngImage(res::LogoImage(1)), PngImage(res::LogoImage(2))};
+            return new wxStaticBitmap(frame_, wxID_ANY, FitPicture(logo, size), pos, size);
+        }
         case ControlKind::IconPicture:
-            return new wxStaticBitmap(frame_, wxID_ANY, wxBitmap(PngImage(res::IconImage(32))), pos, size);
+            return new wxStaticBitmap(frame_, wxID_ANY, FitPicture(IconImages(32), size), pos, size);
     }
     return nullptr;
 }
@@ -436,6 +510,8 @@ void WxWindow::SetText(int id, const std::string& sjis) {
     switch (c->kind) {
         case ControlKind::Edit:
             static_cast<wxTextCtrl*>(c->widget)->ChangeValue(ToWx(sjis));
+            // As the platform's edit controls: text set by the program leaves nothing to undo.
+            if (c->undo) c->undo->Reset(ToU32(static_cast<wxTextCtrl*>(c->widget)->GetValue()));
             break;
         case ControlKind::Static: {
             wxString text = ToWxLines(sjis);
@@ -637,7 +713,21 @@ void WxWindow::PostMouseMove(int x, int y) {
     });
 }
 
+// Whether the window is meant to be on the screen. wx marks a window shown
+// again when the news of its mapping arrives after it has been hidden (a
+// window hidden right after it was first shown, on a busy desktop); the
+// toolkit's own record is the one to trust.
+bool WxWindow::FrameShown() const {
+#ifdef __WXGTK__
+    return gtk_widget_get_visible(frame_->GetHandle());
+#else
+    return frame_->IsShown();
+#endif
+}
+
 void WxWindow::ShowWindow(int cmd) {
+    // A stale mark would make wx take the window for shown and not show it.
+    if (frame_->IsShown() != FrameShown()) frame_->wxWindowBase::Show(FrameShown());
     if (!shownOnce_) {
         // Before the modal run shows the window for the first time.
         if (cmd == SW_HIDE) {
@@ -656,7 +746,10 @@ void WxWindow::ShowWindow(int cmd) {
             frame_->Iconize(true);
             break;
         case SW_SHOWNORMAL:
-            if (frame_->IsIconized()) frame_->Iconize(false);
+            // Unconditionally: a window hidden while minimised no longer
+            // reports itself minimised, yet the toolkit would map it
+            // minimised again.
+            frame_->Iconize(false);
             frame_->Show();
             break;
         default:
@@ -666,12 +759,12 @@ void WxWindow::ShowWindow(int cmd) {
     if (cmd != SW_HIDE && !focusGiven_) FocusFirstControl();
 }
 
-bool WxWindow::IsWindowVisible() const { return shownOnce_ ? frame_->IsShown() : !hiddenBeforeShow_; }
+bool WxWindow::IsWindowVisible() const { return shownOnce_ ? FrameShown() : !hiddenBeforeShow_; }
 
 bool WxWindow::IsIconic() const { return frame_->IsIconized(); }
 
 void WxWindow::SetForegroundWindow() {
-    if (frame_->IsShown()) frame_->Raise();
+    if (FrameShown()) frame_->Raise();
 }
 
 void WxWindow::GetClientSize(int& cx, int& cy) const { frame_->GetClientSize(&cx, &cy); }
@@ -700,11 +793,11 @@ void WxWindow::AppendSystemMenuItem(UINT command, const std::string& sjis) { men
 void WxWindow::OnContextMenu(wxContextMenuEvent& event) {
     const Control* source = FindByWidget(dynamic_cast<wxWindow*>(event.GetEventObject()));
     if (source && source->kind == ControlKind::ListView) return;  // its right-click is a command of its own
+    if (!AcceptsInput()) return;
     if (source && source->kind == ControlKind::Edit) {
-        event.Skip();  // the field's own editing menu
+        if (Control* field = FindById(source->id)) ShowEditMenu(*field, event.GetPosition());
         return;
     }
-    if (!AcceptsInput()) return;
     wxMenu menu;
     std::vector<UINT> commands;
     bool separatorWanted = false;
@@ -733,6 +826,112 @@ void WxWindow::OnContextMenu(wxContextMenuEvent& event) {
     b.dispatch().Post([&b, s, command] {
         if (WxWindow* w = b.Find(s)) w->Send(WM_SYSCOMMAND, command);
     });
+}
+
+// The editing menu of a text field, as the platform's edit controls have it:
+// what cannot be done is greyed, and a read-only field offers only to copy
+// and to select.
+void WxWindow::ShowEditMenu(Control& c, const wxPoint& screenPos) {
+    auto* field = static_cast<wxTextCtrl*>(c.widget);
+    if (!field->HasFocus()) {
+#ifdef __WXGTK__
+        // A click on the field gives it the focus, as the toolkit would,
+        // without selecting its text as a focus from the keyboard does.
+        if (GTK_IS_ENTRY(field->GetHandle()))
+            gtk_entry_grab_focus_without_selecting(GTK_ENTRY(field->GetHandle()));
+        else
+            field->SetFocus();
+#else
+        field->SetFocus();
+#endif
+    }
+    const bool editable = field->IsEditable();
+    long from = 0, to = 0;
+    field->GetSelection(&from, &to);
+    const bool selected = from != to;
+    const long length = field->GetLastPosition();
+    auto enabled = [&](int command) {
+        switch (command) {
+            case kEditUndo:
+                return editable && c.undo && c.undo->CanUndo();
+            case kEditCut:
+            case kEditDelete:
+                return editable && selected;
+            case kEditCopy:
+                return selected;
+            case kEditPaste:
+                return editable && ClipboardHasText();
+            case kEditSelectAll:
+                return length > 0 && !(from == 0 && to == length);
+        }
+        return false;
+    };
+    wxMenu menu;
+    for (const auto& entry : kEditMenu) {
+        if (entry.command == 0) {
+            menu.AppendSeparator();
+            continue;
+        }
+        menu.Append(entry.command, wxString::FromUTF8(entry.label))->Enable(enabled(entry.command));
+    }
+    // From the keyboard, the menu opens below the field.
+    const wxPoint pos = screenPos == wxDefaultPosition ? field->GetPosition() + wxPoint(0, field->GetSize().y)
+                                                       : frame_->ScreenToClient(screenPos);
+    int chosen;
+    {
+        Dispatcher::NestedLoop nested(backend_.dispatch());
+        chosen = frame_->GetPopupMenuSelectionFromUser(menu, pos);
+    }
+    if (chosen == wxID_NONE || !enabled(chosen)) return;
+    switch (chosen) {
+        case kEditUndo:
+            UndoEdit(c);
+            break;
+        case kEditCut:
+            field->Cut();
+            break;
+        case kEditCopy:
+            field->Copy();
+            break;
+        case kEditPaste:
+            field->Paste();
+            break;
+        case kEditDelete:
+            field->Remove(from, to);
+            break;
+        case kEditSelectAll:
+            field->SelectAll();
+            break;
+    }
+}
+
+// Each change of a field's text goes to its undo; the changes the toolkit
+// reports for one action (a replacement is a deletion and an insertion)
+// arrive before it is done with the event, and make one change.
+void WxWindow::NoteEdit(Control& c) {
+    if (!c.undo) return;
+    c.undo->Changed(ToU32(static_cast<wxTextCtrl*>(c.widget)->GetValue()));
+    if (c.undoSealPending) return;
+    c.undoSealPending = true;
+    const unsigned s = serial_;
+    const int id = c.id;
+    WxBackend& b = backend_;
+    wxTheApp->CallAfter([&b, s, id] {
+        WxWindow* w = b.Find(s);
+        Control* field = w ? w->FindById(id) : nullptr;
+        if (!field || !field->undo) return;
+        field->undoSealPending = false;
+        field->undo->Seal();
+    });
+}
+
+void WxWindow::UndoEdit(Control& c) {
+    auto* field = static_cast<wxTextCtrl*>(c.widget);
+    if (!c.undo || !field->IsEditable()) return;
+    const auto undone = c.undo->Undo();
+    if (!undone) return;
+    field->ChangeValue(FromU32(undone->text));
+    field->SetSelection(static_cast<long>(undone->selectionStart), static_cast<long>(undone->selectionEnd));
 }
 
 bool WxWindow::FilterDialogKey(wxWindow* focus, WPARAM vk) {

@@ -7,6 +7,7 @@ import ctypes
 import ctypes.util
 import json
 import os
+import re
 import struct
 import subprocess
 import time
@@ -161,9 +162,15 @@ def descendants(acc, max_depth=12):
     return out
 
 
+# The window scale the program runs at (GDK_SCALE); accessibility reports
+# positions in the toolkit's logical pixels, X in the screen's.
+SCALE = int(os.environ.get("GDK_SCALE", "1") or 1)
+
+
 def extents(acc):
+    """(x, y, width, height) of an accessible, in screen pixels."""
     e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return (e.x, e.y, e.width, e.height)
+    return (e.x * SCALE, e.y * SCALE, e.width * SCALE, e.height * SCALE)
 
 
 def centre(acc):
@@ -232,6 +239,17 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessage), ("pad", ctypes.c_long * 24)]
 
 
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
 class X:
     """The few Xlib calls the tests need, straight from libX11."""
 
@@ -252,6 +270,12 @@ class X:
         self.lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.lib.XGetSelectionOwner.restype = ctypes.c_ulong
         self.lib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p),
+                                        ctypes.POINTER(ctypes.c_uint)]
+        self.lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XWindowAttributes)]
         self.dpy = self.lib.XOpenDisplay(None)
         check(self.dpy, "cannot open the display")
 
@@ -273,6 +297,92 @@ class X:
             return ctypes.string_at(data.value, n_items.value * actual_format.value // 8)
         finally:
             self.lib.XFree(data)
+
+    def property_longs(self, window, name):
+        """A property of format 32 as a list of numbers (Xlib hands them over as C longs)."""
+        actual_type = ctypes.c_ulong()
+        actual_format = ctypes.c_int()
+        n_items = ctypes.c_ulong()
+        after = ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        status = self.lib.XGetWindowProperty(self.dpy, window, self.atom(name), 0, 1 << 24, 0, 0,
+                                             ctypes.byref(actual_type), ctypes.byref(actual_format),
+                                             ctypes.byref(n_items), ctypes.byref(after), ctypes.byref(data))
+        if status != 0 or not data.value:
+            return None
+        try:
+            if actual_format.value != 32:
+                return None
+            return list((ctypes.c_ulong * n_items.value).from_address(data.value))
+        finally:
+            self.lib.XFree(data)
+
+    def root(self):
+        return self.lib.XDefaultRootWindow(self.dpy)
+
+    def parent(self, window):
+        root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p(), ctypes.c_uint()
+        if not self.lib.XQueryTree(self.dpy, window, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
+                                   ctypes.byref(count)):
+            return None
+        if children.value:
+            self.lib.XFree(children)
+        return parent.value
+
+    def origin(self, window):
+        """Where the window's top-left corner is on the screen."""
+        self.lib.XTranslateCoordinates.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        self.lib.XTranslateCoordinates(self.dpy, window, self.root(), 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                       ctypes.byref(child))
+        return (x.value, y.value)
+
+    def viewable(self, window):
+        """Mapped, with every ancestor mapped: on the screen."""
+        attributes = _XWindowAttributes()
+        if not self.lib.XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes)):
+            return False
+        return attributes.map_state == 2  # IsViewable
+
+    def wm_state(self, window):
+        """ICCCM WM_STATE: 1 normal, 3 iconic, None when withdrawn."""
+        values = self.property_longs(window, "WM_STATE")
+        return values[0] if values else None
+
+    def net_wm_state(self, window):
+        """The names in _NET_WM_STATE."""
+        return [self.atom_name(a) for a in self.property_longs(window, "_NET_WM_STATE") or []]
+
+    def atom_name(self, atom):
+        self.lib.XGetAtomName.restype = ctypes.c_void_p
+        self.lib.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        raw = self.lib.XGetAtomName(self.dpy, atom)
+        try:
+            return ctypes.string_at(raw).decode()
+        finally:
+            self.lib.XFree(raw)
+
+    def active_window(self):
+        values = self.property_longs(self.root(), "_NET_ACTIVE_WINDOW")
+        return values[0] if values else None
+
+    def stacking(self):
+        """The managed windows, bottom to top."""
+        return self.property_longs(self.root(), "_NET_CLIENT_LIST_STACKING") or []
+
+    def request_iconic(self, window):
+        """What a pager or a taskbar sends to minimise a window (ICCCM WM_CHANGE_STATE)."""
+        ev = _XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = window
+        ev.xclient.message_type = self.atom("WM_CHANGE_STATE")
+        ev.xclient.format = 32
+        ev.xclient.data[0] = 3  # IconicState
+        mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
+        self.lib.XSendEvent(self.dpy, self.root(), 0, mask, ctypes.byref(ev))
+        self.lib.XFlush(self.dpy)
 
     def title(self, window):
         """The window's caption as the window manager sees it (_NET_WM_NAME)."""
@@ -349,6 +459,65 @@ class TrayArea:
         self.proc.wait(10)
 
 
+def tray_icon_of(pid):
+    """The program's window that the notification area holds (it speaks XEMBED), or None."""
+    x = X()
+    try:
+        for w in x_windows_of(pid):
+            if x.property_longs(w, "_XEMBED_INFO") is not None:
+                return w
+        return None
+    finally:
+        x.close()
+
+
+class WindowManager:
+    """A window manager (openbox) on the test's display, while it lives.
+
+    Its title bars begin with the minimise button, so that a test finds the
+    button from the frame's edges alone, whatever the theme draws."""
+
+    def __init__(self):
+        workdir = os.path.dirname(APP_DIR)
+        with open("/etc/xdg/openbox/rc.xml", encoding="utf-8") as f:
+            config = f.read()
+        config = re.sub(r"<titleLayout>[A-Z]*</titleLayout>", "<titleLayout>ILC</titleLayout>", config)
+        path = os.path.join(workdir, "openbox-rc.xml")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(config)
+        env = dict(os.environ)
+        env["XDG_CONFIG_HOME"] = os.path.join(workdir, "config")
+        env["XDG_CACHE_HOME"] = os.path.join(workdir, "cache")
+        self.proc = subprocess.Popen(["openbox", "--sm-disable", "--config-file", path], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        x = X()
+        try:
+            # Properties on the root window outlive a window manager that
+            # went before; the manager's selection does not.
+            wait_for(lambda: x.selection_owner("WM_S0"), what="the window manager")
+        finally:
+            x.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.kill()
+        self.proc.wait(10)
+
+
+def iconify_button(window):
+    """The centre of the minimise button in the title bar that WindowManager gives the window."""
+    x = X()
+    try:
+        left, right, top, bottom = x.property_longs(window, "_NET_FRAME_EXTENTS")
+        wx, wy = x.origin(window)
+    finally:
+        x.close()
+    # The first button of the bar, about as wide as the bar is high.
+    return (wx - left + top // 2, wy - top // 2)
+
+
 def window_geometry(window):
     """(x, y, width, height) of an X window on the screen."""
     out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)], capture_output=True, text=True,
@@ -362,6 +531,15 @@ def screenshot(window, name):
     os.makedirs(SHOTS, exist_ok=True)
     path = os.path.join(SHOTS, name)
     subprocess.run(["import", "-window", str(window), path], check=True)
+    return path
+
+
+def screenshot_area(area, name):
+    """Keeps a picture of part of the screen (x, y, width, height), such as a window with its open menu."""
+    os.makedirs(SHOTS, exist_ok=True)
+    path = os.path.join(SHOTS, name)
+    x, y, w, h = area
+    subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", path], check=True)
     return path
 
 

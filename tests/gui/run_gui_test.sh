@@ -42,11 +42,16 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
+# A test that needs more room (twice the scale takes twice the pixels) says
+# so in a line "# screen: WIDTHxHEIGHTxDEPTH"; KOVANTIS_GUI_SCREEN overrides both.
+screen=$(sed -n 's/^# screen: \([0-9]*x[0-9]*x[0-9]*\)$/\1/p' "$test_py" | head -n 1)
+screen=${KOVANTIS_GUI_SCREEN:-${screen:-1280x1024x24}}
+
 # A free display: the server picks it and reports the number.
 exec 3<> <(:)
 # -noreset: the server would restart, refusing connections meanwhile, each
 # time its last client leaves.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
 # One read with a long limit: a read cut by a short limit would lose the

@@ -3,13 +3,12 @@ double-click edits the topmost selected row (selecting the row first unless it
 is already selected or Ctrl is held), a right-click deletes (selecting the row
 first unless it is already selected), and keys in the list press no command."""
 import os
-import struct
 import time
 
 import pyatspi
 
-from gui_support import (MAIN_CAPTION, Program, alert_icons, check, click, click_on, descendants, extents, key,
-                         program_file, request_close, role, run, screenshot, showing, text_of, title_of, wait_for,
+from gui_support import (MAIN_CAPTION, Program, alert_icons, check, click, click_on, descendants, extents, item_record,
+                         key, program_file, request_close, role, run, screenshot, showing, text_of, title_of, wait_for,
                          window_titled, xdotool)
 
 ITEMS = [
@@ -19,16 +18,8 @@ ITEMS = [
 ]
 
 
-def record(number, title, url, keyword):
-    def field(text):
-        raw = text.encode("cp932")
-        return raw + b"\0" * (256 - len(raw))
-    return (struct.pack("<ii", 1, number) + b"\0" * 120 + field(title) + field(url) + field(keyword) +
-            field("") + field("") + struct.pack("<ii", 0, 0) + b"\0" * 56)
-
-
 def write_items():
-    data = b"".join(record(i + 1, *item) for i, item in enumerate(ITEMS))
+    data = b"".join(item_record(i + 1, *item) for i, item in enumerate(ITEMS))
     assert len(data) == 1472 * len(ITEMS)
     with open(program_file("KOVANTIS.bin"), "wb") as f:
         f.write(data)

@@ -4,27 +4,18 @@ comes, and the item's row shows each engine's total and rank."""
 import glob
 import json
 import os
-import struct
 import subprocess
 import tempfile
 import time
 
-from gui_support import (MAIN_CAPTION, SHOTS, Program, check, click_on, descendants, extents, program_file, request_close,
-                         role, run, screenshot, showing, wait_for, window_titled)
+from gui_support import (MAIN_CAPTION, SHOTS, Program, check, click_on, descendants, extents, item_record, program_file,
+                         request_close, role, run, screenshot, showing, wait_for, window_titled)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAKE_ENGINE = os.path.join(HERE, "..", "fake_engine", "fake_engine.py")
 PAGE_DELAY_MS = 400
 TOTAL = 50
 TARGET_RANK = 23
-
-
-def record(number, title, url, keyword):
-    def field(text):
-        raw = text.encode("cp932")
-        return raw + b"\0" * (256 - len(raw))
-    return (struct.pack("<ii", 1, number) + b"\0" * 120 + field(title) + field(url) + field(keyword) +
-            field("") + field("") + struct.pack("<ii", 0, 0) + b"\0" * 56)
 
 
 def entries(target_rank=0):
@@ -89,7 +80,7 @@ def bar_fill(png, bar):
 def test():
     workdir = tempfile.mkdtemp(dir=os.path.dirname(os.environ["KOVANTIS_APP_DIR"]))
     with open(program_file("KOVANTIS.bin"), "wb") as f:
-        f.write(record(1, "対象ページ", "www.target.example", "abc"))
+        f.write(item_record(1, "対象ページ", "www.target.example", "abc"))
     with open(program_file("KOVANTIS.ini"), "wb") as f:
         f.write("[実行]\r\n方法=0\r\n検索=1\r\n".encode("cp932"))
 

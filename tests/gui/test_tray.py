@@ -4,7 +4,8 @@ without one the window stays, as a hidden window would have no way back."""
 import time
 
 from gui_support import (MAIN_CAPTION, Program, TrayArea, check, click, program_file, request_close, run,
-                         screenshot, showing, title_of, wait_for, window_geometry, window_titled, x_windows_of)
+                         screenshot, showing, title_of, tray_icon_of, wait_for, window_geometry, window_titled,
+                         x_windows_of)
 
 START_IN_TRAY = "[実行]\r\n方法=1\r\n時=12\r\n分=30\r\nタスクトレイ=1\r\n"
 
@@ -14,8 +15,9 @@ def main_window_shown(p):
 
 
 def tray_icons(p):
-    """The program's mapped windows other than its dialogs: the icon in the tray."""
-    return [w for w in x_windows_of(p.pid) if title_of(w) != MAIN_CAPTION]
+    """The program's icon in the tray, as a list of at most one."""
+    icon = tray_icon_of(p.pid)
+    return [icon] if icon else []
 
 
 def test():

@@ -155,9 +155,8 @@ TEST_F(ItemDialogTest, OkChecksTheFieldsInOrder) {
         if (c.message == nullptr) {
             EXPECT_EQ(result, IDOK);
             EXPECT_TRUE(local.messageBoxes.empty());
-            const char* fields[5] = {dlg.record.title, dlg.record.url, dlg.record.keyword1, dlg.record.keyword2,
-                                     dlg.record.keyword3};
-            for (int i = 0; i < 5; ++i) EXPECT_EQ(ToUtf8(fields[i]), c.texts[i]) << i;
+            for (int i = 0; i < kItemTextFieldCount; ++i)
+                EXPECT_EQ(ToUtf8(dlg.record.*kItemTextFields[i]), c.texts[i]) << i;
             EXPECT_EQ(dlg.record.number, 7);
         } else {
             EXPECT_TRUE(stayedOpen);

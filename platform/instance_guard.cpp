@@ -1,13 +1,11 @@
-#include "platform/system_services.h"
+#include "platform/instance_guard.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -33,9 +31,6 @@ std::string GuardPath(const char* name) {
     }
     return dir + "/" + name + ".lock";
 }
-
-std::int64_t SystemClock() { return static_cast<std::int64_t>(std::time(nullptr)); }
-std::int64_t (*gClock)() = SystemClock;
 
 }  // namespace
 
@@ -92,46 +87,6 @@ void UnlockFolder(FolderLock* handle) {
     if (handle == nullptr) return;
     close(handle->fd);  // drops the lock with the last descriptor
     delete handle;
-}
-
-LibraryHandle LoadLibraryByName(const char* name) { return dlopen(name, RTLD_LAZY | RTLD_LOCAL); }
-void* GetProcByName(LibraryHandle library, const char* name) { return library ? dlsym(library, name) : nullptr; }
-void FreeLibraryHandle(LibraryHandle library) {
-    if (library) dlclose(library);
-}
-const char* InternetLibraryName() {
-    // Tests point this at a library that does not exist to see the start-up failure.
-    const char* name = std::getenv("KOVANTIS_INTERNET_LIBRARY");
-    return (name && *name) ? name : "libcurl.so.4";
-}
-
-namespace {
-std::string gExecutableOverride;
-}
-void SetExecutablePathForTesting(const std::string& path) { gExecutableOverride = path; }
-
-std::string ExecutablePath() {
-    if (!gExecutableOverride.empty()) return gExecutableOverride;
-    char buf[PATH_MAX + 1];
-    ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
-    if (n <= 0) return {};
-    return std::string(buf, static_cast<std::size_t>(n));
-}
-
-std::int64_t CurrentTime() { return gClock(); }
-void SetClockForTesting(std::int64_t (*clock)()) { gClock = clock ? clock : SystemClock; }
-
-LocalDate LocalDateOf(std::int64_t time) {
-    std::time_t t = static_cast<std::time_t>(time);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
-}
-
-bool DeleteFileByPath(const char* path) {
-    struct stat st {};
-    if (lstat(path, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    return unlink(path) == 0;
 }
 
 }  // namespace platform

@@ -1,0 +1,66 @@
+#include "res/messages.h"
+
+#include <cstddef>
+
+#include "platform/codepage932.h"
+
+namespace {
+
+// A question defaults to キャンセル, so that Enter never confirms a deletion.
+constexpr UINT kAsk = MB_OKCANCEL | MB_DEFBUTTON2;
+
+struct Entry {
+    MessageId id;
+    UserMessage message;
+};
+
+// clang-format off
+constexpr Entry kMessages[] = {
+    {MessageId::InternetLibraryMissing,        {"が見つかりませんでした。", "エラー", MB_OK | MB_ICONERROR}},
+    {MessageId::ManagementFileCannotOpen,      {"管理ファイルをオープンできません。", "システムエラー", MB_OK | MB_ICONERROR}},
+    {MessageId::SecondInstance,                {"Kovantisを既に起動済です。", "二重起動エラー", MB_OK | MB_ICONERROR}},
+    {MessageId::ManagementFileLoadFailed,      {"管理ファイルをオープンできませんでした。", "システムエラー", MB_OK | MB_ICONERROR}},
+    {MessageId::ManagementFileWriteOpenFailed, {"管理ファイルをライトオープンできませんでした。", "システムエラー", MB_OK | MB_ICONERROR}},
+    {MessageId::ItemNotWritten,                {"管理ファイルに書き込めませんでした。", "システムエラー", MB_OK | MB_ICONERROR}},
+    {MessageId::ConfirmDeleteItem,
+     {" 管理No.：［%07d］\r\n 項目名  ：［%s］\r\n URL     ：［%s］\r\nを削除してよろしいでしょうか？", "確認", kAsk | MB_ICONQUESTION}},
+    {MessageId::ConfirmDeleteAll,              {"項目とデータを全て削除します。\r\n全て削除してよろしいでしょうか？", "確認", kAsk | MB_ICONQUESTION}},
+    {MessageId::ConfirmDeleteAllAgain,         {"今までのデータファイルも全て削除します。\r\n実行してよろしいでしょうか？", "再確認", kAsk | MB_ICONWARNING}},
+    {MessageId::DeletedAll,                    {"全て削除しました。", "確認", MB_OK | MB_ICONINFORMATION}},
+    {MessageId::ItemNameEmpty,                 {"項目名が入力されていません。", "入力エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::ItemNameTooLong,               {"項目名は１２７文字以内で入力して下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::UrlEmpty,                      {"ＵＲＬが入力されていません。", "入力エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::UrlTooLong,                    {"ＵＲＬは１２７文字以内で入力して下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::Keyword1Empty,                 {"キーワード１が入力されていません。", "入力エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::Keyword1TooLong,               {"キーワード１は１２７文字以内で入力して下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::Keyword2TooLong,               {"キーワード２は１２７文字以内で入力して下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::Keyword3TooLong,               {"キーワード３は１２７文字以内で入力して下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::NoItemToSearch,                {"検索する項目が登録されていません。", "入力エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::RunStopped,                    {"検索処理を停止しました。", "確認", MB_OK | MB_ICONINFORMATION}},
+    {MessageId::RunFinished,                   {"検索処理は正常に終了しました。", "確認", MB_OK | MB_ICONINFORMATION}},
+    {MessageId::RunFinishedWithProblems,       {"検索処理は終了しましたが、次の問題がありました。", "エラー", MB_OK | MB_ICONWARNING}},
+};
+// clang-format on
+
+// The table is indexed by the entry's number: every entry sits at its place.
+constexpr bool InOrder() {
+    for (std::size_t k = 0; k < std::size(kMessages); ++k) {
+        if (static_cast<std::size_t>(kMessages[k].id) != k) return false;
+    }
+    return true;
+}
+static_assert(InOrder(), "kMessages lists every MessageId in its order");
+static_assert(std::size(kMessages) == static_cast<std::size_t>(MessageId::RunFinishedWithProblems) + 1);
+
+}  // namespace
+
+const UserMessage& UserMessageOf(MessageId id) { return kMessages[static_cast<std::size_t>(id)].message; }
+
+const char* MessageText(MessageId id) { return platform::Sjis(UserMessageOf(id).text); }
+
+int ShowMessage(CDialog& owner, MessageId id) { return ShowMessage(owner, id, MessageText(id)); }
+
+int ShowMessage(CDialog& owner, MessageId id, const char* text) {
+    const UserMessage& m = UserMessageOf(id);
+    return owner.MessageBox(text, platform::Sjis(m.caption), m.type);
+}

@@ -1,0 +1,47 @@
+// Every message box the program shows: its text, caption and kind, in one
+// table. Call sites name an entry; a few entries are the fixed part of a text
+// the caller completes (a library's name, an item, the problems of a run).
+#pragma once
+#include "platform/dialog.h"
+
+enum class MessageId {
+    InternetLibraryMissing,    // the library's name comes first
+    ManagementFileCannotOpen,  // start-up: the item file cannot be had
+    SecondInstance,
+    ManagementFileLoadFailed,  // loading the item list
+    ManagementFileWriteOpenFailed,
+    ItemNotWritten,
+    ConfirmDeleteItem,  // a format: number, item name, URL
+    ConfirmDeleteAll,
+    ConfirmDeleteAllAgain,
+    DeletedAll,
+    ItemNameEmpty,
+    ItemNameTooLong,
+    UrlEmpty,
+    UrlTooLong,
+    Keyword1Empty,
+    Keyword1TooLong,
+    Keyword2TooLong,
+    Keyword3TooLong,
+    NoItemToSearch,
+    RunStopped,
+    RunFinished,
+    RunFinishedWithProblems,  // the problems follow, a line each
+};
+
+struct UserMessage {
+    const char* text;     // UTF-8
+    const char* caption;  // UTF-8
+    UINT type;            // buttons, icon and default button
+};
+
+const UserMessage& UserMessageOf(MessageId id);
+
+// The entry's text in Shift-JIS, for a caller that completes it.
+const char* MessageText(MessageId id);
+
+// Shows the entry's message over `owner`; returns IDOK or IDCANCEL.
+int ShowMessage(CDialog& owner, MessageId id);
+// Shows `text` (Shift-JIS, built from the entry's text) with the entry's
+// caption and kind.
+int ShowMessage(CDialog& owner, MessageId id, const char* text);

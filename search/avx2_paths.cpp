@@ -1,0 +1,294 @@
+#include "search/avx2_paths.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "platform/codepage932.h"
+#include "search/codepage_converter.h"
+#include "search/page_decoder.h"
+#include "search/utf8_decoder.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KOVANTIS_WIDE_PATHS 1
+#include <immintrin.h>
+#endif
+
+namespace {
+std::atomic<bool> gWidePathsAllowed{true};
+}  // namespace
+
+void AllowWideDecoderPaths(bool allow) { gWidePathsAllowed.store(allow, std::memory_order_relaxed); }
+
+namespace page_text {
+
+// Pages alternate between ASCII markup and short Japanese runs tens of
+// thousands of times, and every switch costs a mispredicted branch in the
+// plain paths. The paths below treat a block the same way whatever it holds:
+// each byte or unit gets its result in a vector lane, and a shuffle chosen by
+// a bit mask packs the lanes that count to the front.
+
+#if defined(KOVANTIS_WIDE_PATHS)
+
+// Shuffles that pack the 16-bit lanes chosen by an 8-bit mask to the front.
+struct alignas(16) Pick {
+    unsigned char index[16];
+};
+
+constexpr std::array<Pick, 256> MakeUnitPicks() {
+    std::array<Pick, 256> picks{};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned n = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if (((m >> lane) & 1u) == 0) continue;
+            picks[m].index[n++] = static_cast<unsigned char>(2 * lane);
+            picks[m].index[n++] = static_cast<unsigned char>(2 * lane + 1);
+        }
+        while (n < 16) picks[m].index[n++] = 0x80;
+    }
+    return picks;
+}
+constexpr std::array<Pick, 256> kUnitPicks = MakeUnitPicks();
+
+// Shuffles that take from four 32-bit entries (below) the first byte of each
+// and the second byte of those whose bit is set in a 4-bit mask.
+constexpr std::array<Pick, 16> MakeBytePicks() {
+    std::array<Pick, 16> picks{};
+    for (unsigned m = 0; m < 16; ++m) {
+        unsigned n = 0;
+        for (unsigned lane = 0; lane < 4; ++lane) {
+            picks[m].index[n++] = static_cast<unsigned char>(4 * lane);
+            if ((m >> lane) & 1u) picks[m].index[n++] = static_cast<unsigned char>(4 * lane + 1);
+        }
+        while (n < 16) picks[m].index[n++] = 0x80;
+    }
+    return picks;
+}
+constexpr std::array<Pick, 16> kBytePicks = MakeBytePicks();
+
+// The code page 932 form of every unit, ready to store: the first byte in
+// bits 0-7, the second (if any) in bits 8-15, bit 16 set for two bytes. A unit
+// without a form has the space. Unit 0 is never looked up.
+constexpr std::uint32_t kTwoBytes = 1u << 16;
+static_assert(kTwoBytes << 15 == 0x80000000u);
+
+const std::uint32_t* SjisEntries() {
+    static const std::uint32_t* const entries = [] {
+        const std::uint16_t* table = platform::cp932::WideToSjisTable();
+        auto* e = new std::uint32_t[0x10000];  // never destroyed: used until exit
+        for (std::uint32_t u = 0; u < 0x10000; ++u) {
+            std::uint32_t v = table[u] != 0 ? table[u] : static_cast<std::uint32_t>(' ');
+            e[u] = v > 0xFF ? (v >> 8) | ((v & 0xFF) << 8) | kTwoBytes : v;
+        }
+        return e;
+    }();
+    return entries;
+}
+
+#define KOVANTIS_WIDE __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+// The bytes that the groups of a 32-byte block take in, supposing a group
+// begins at every byte that is not a continuation byte (0x80-0xBF): the next
+// one byte of a lead 0xC0-0xDF, the next two of a lead 0xE0-0xFF (up to two
+// bytes beyond the block, in bits 32 and 33), and at the block's start the
+// bytes that `carry` (0, 1 or 3) marks, which the last group of the block
+// before takes in. Sets *cont to the continuation bytes. When the low half
+// equals *cont, the block is plain: stepping through it begins a group at
+// exactly its other bytes, so all its groups can be decoded at once.
+KOVANTIS_WIDE inline std::uint64_t TakenBytes(__m256i v, std::uint64_t carry, std::uint32_t* cont) {
+    // As signed bytes: continuation bytes are -128..-65, 0xE0.. from -32.
+    const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+    *cont = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v)));
+    const std::uint32_t lead = high & ~*cont;
+    const std::uint32_t lead3 =
+        high & static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(-33))));
+    return (static_cast<std::uint64_t>(lead) << 1) | (static_cast<std::uint64_t>(lead3) << 2) | carry;
+}
+
+// Steps through a block that is not plain, one group at a time, from behind
+// the bytes that `carry` marks. Returns the mask of the bytes of the next
+// block that the last group takes in. `write` gets each group's position.
+template <typename Write>
+inline std::uint64_t StepThrough(const unsigned char* p, std::size_t pos, std::uint64_t carry, Write write) {
+    std::size_t q = pos + static_cast<std::size_t>(__builtin_popcountll(carry));
+    for (; q < pos + 32; q += StepOf(p[q])) write(q);
+    return (std::uint64_t{1} << (q - (pos + 32))) - 1;
+}
+
+KOVANTIS_WIDE std::size_t CountUnitsWide(const unsigned char* p, std::size_t length) {
+    std::size_t pos = 0;
+    std::size_t units = 0;
+    std::uint64_t carry = 0;
+    for (; pos + 32 <= length; pos += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pos));
+        std::uint32_t cont = 0;
+        const std::uint64_t taken = TakenBytes(v, carry, &cont);
+        if (static_cast<std::uint32_t>(taken) == cont) {
+            units += 32 - static_cast<std::size_t>(_mm_popcnt_u32(cont));
+            carry = taken >> 32;
+        } else {
+            carry = StepThrough(p, pos, carry, [&](std::size_t) { ++units; });
+        }
+    }
+    pos += static_cast<std::size_t>(__builtin_popcountll(carry));
+    for (; pos < length; ++units) pos += StepOf(p[pos]);
+    return units;
+}
+
+// The unit of a group beginning at each of the 32 bytes from `at`, as if one
+// began there; reads at[0] to at[33]. The units come in two vectors, as the
+// byte interleave within 128-bit lanes leaves them: units 0-7 and 16-23 in
+// the first, 8-15 and 24-31 in the second.
+KOVANTIS_WIDE inline void GroupUnits(const unsigned char* at, __m256i* first, __m256i* second) {
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    const __m256i b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+    const __m256i low6 = _mm256_set1_epi8(0x3F);
+    const __m256i top2 = _mm256_set1_epi8(static_cast<char>(0xC0));
+    // High and low byte of each unit, computed bytewise; a 16-bit shift
+    // masked to the bits that stay within each byte acts as a byte shift.
+    const __m256i high3 =
+        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b0, 4), _mm256_set1_epi8(static_cast<char>(0xF0))),
+                        _mm256_and_si256(_mm256_srli_epi16(b1, 2), _mm256_set1_epi8(0x0F)));
+    const __m256i low3 = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b1, 6), top2), _mm256_and_si256(b2, low6));
+    const __m256i high2 = _mm256_and_si256(_mm256_srli_epi16(b0, 2), _mm256_set1_epi8(0x07));
+    const __m256i low2 = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(b0, 6), top2), _mm256_and_si256(b1, low6));
+    const __m256i isTwo = _mm256_cmpeq_epi8(_mm256_and_si256(b0, _mm256_set1_epi8(static_cast<char>(0xE0))), top2);
+    const __m256i isAscii = _mm256_cmpgt_epi8(b0, _mm256_set1_epi8(-1));
+    const __m256i high = _mm256_andnot_si256(isAscii, _mm256_blendv_epi8(high3, high2, isTwo));
+    const __m256i low = _mm256_blendv_epi8(_mm256_blendv_epi8(low3, low2, isTwo), b0, isAscii);
+    *first = _mm256_unpacklo_epi8(low, high);
+    *second = _mm256_unpackhi_epi8(low, high);
+}
+
+inline const __m128i* UnitPick(unsigned mask) { return reinterpret_cast<const __m128i*>(&kUnitPicks[mask & 0xFFu]); }
+
+// Stores the units of a block (as GroupUnits gives them) at whose bytes a
+// group starts, in order, at out[j] onwards; returns the new j. Each store
+// writes eight units' room.
+KOVANTIS_WIDE inline std::size_t PackUnits(__m256i first, __m256i second, std::uint32_t starts, char16_t* out,
+                                           std::size_t j) {
+    const __m256i a =
+        _mm256_shuffle_epi8(first, _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(UnitPick(starts))),
+                                                           _mm_load_si128(UnitPick(starts >> 16)), 1));
+    const __m256i b = _mm256_shuffle_epi8(
+        second, _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(UnitPick(starts >> 8))),
+                                        _mm_load_si128(UnitPick(starts >> 24)), 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm256_castsi256_si128(a));
+    j += static_cast<std::size_t>(_mm_popcnt_u32(starts & 0xFFu));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm256_castsi256_si128(b));
+    j += static_cast<std::size_t>(_mm_popcnt_u32(starts & 0xFF00u));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm256_extracti128_si256(a, 1));
+    j += static_cast<std::size_t>(_mm_popcnt_u32(starts & 0xFF0000u));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm256_extracti128_si256(b, 1));
+    return j + static_cast<std::size_t>(_mm_popcnt_u32(starts & 0xFF000000u));
+}
+
+// Writes whole blocks while `out` has room for 32 more units (the block
+// stores write ahead); the rest goes one group at a time.
+KOVANTIS_WIDE std::size_t DecodeUnitsWide(const unsigned char* p, std::size_t length, char16_t* out,
+                                          std::size_t capacity) {
+    std::size_t pos = 0;
+    std::size_t j = 0;
+    std::uint64_t carry = 0;
+    // A block's groups read up to two bytes beyond it: the last of those may
+    // be the terminator at p[length], never more.
+    for (; pos + 33 <= length && j + 32 <= capacity; pos += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pos));
+        if (_mm256_movemask_epi8(v) == 0 && carry == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j + 16),
+                                _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+            j += 32;
+            continue;
+        }
+        std::uint32_t cont = 0;
+        const std::uint64_t taken = TakenBytes(v, carry, &cont);
+        if (static_cast<std::uint32_t>(taken) != cont) {
+            carry = StepThrough(p, pos, carry, [&](std::size_t q) {
+                out[j++] = GroupUnit(p[q], ByteAt(p, length, q + 1), ByteAt(p, length, q + 2));
+            });
+            continue;
+        }
+        carry = taken >> 32;
+        __m256i first, second;
+        GroupUnits(p + pos, &first, &second);
+        j = PackUnits(first, second, ~cont, out, j);
+    }
+    pos += static_cast<std::size_t>(__builtin_popcountll(carry));
+    while (pos < length) {
+        unsigned b0 = p[pos];
+        out[j++] = GroupUnit(b0, ByteAt(p, length, pos + 1), ByteAt(p, length, pos + 2));
+        pos += StepOf(b0);
+    }
+    return j;
+}
+
+// Like ConvertUnits. `out` has room for two bytes per unit read and a
+// terminator.
+KOVANTIS_WIDE std::size_t ConvertUnitsWide(const char16_t* s, std::size_t limit, char* out) {
+    const std::uint32_t* entries = SjisEntries();
+    const auto* base = reinterpret_cast<const int*>(entries);
+    std::size_t o = 0;
+    std::size_t k = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    // Sixteen units are read, and up to 40 bytes written ahead from o <= 2k.
+    for (; k + 20 <= limit; k += 16) {
+        const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
+        const __m256i plain = _mm256_cmpeq_epi16(
+            _mm256_subs_epu16(_mm256_sub_epi16(units, _mm256_set1_epi16(1)), _mm256_set1_epi16(0x7E)), zero);
+        if (_mm256_movemask_epi8(plain) == -1) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                             _mm_packus_epi16(_mm256_castsi256_si128(units), _mm256_extracti128_si256(units, 1)));
+            o += 16;
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(units, zero)) != 0) break;
+        for (int half = 0; half < 2; ++half) {
+            const __m128i eight = half == 0 ? _mm256_castsi256_si128(units) : _mm256_extracti128_si256(units, 1);
+            const __m256i forms = _mm256_i32gather_epi32(base, _mm256_cvtepu16_epi32(eight), 4);
+            // kTwoBytes (bit 16) moved to each entry's sign bit.
+            const auto two =
+                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(forms, 15))));
+            const unsigned lo = two & 0xFu;
+            const unsigned hi = two >> 4;
+            const __m256i pick = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(&kBytePicks[lo]))),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(&kBytePicks[hi])), 1);
+            const __m256i bytes = _mm256_shuffle_epi8(forms, pick);
+            // Four units give at most eight bytes; the 16-byte stores write
+            // ahead into room that the units read have.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm256_castsi256_si128(bytes));
+            o += 4 + static_cast<std::size_t>(_mm_popcnt_u32(lo));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm256_extracti128_si256(bytes, 1));
+            o += 4 + static_cast<std::size_t>(_mm_popcnt_u32(hi));
+        }
+    }
+    const std::uint16_t* table = platform::cp932::WideToSjisTable();
+    for (; k < limit; ++k) {
+        if (s[k] == 0) return o;
+        o += PutUnit(table, s[k], out + o);
+    }
+    return o;
+}
+
+bool UseWidePaths() {
+    static const bool wide = [] {
+        __builtin_cpu_init();  // in case the first page comes before static constructors have run
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    }();
+    return wide && gWidePathsAllowed.load(std::memory_order_relaxed);
+}
+
+#else
+
+bool UseWidePaths() { return false; }
+std::size_t CountUnitsWide(const unsigned char* p, std::size_t length) { return CountUnits(p, length); }
+std::size_t DecodeUnitsWide(const unsigned char* p, std::size_t length, char16_t* out, std::size_t capacity) {
+    return DecodeUnits(p, length, out, capacity);
+}
+std::size_t ConvertUnitsWide(const char16_t* s, std::size_t limit, char* out) { return ConvertUnits(s, limit, out); }
+
+#endif
+
+}  // namespace page_text

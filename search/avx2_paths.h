@@ -1,0 +1,17 @@
+// The AVX2 tier of the page decoder and the code page converter: the same
+// texts as the plain paths, on machines that have the instructions.
+#pragma once
+#include <cstddef>
+
+namespace page_text {
+
+// Whether this machine has the instructions and the tier is allowed.
+bool UseWidePaths();
+// Like CountUnits.
+std::size_t CountUnitsWide(const unsigned char* p, std::size_t length);
+// Like DecodeUnits.
+std::size_t DecodeUnitsWide(const unsigned char* p, std::size_t length, char16_t* out, std::size_t capacity);
+// Like ConvertUnits.
+std::size_t ConvertUnitsWide(const char16_t* s, std::size_t limit, char* out);
+
+}  // namespace page_text

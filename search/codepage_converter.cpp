@@ -1,0 +1,55 @@
+#include "search/codepage_converter.h"
+
+#include "platform/codepage932.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace page_text {
+
+std::size_t ConvertUnits(const char16_t* s, std::size_t limit, char* out) {
+    const std::uint16_t* table = platform::cp932::WideToSjisTable();
+    std::size_t o = 0;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Units from 1 to 0x7F are their own form: sixteen at a time. A block is
+    // narrowed whole even when only its first units are ASCII; the bytes
+    // behind them are overwritten by what follows.
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i top = _mm_set1_epi16(0x7E);
+    const __m128i zero = _mm_setzero_si128();
+    while (k + 16 <= limit) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 8));
+        // Unit - 1 at most 0x7E (unsigned): the zero unit wraps round and fails.
+        __m128i plainA = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(a, one), top), zero);
+        __m128i plainB = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(b, one), top), zero);
+        unsigned plain = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(plainA, plainB)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(a, b));
+        if (plain == 0xFFFFu) {
+            k += 16;
+            o += 16;
+            continue;
+        }
+        unsigned ascii = static_cast<unsigned>(__builtin_ctz(~plain));
+        k += ascii;
+        o += ascii;
+        // A run of units from 0x80 up, one at a time.
+        while (k < limit) {
+            char16_t u = s[k];
+            if (u < 0x80) break;
+            o += PutUnit(table, u, out + o);
+            ++k;
+        }
+        if (k < limit && s[k] == 0) return o;
+    }
+#endif
+    for (; k < limit; ++k) {
+        if (s[k] == 0) return o;
+        o += PutUnit(table, s[k], out + o);
+    }
+    return o;
+}
+
+}  // namespace page_text
