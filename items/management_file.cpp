@@ -74,7 +74,8 @@ int CmolvarDlg::LoadItemList() {
                 const ItemRecord& r = store[i];
                 if (r.inUse == 0) continue;
                 FormatItemNumber(number, r.number);
-                for (int c = 0; c < kItemTextFieldCount; ++c) CopyField(texts[c], sizeof texts[c], r.*kItemTextFields[c]);
+                for (int c = 0; c < kItemTextFieldCount; ++c)
+                    CopyField(texts[c], sizeof texts[c], r.*kItemTextFields[c]);
                 ListAppendRow(IDC_ITEM_LIST, row, 1 + kItemTextFieldCount);
             }
         }
