@@ -8,7 +8,8 @@
 # usual record layout) against the program with an empty item file, both
 # timed to the first picture of the window (the first screen of rows drawn),
 # with the item file in the page cache from an earlier start; and the peak
-# memory of both.
+# memory and processor time of both (the processor time, summed over the
+# program's threads, says what a busy machine's wall time hides).
 #   bench/startup_time.sh <build dir> [runs] [items]
 # Needs Xvfb; starts its own display.
 set -euo pipefail
@@ -77,9 +78,11 @@ e=$(cut -d' ' -f1 <"$work/e" | median)
 n=$(cut -d' ' -f1 <"$work/n" | median)
 er=$(cut -d' ' -f2 <"$work/e" | median)
 nr=$(cut -d' ' -f2 <"$work/n" | median)
+ec=$(cut -d' ' -f3 <"$work/e" | median)
+nc=$(cut -d' ' -f3 <"$work/n" | median)
 size=$(stat -c %s "$work/items.bin")
-echo "empty item file:       median ${e} ms to the first picture, peak ${er} KiB"
-echo "$items items:         median ${n} ms to the first picture, peak ${nr} KiB"
+echo "empty item file:       median ${e} ms to the first picture, peak ${er} KiB, ${ec} ms of processor time"
+echo "$items items:         median ${n} ms to the first picture, peak ${nr} KiB, ${nc} ms of processor time"
 awk -v e="$e" -v n="$n" -v er="$er" -v nr="$nr" -v size="$size" 'BEGIN {
   printf "items / empty:    %.2f (goal <= 1.50)\n", n / e
   printf "memory over empty: %.0f MiB for a %.0f MiB item file (goal <= file + 60 MiB)\n",
