@@ -4,11 +4,18 @@
 #   a bare wx dialog of the main window's size, and
 #   a plain wx dialog holding the main window's controls and nothing else
 #   (what the toolkit alone needs for them).
-#   bench/startup_time.sh <build dir> [runs]
+# With an item count, also the program with that many items (in use, the
+# usual record layout) against the program with an empty item file, both
+# timed to the first picture of the window (the first screen of rows drawn),
+# with the item file in the page cache from an earlier start; and the peak
+# memory and processor time of both (the processor time, summed over the
+# program's threads, says what a busy machine's wall time hides).
+#   bench/startup_time.sh <build dir> [runs] [items]
 # Needs Xvfb; starts its own display.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-21}
+items=${3:-0}
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 display=:$((100 + RANDOM % 400))
@@ -39,4 +46,45 @@ awk -v k="$k" -v b="$b" -v p="$p" 'BEGIN {
   printf "kovantis / bare:  %.2f (goal <= 1.20)\n", k / b
   printf "plain / bare:     %.2f (the toolkit alone, for these controls)\n", p / b
   printf "kovantis / plain: %.2f (the program'"'"'s own share)\n", k / p
+}'
+
+[ "$items" -gt 0 ] || exit 0
+
+# Records of 1472 bytes: in use, numbered, a title, a URL and two keywords in
+# Shift-JIS, the rest zero.
+python3 - "$work/items.bin" "$items" <<'PY'
+import struct, sys
+def field(text):
+    raw = text.encode("cp932")
+    return raw + b"\0" * (256 - len(raw))
+with open(sys.argv[1], "wb") as f:
+    for n in range(1, int(sys.argv[2]) + 1):
+        f.write(struct.pack("<ii", 1, n) + b"\0" * 120 + field("商品ページ その%d" % n) +
+                field("http://www.example.co.jp/items/%d.html" % n) + field("検索語%d" % (n % 97)) +
+                field("キーワード") + field("") + struct.pack("<ii", 0, 0) + b"\0" * 56)
+PY
+start_with() {  # <item file or nothing> <output>: one start, timed to the first picture
+  rm -f "$work"/KOVANTIS*
+  if [ -n "$1" ]; then cp "$1" "$work/KOVANTIS.bin"; else : >"$work/KOVANTIS.bin"; fi
+  (cd "$work" && "$build/map_timer" --painted --usage ./kovantis 2>/dev/null) >>"$2"
+}
+start_with "$work/items.bin" /dev/null  # the item file into the page cache
+: >"$work/e" && : >"$work/n"
+for _ in $(seq "$runs"); do
+  start_with "" "$work/e"
+  start_with "$work/items.bin" "$work/n"
+done
+e=$(cut -d' ' -f1 <"$work/e" | median)
+n=$(cut -d' ' -f1 <"$work/n" | median)
+er=$(cut -d' ' -f2 <"$work/e" | median)
+nr=$(cut -d' ' -f2 <"$work/n" | median)
+ec=$(cut -d' ' -f3 <"$work/e" | median)
+nc=$(cut -d' ' -f3 <"$work/n" | median)
+size=$(stat -c %s "$work/items.bin")
+echo "empty item file:       median ${e} ms to the first picture, peak ${er} KiB, ${ec} ms of processor time"
+echo "$items items:         median ${n} ms to the first picture, peak ${nr} KiB, ${nc} ms of processor time"
+awk -v e="$e" -v n="$n" -v er="$er" -v nr="$nr" -v size="$size" 'BEGIN {
+  printf "items / empty:    %.2f (goal <= 1.50)\n", n / e
+  printf "memory over empty: %.0f MiB for a %.0f MiB item file (goal <= file + 60 MiB)\n",
+         (nr - er) / 1024, size / 1048576
 }'

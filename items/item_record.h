@@ -43,6 +43,10 @@ std::size_t FieldLength(const char (&field)[kItemTextSize]);
 // Copies a stored text into a zero-terminated buffer of `size` bytes.
 void CopyField(char* dest, std::size_t size, const char (&field)[kItemTextSize]);
 
+// An item's number as the list shows it, "%07d" (12 gives 0000012), written
+// directly: a long list formats one for every row it loads.
+void FormatItemNumber(char (&dest)[16], std::int32_t number);
+
 // The in-memory copy of the whole management file (deleted records included).
 // It holds no array until the first LoadItemList.
 extern ItemRecord* ItemStore;

@@ -1,5 +1,7 @@
 // The management file and its in-memory copy: preparing, loading into the
 // list, saving all records and appending one.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,8 @@
 #include "app/cmolvar_dlg.h"
 #include "items/item_record.h"
 #include "platform/c_stream.h"
+#include "platform/memory_block.h"
+#include "platform/record_reader.h"
 #include "res/messages.h"
 #include "res/resource.h"
 
@@ -20,8 +24,17 @@ PrepareResult CmolvarDlg::PrepareManagementFile() {
     platform::CStream* f = platform::FOpen(ManagementFilePath, "rb");
     if (f == nullptr) return PrepareResult::CannotOpen;
     ItemCount = 0;
-    ItemRecord record;
-    while (platform::FRead(&record, kItemRecordSize, 1, f) == 1) ++ItemCount;
+    // A regular file holds as many whole records as its size says: counted
+    // without reading them, which for a large file would take as long as the
+    // whole start-up. Anything else is counted record by record.
+    const long size = platform::FileSize(ManagementFilePath);
+    if (size >= 0) {
+        const long records = size / static_cast<long>(kItemRecordSize);
+        ItemCount = static_cast<std::int32_t>(std::min<long>(records, INT32_MAX));
+    } else {
+        ItemRecord record;
+        while (ItemCount < INT32_MAX && platform::FRead(&record, kItemRecordSize, 1, f) == 1) ++ItemCount;
+    }
     platform::FClose(f);
 
     if (ItemCount > 0 && LoadItemList() < 0) return PrepareResult::LoadFailed;
@@ -37,7 +50,7 @@ int CmolvarDlg::LoadItemList() {
         return -1;
     }
     std::size_t count = ItemCount > 0 ? static_cast<std::size_t>(ItemCount) : 0;
-    auto* store = static_cast<ItemRecord*>(std::calloc(count ? count : 1, kItemRecordSize));
+    auto* store = static_cast<ItemRecord*>(platform::AllocateZeroedBlock(count, kItemRecordSize));
     if (store == nullptr) {
         platform::FClose(f);
         ShowMessage(*this, MessageId::ManagementFileLoadFailed);
@@ -47,24 +60,28 @@ int CmolvarDlg::LoadItemList() {
     ItemStore = store;
 
     // Only whole records read from the file are taken: a file cut short from
-    // outside gives fewer items, never garbage rows.
+    // outside gives fewer items, never garbage rows. The file is read on a
+    // second thread while the records already read are shown.
     std::size_t read = 0;
-    while (read < count && platform::FRead(&store[read], kItemRecordSize, 1, f) == 1) ++read;
-    ItemCount = static_cast<std::int32_t>(read);
-    platform::FClose(f);
-
-    char text[kItemTextSize];
-    for (std::size_t i = 0; i < read; ++i) {
-        const ItemRecord& r = store[i];
-        if (r.inUse == 0) continue;
+    {
+        platform::RecordReader reader(f, store, kItemRecordSize, count);
         char number[16];
-        std::snprintf(number, sizeof number, "%07d", r.number);
-        int row = ListAppendRow(IDC_ITEM_LIST, number);
-        for (int c = 0; c < kItemTextFieldCount; ++c) {
-            CopyField(text, sizeof text, r.*kItemTextFields[c]);
-            ListSetItemText(IDC_ITEM_LIST, row, c + 1, text);
+        char texts[kItemTextFieldCount][kItemTextSize];
+        const char* row[1 + kItemTextFieldCount] = {number};
+        for (int c = 0; c < kItemTextFieldCount; ++c) row[c + 1] = texts[c];
+        for (std::size_t more; (more = reader.WaitForMore(read)) > read; read = more) {
+            for (std::size_t i = read; i < more; ++i) {
+                const ItemRecord& r = store[i];
+                if (r.inUse == 0) continue;
+                FormatItemNumber(number, r.number);
+                for (int c = 0; c < kItemTextFieldCount; ++c)
+                    CopyField(texts[c], sizeof texts[c], r.*kItemTextFields[c]);
+                ListAppendRow(IDC_ITEM_LIST, row, 1 + kItemTextFieldCount);
+            }
         }
     }
+    ItemCount = static_cast<std::int32_t>(read);
+    platform::FClose(f);
     return 0;
 }
 

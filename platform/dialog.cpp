@@ -151,7 +151,16 @@ void CDialog::ListInsertColumn(int id, int col, int format, int width, const cha
 void CDialog::ListDeleteAllItems(int id) {
     if (impl_) impl_->ListDeleteAllItems(id);
 }
-int CDialog::ListAppendRow(int id, const char* col0) { return impl_ ? impl_->ListAppendRow(id, col0 ? col0 : "") : -1; }
+int CDialog::ListAppendRow(int id, const char* col0) { return ListAppendRow(id, &col0, 1); }
+int CDialog::ListAppendRow(int id, const char* const* texts, int count) {
+    if (!impl_ || texts == nullptr || count < 1) return -1;
+    // The few columns of a list fit here; a row of more is cut to them.
+    constexpr int kMaxCells = 64;
+    std::string_view cells[kMaxCells];
+    count = std::min(count, kMaxCells);
+    for (int i = 0; i < count; ++i) cells[i] = texts[i] ? texts[i] : "";
+    return impl_->ListAppendRow(id, cells, count);
+}
 void CDialog::ListSetItemText(int id, int row, int col, const char* text) {
     if (impl_) impl_->ListSetItemText(id, row, col, text ? text : "");
 }

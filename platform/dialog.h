@@ -63,6 +63,8 @@ public:
     void ListInsertColumn(int id, int col, int format, int width, const char* header);
     void ListDeleteAllItems(int id);
     int ListAppendRow(int id, const char* col0);
+    // A row whose first `count` columns hold `texts` (null counts as empty).
+    int ListAppendRow(int id, const char* const* texts, int count);
     void ListSetItemText(int id, int row, int col, const char* text);
     int ListGetItemText(int id, int row, int col, char* buffer, int n) const;
     int ListGetItemCount(int id) const;

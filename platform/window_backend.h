@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/win_types.h"
 #include "res/dialog_templates.h"
@@ -45,7 +46,9 @@ public:
     virtual void ListSetExtendedStyle(int id, UINT style) = 0;
     virtual void ListInsertColumn(int id, int col, int format, int width, const std::string& header) = 0;
     virtual void ListDeleteAllItems(int id) = 0;
-    virtual int ListAppendRow(int id, const std::string& col0) = 0;
+    // A row at the end whose first `count` columns hold `cells`, the others
+    // empty; its index, or -1.
+    virtual int ListAppendRow(int id, const std::string_view* cells, int count) = 0;
     virtual void ListSetItemText(int id, int row, int col, const std::string& sjis) = 0;
     virtual std::string ListGetItemText(int id, int row, int col) const = 0;
     virtual int ListGetItemCount(int id) const = 0;

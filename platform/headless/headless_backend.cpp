@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/codepage932.h"
+#include "platform/list_view.h"
 
 namespace platform::headless {
 
@@ -89,10 +90,10 @@ void HeadlessWindow::ListDeleteAllItems(int id) {
     listRows[id].clear();
     listSelection[id].clear();
 }
-int HeadlessWindow::ListAppendRow(int id, const std::string& col0) {
+int HeadlessWindow::ListAppendRow(int id, const std::string_view* cells, int count) {
     auto& rows = listRows[id];
     std::vector<std::string> row(std::max<std::size_t>(listColumns[id].size(), 1));
-    row[0] = col0;
+    for (int c = 0; c < count && c < static_cast<int>(row.size()); ++c) row[c] = cells[c];
     rows.push_back(std::move(row));
     return static_cast<int>(rows.size()) - 1;
 }
@@ -269,15 +270,13 @@ void HeadlessBackend::SelectRows(int listId, const std::set<int>& rows, Headless
     if (w) w->listSelection[listId] = rows;
 }
 
-void HeadlessBackend::DoubleClickRow(int listId, int row, HeadlessWindow* w) {
+void HeadlessBackend::DoubleClickRow(int listId, int row, HeadlessWindow* w, bool ctrl) {
     w = Pick(w);
     if (!w) return;
-    // A click on a row selects it alone; a click on empty space clears the selection.
-    if (row >= 0 && row < w->ListGetItemCount(listId)) {
-        w->listSelection[listId] = {row};
-    } else {
-        w->listSelection[listId].clear();
-    }
+    // As the real list: inside the selection it stays, Ctrl adds the row,
+    // elsewhere the row alone; empty space clears the selection.
+    if (row >= w->ListGetItemCount(listId)) row = -1;
+    w->listSelection[listId] = platform::SelectionAfterDoubleClick(w->listSelection[listId], row, ctrl);
     NMHDR hdr{listId, NM_DBLCLK};
     w->dialog.SendMessage(WM_NOTIFY, static_cast<WPARAM>(listId), reinterpret_cast<LPARAM>(&hdr));
 }

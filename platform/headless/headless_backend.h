@@ -62,7 +62,7 @@ public:
     void ListSetExtendedStyle(int id, UINT style) override;
     void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;
     void ListDeleteAllItems(int id) override;
-    int ListAppendRow(int id, const std::string& col0) override;
+    int ListAppendRow(int id, const std::string_view* cells, int count) override;
     void ListSetItemText(int id, int row, int col, const std::string& sjis) override;
     std::string ListGetItemText(int id, int row, int col) const override;
     int ListGetItemCount(int id) const override;
@@ -152,7 +152,8 @@ public:
     void Key(int focusedId, WPARAM vk, HeadlessWindow* w = nullptr);
     bool FireTimer(UINT_PTR id, HeadlessWindow* w = nullptr);  // false when not armed
     void SelectRows(int listId, const std::set<int>& rows, HeadlessWindow* w = nullptr);
-    void DoubleClickRow(int listId, int row, HeadlessWindow* w = nullptr);  // row -1: empty space
+    // Row -1: empty space. `ctrl`: with the Ctrl key held.
+    void DoubleClickRow(int listId, int row, HeadlessWindow* w = nullptr, bool ctrl = false);
     void RightClickRow(int listId, int row, HeadlessWindow* w = nullptr);
     void Close(HeadlessWindow* w = nullptr);
     void Minimize(HeadlessWindow* w = nullptr);

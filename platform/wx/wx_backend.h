@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-class wxDataViewListCtrl;
 class wxGauge;
 
 namespace platform::wx {
 
 class WxBackend;
+class ItemList;
 
 // Hands input, commands and timers to the dialogs one at a time. While a
 // handler runs (a synchronous run repaints through PaintPending, which lets
@@ -99,7 +99,7 @@ public:
     void ListSetExtendedStyle(int id, UINT style) override;
     void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;
     void ListDeleteAllItems(int id) override;
-    int ListAppendRow(int id, const std::string& col0) override;
+    int ListAppendRow(int id, const std::string_view* cells, int count) override;
     void ListSetItemText(int id, int row, int col, const std::string& sjis) override;
     std::string ListGetItemText(int id, int row, int col) const override;
     int ListGetItemCount(int id) const override;
@@ -145,6 +145,8 @@ public:
     void Unblock() { --blockers_; }
     // Ends the modal loop when it was asked to end while a loop inside it ran.
     void ExitLoopIfEnded();
+    // Shows what the program did to the lists since it last had the thread.
+    void CommitLists();
 
 private:
     struct Control {
@@ -159,23 +161,8 @@ private:
         std::unique_ptr<EditUndo> undo;    // edit fields: what 元に戻す gives back
         bool undoSealPending = false;
     };
-    struct ListState {
-        struct Column {
-            int format;
-            int width;  // as asked for
-            std::string header;
-            int headerWidth;      // what its header's text needs
-            int figureWidth = 0;  // what its widest figure needs
-            int Needs() const { return headerWidth > figureWidth ? headerWidth : figureWidth; }
-        };
-        std::vector<Column> columns;
-        UINT exStyle = 0;
-        bool doubleClickPending = false;
-        bool rightClickPending = false;
-    };
     class Timer;
 
-    void NoteListCell(int id, int col, const wxString& text);
     void CreateControls();
     wxWindow* CreateControl(Control& c, const res::ControlTemplate& t, const wxRect& rect);
     wxRect DluRect(int x, int y, int cx, int cy) const;
@@ -183,12 +170,8 @@ private:
     Control* FindById(int id);
     const Control* FindById(int id) const;
     const Control* FindByWidget(wxWindow* widget) const;
-    wxDataViewListCtrl* List(int id) const;
+    ItemList* List(int id) const;
     wxGauge* Gauge(int id) const;
-    ListState* ListStateOf(int id);
-    void RebuildListColumns(int id, int inserted);
-    void FitListColumns(int id);
-    static void AppendListColumn(wxDataViewListCtrl* list, const ListState::Column& column);
     void FocusFirstControl();
     void ShowFirstTime();
     bool FrameShown() const;
@@ -198,14 +181,12 @@ private:
     void ShowEditMenu(Control& c, const wxPoint& screenPos);
     void NoteEdit(Control& c);
     void UndoEdit(Control& c);
-    void OnListMouse(int id, int button, bool doubleClick, bool release, int row);
     void DeliverTimer(UINT_PTR id);
     void PostMouseMove(int x, int y);
     void SetWidgetCheck(Control& c, int state);
     void ApplyIcons();
 
 #ifdef __WXGTK__
-    static int OnGtkListButton(void* tree, void* event, void* self);
     static void OnGtkRadioClicked(void* button, void* control);
 #endif
 
@@ -218,7 +199,7 @@ private:
     wxSize dluBase_{4, 8};
     std::string caption_;
     std::vector<std::unique_ptr<Control>> controls_;
-    std::map<int, ListState> lists_;
+    std::map<int, std::unique_ptr<ItemList>> lists_;
     std::map<int, std::pair<int, int>> progressRange_;
     std::map<UINT_PTR, std::unique_ptr<Timer>> timers_;
     struct MenuEntry {
@@ -233,7 +214,6 @@ private:
     bool hiddenBeforeShow_ = false;
     bool focusGiven_ = false;
     bool settingRadio_ = false;
-    int widestDigit_ = 0;  // in the window's font; measured once a figure is shown
     bool mouseMovePending_ = false;
     wxPoint lastMouse_;
     int blockers_ = 0;

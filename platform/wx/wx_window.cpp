@@ -4,7 +4,6 @@
 // clang-format on
 
 #include <wx/clipbrd.h>
-#include <wx/dataview.h>
 #include <wx/evtloop.h>
 #include <wx/fontenum.h>
 #include <wx/gauge.h>
@@ -19,8 +18,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/column_widths.h"
 #include "platform/wx/wx_gtk_style.h"
+#include "platform/wx/wx_item_list.h"
 #include "platform/wx/wx_text.h"
 
 namespace platform::wx {
@@ -80,13 +79,6 @@ bool IsButtonLike(ControlKind k) {
     return k == ControlKind::PushButton || k == ControlKind::DefPushButton || k == ControlKind::RadioButton ||
            k == ControlKind::AutoCheckBox;
 }
-
-// Room a column header needs beside its text (the header button's padding
-// and edges in the compact style).
-constexpr int kHeaderPadding = 12;
-// Room a cell needs beside its text (the cell's padding and the column's
-// separator).
-constexpr int kCellPadding = 12;
 
 bool TakesFocus(ControlKind k) { return IsButtonLike(k) || k == ControlKind::Edit || k == ControlKind::ListView; }
 
@@ -316,37 +308,22 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             return st;
         }
         case ControlKind::ListView: {
-            // The native tree view: it shows its rows and cells to
-            // accessibility tools, which the drawn report list does not.
-            auto* list = new wxDataViewListCtrl(frame_, wxID_ANY, pos, size, wxDV_MULTIPLE | wxBORDER_THEME);
-            style::PlainList(list);
-            lists_[t.id];
-            bool rawMouse = false;
-#ifdef __WXGTK__
-            g_signal_connect(list->GtkGetTreeView(), "event", G_CALLBACK(&OnGtkListButton), &c);
-            rawMouse = true;
-#endif
-            if (rawMouse) {
-                // Enter, Space and the Menu key do nothing in the list: its
-                // commands come from the mouse alone.
-                list->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [](wxDataViewEvent&) {});
-                list->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, [](wxDataViewEvent&) {});
-            } else {
-                // Where the mouse cannot be followed directly, the list's own
-                // activation and context events stand in for it.
-                const int id = t.id;
-                list->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this, id, list](wxDataViewEvent& e) {
-                    const int row = list->ItemToRow(e.GetItem());
-                    OnListMouse(id, 1, true, false, row);
-                    OnListMouse(id, 1, false, true, row);
+            WxBackend& b = backend_;
+            const unsigned serial = serial_;
+            const int id = t.id;
+            auto list = std::make_unique<ItemList>(
+                frame_, pos, size, [this] { return AcceptsInput(); },
+                [&b, serial, id](int code) {
+                    b.dispatch().Deliver([&b, serial, id, code] {
+                        WxWindow* w = b.Find(serial);
+                        if (!w) return;
+                        NMHDR hdr{id, code};
+                        w->Send(WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&hdr));
+                    });
                 });
-                list->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, [this, id, list](wxDataViewEvent& e) {
-                    const int row = list->ItemToRow(e.GetItem());
-                    OnListMouse(id, 3, false, false, row);
-                    OnListMouse(id, 3, false, true, row);
-                });
-            }
-            return list;
+            wxWindow* widget = list->Widget();
+            lists_[id] = std::move(list);
+            return widget;
         }
         case ControlKind::Progress: {
             auto* gauge = new wxGauge(frame_, wxID_ANY, 100, pos, size, wxGA_HORIZONTAL | wxGA_SMOOTH);
@@ -418,19 +395,19 @@ const WxWindow::Control* WxWindow::FindByWidget(wxWindow* widget) const {
     return nullptr;
 }
 
-wxDataViewListCtrl* WxWindow::List(int id) const {
-    const Control* c = FindById(id);
-    return c && c->kind == ControlKind::ListView ? static_cast<wxDataViewListCtrl*>(c->widget) : nullptr;
+ItemList* WxWindow::List(int id) const {
+    // Only list views have an entry: no search through the controls.
+    auto it = lists_.find(id);
+    return it == lists_.end() ? nullptr : it->second.get();
+}
+
+void WxWindow::CommitLists() {
+    for (auto& [id, list] : lists_) list->Commit();
 }
 
 wxGauge* WxWindow::Gauge(int id) const {
     const Control* c = FindById(id);
     return c && c->kind == ControlKind::Progress ? static_cast<wxGauge*>(c->widget) : nullptr;
-}
-
-WxWindow::ListState* WxWindow::ListStateOf(int id) {
-    auto it = lists_.find(id);
-    return it == lists_.end() ? nullptr : &it->second;
 }
 
 // ---------------------------------------------------------------------------
@@ -445,6 +422,7 @@ void WxWindow::ShowFirstTime() {
     else
         frame_->Centre();
     if (hiddenBeforeShow_) return;  // shown, and given its focus, when the dialog asks
+    CommitLists();                  // the first picture shows the rows loaded at start-up
     frame_->Show();
     frame_->Raise();
     FocusFirstControl();
@@ -510,7 +488,11 @@ void WxWindow::Destroy() {
 
 void WxWindow::Send(UINT message, WPARAM wParam, LPARAM lParam) {
     Dispatcher::Hold hold(backend_.dispatch());
+    WxBackend& b = backend_;
+    const unsigned s = serial_;
     dialog_.SendMessage(message, wParam, lParam);
+    // What the handler did to the lists is shown before the toolkit paints.
+    if (WxWindow* w = b.Find(s)) w->CommitLists();
 }
 
 // ---------------------------------------------------------------------------
@@ -628,240 +610,43 @@ void WxWindow::OnGtkRadioClicked(void*, void* control) {
 // ---------------------------------------------------------------------------
 // List view
 
-void WxWindow::AppendListColumn(wxDataViewListCtrl* list, const ListState::Column& column) {
-    wxDataViewColumn* c =
-        list->AppendTextColumn(ToWx(column.header), wxDATAVIEW_CELL_INERT, std::max(column.width, column.headerWidth),
-                               (column.format & LVCFMT_RIGHT) ? wxALIGN_RIGHT : wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
-    // A text longer than its cell ends in an ellipsis, as in the platform's list.
-    if (c && c->GetRenderer()) c->GetRenderer()->EnableEllipsize(wxELLIPSIZE_END);
-}
-
 void WxWindow::ListSetExtendedStyle(int id, UINT style) {
     // Whole rows are always selected in the native list; the style is kept
     // for what it says.
-    if (ListState* s = ListStateOf(id)) s->exStyle = style;
+    if (ItemList* list = List(id)) list->SetExtendedStyle(style);
 }
 
 void WxWindow::ListInsertColumn(int id, int col, int format, int width, const std::string& header) {
-    wxDataViewListCtrl* list = List(id);
-    ListState* s = ListStateOf(id);
-    if (!list || !s) return;
-    const int count = static_cast<int>(s->columns.size());
-    col = std::clamp(col, 0, count);
-    int textWidth = 0, textHeight = 0;
-    const wxFont font = frame_->GetFont();
-    list->GetTextExtent(ToWx(header), &textWidth, &textHeight, nullptr, nullptr, &font);
-    s->columns.insert(s->columns.begin() + col, ListState::Column{format, width, header, textWidth + kHeaderPadding});
-    if (col == count) {
-        AppendListColumn(list, s->columns.back());
-    } else {
-        RebuildListColumns(id, col);
-    }
-    FitListColumns(id);
-}
-
-// The widths asked for were chosen for a narrower font. A column is never
-// narrower than its header's text (a cut header leaves the user guessing what
-// the column holds) nor than the figures in it (an item number or a total cut
-// by an ellipsis reads as another number). Longer text may still end in an
-// ellipsis, as in the platform's list.
-void WxWindow::FitListColumns(int id) {
-    wxDataViewListCtrl* list = List(id);
-    ListState* s = ListStateOf(id);
-    if (!list || !s || list->GetColumnCount() != s->columns.size()) return;
-    std::vector<ColumnWidthNeed> needs;
-    for (const auto& c : s->columns) needs.push_back({c.width, c.Needs()});
-    const std::vector<int> widths = FitColumnWidths(needs, list->GetClientSize().x - 4);
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        wxDataViewColumn* column = list->GetColumn(static_cast<unsigned>(i));
-        if (column->GetWidth() != widths[i]) column->SetWidth(widths[i]);
-    }
-}
-
-// A column inserted before others: the native list cannot shift its model
-// columns, so the columns and rows are built again with the cells moved.
-void WxWindow::RebuildListColumns(int id, int inserted) {
-    wxDataViewListCtrl* list = List(id);
-    ListState* s = ListStateOf(id);
-    const int oldCols = static_cast<int>(list->GetColumnCount());
-    const int rows = list->GetItemCount();
-    std::vector<std::vector<wxString>> cells(static_cast<std::size_t>(rows));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < oldCols; ++c) cells[r].push_back(list->GetTextValue(r, c));
-    list->DeleteAllItems();
-    list->ClearColumns();
-    for (const auto& column : s->columns) AppendListColumn(list, column);
-    for (auto& row : cells) {
-        row.insert(row.begin() + std::min(inserted, static_cast<int>(row.size())), wxString());
-        row.resize(s->columns.size());
-        wxVector<wxVariant> values;
-        for (const wxString& cell : row) values.push_back(wxVariant(cell));
-        list->AppendItem(values);
-    }
+    if (ItemList* list = List(id)) list->InsertColumn(col, format, width, header);
 }
 
 void WxWindow::ListDeleteAllItems(int id) {
-    wxDataViewListCtrl* list = List(id);
-    ListState* s = ListStateOf(id);
-    if (!list || !s) return;
-    list->DeleteAllItems();
-    bool hadFigures = false;
-    for (auto& c : s->columns) {
-        hadFigures = hadFigures || c.figureWidth != 0;
-        c.figureWidth = 0;
-    }
-    if (hadFigures) FitListColumns(id);
+    if (ItemList* list = List(id)) list->DeleteAllItems();
 }
 
-// A cell's text made only of digits is a figure: its column widens to show it
-// whole, up to the list's own width. A figure is taken as wide as that many of
-// the font's widest digit, so that no cell needs measuring on its own.
-void WxWindow::NoteListCell(int id, int col, const wxString& text) {
-    ListState* s = ListStateOf(id);
-    wxDataViewListCtrl* list = List(id);
-    if (!s || !list || col < 0 || col >= static_cast<int>(s->columns.size()) || text.empty()) return;
-    for (wxUniChar ch : text)
-        if (ch < '0' || ch > '9') return;
-    if (widestDigit_ == 0) {
-        const wxFont font = frame_->GetFont();
-        for (char d = '0'; d <= '9'; ++d) {
-            int w = 0, h = 0;
-            list->GetTextExtent(wxString(d), &w, &h, nullptr, nullptr, &font);
-            widestDigit_ = std::max(widestDigit_, w);
-        }
-    }
-    const long long wanted = static_cast<long long>(text.length()) * widestDigit_ + kCellPadding;
-    const int needs = static_cast<int>(std::min<long long>(wanted, list->GetClientSize().x - 4));
-    if (needs <= s->columns[col].figureWidth) return;
-    s->columns[col].figureWidth = needs;
-    FitListColumns(id);
-}
-
-int WxWindow::ListAppendRow(int id, const std::string& col0) {
-    wxDataViewListCtrl* list = List(id);
-    ListState* s = ListStateOf(id);
-    if (!list || !s || s->columns.empty()) return -1;
-    wxVector<wxVariant> values;
-    values.push_back(wxVariant(ToWx(col0)));
-    for (std::size_t i = 1; i < s->columns.size(); ++i) values.push_back(wxVariant(wxString()));
-    list->AppendItem(values);
-    NoteListCell(id, 0, values[0].GetString());
-    return list->GetItemCount() - 1;
+int WxWindow::ListAppendRow(int id, const std::string_view* cells, int count) {
+    ItemList* list = List(id);
+    return list ? list->AppendRow(cells, count) : -1;
 }
 
 void WxWindow::ListSetItemText(int id, int row, int col, const std::string& sjis) {
-    wxDataViewListCtrl* list = List(id);
-    if (!list || row < 0 || row >= list->GetItemCount() || col < 0 || col >= static_cast<int>(list->GetColumnCount()))
-        return;
-    const wxString text = ToWx(sjis);
-    list->SetTextValue(text, static_cast<unsigned>(row), static_cast<unsigned>(col));
-    NoteListCell(id, col, text);
+    if (ItemList* list = List(id)) list->SetItemText(row, col, sjis);
 }
 
 std::string WxWindow::ListGetItemText(int id, int row, int col) const {
-    wxDataViewListCtrl* list = List(id);
-    if (!list || row < 0 || row >= list->GetItemCount() || col < 0 || col >= static_cast<int>(list->GetColumnCount()))
-        return {};
-    return FromWx(list->GetTextValue(static_cast<unsigned>(row), static_cast<unsigned>(col)));
+    ItemList* list = List(id);
+    return list ? list->GetItemText(row, col) : std::string();
 }
 
 int WxWindow::ListGetItemCount(int id) const {
-    wxDataViewListCtrl* list = List(id);
+    ItemList* list = List(id);
     return list ? list->GetItemCount() : 0;
 }
 
 int WxWindow::ListGetFirstSelected(int id) const {
-    wxDataViewListCtrl* list = List(id);
-    if (!list) return -1;
-    wxDataViewItemArray selected;
-    list->GetSelections(selected);
-    int first = -1;
-    for (const wxDataViewItem& item : selected) {
-        const int row = list->ItemToRow(item);
-        if (row >= 0 && (first < 0 || row < first)) first = row;
-    }
-    return first;
+    ItemList* list = List(id);
+    return list ? list->GetFirstSelected() : -1;
 }
-
-// A click in the list, as the platform's list reports it: a right-click on
-// a row outside the selection selects that row alone, one inside keeps the
-// selection; a click on empty space clears it; a double-click selects the
-// row. The notification goes out when the button is released, after the
-// toolkit has finished with the click.
-void WxWindow::OnListMouse(int id, int button, bool doubleClick, bool release, int row) {
-    wxDataViewListCtrl* list = List(id);
-    ListState* s = ListStateOf(id);
-    if (!list || !s || !AcceptsInput()) return;
-    int code = 0;
-    if (button == 3) {
-        if (!release) {
-            if (row < 0) {
-                list->UnselectAll();
-            } else if (!list->IsRowSelected(row)) {
-                list->UnselectAll();
-                list->SelectRow(static_cast<unsigned>(row));
-                list->SetCurrentItem(list->RowToItem(row));
-            }
-            list->SetFocus();
-            s->rightClickPending = true;
-            return;
-        }
-        if (!s->rightClickPending) return;
-        s->rightClickPending = false;
-        code = NM_RCLICK;
-    } else if (button == 1) {
-        if (!release) {
-            if (row < 0) list->UnselectAll();
-            if (doubleClick) {
-                if (row >= 0) {
-                    list->UnselectAll();
-                    list->SelectRow(static_cast<unsigned>(row));
-                }
-                s->doubleClickPending = true;
-            }
-            return;
-        }
-        if (!s->doubleClickPending) return;
-        s->doubleClickPending = false;
-        code = NM_DBLCLK;
-    } else {
-        return;
-    }
-    const unsigned serial = serial_;
-    WxBackend& b = backend_;
-    b.dispatch().Post([&b, serial, id, code] {
-        WxWindow* w = b.Find(serial);
-        if (!w) return;
-        NMHDR hdr{id, code};
-        w->Send(WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&hdr));
-    });
-}
-
-#ifdef __WXGTK__
-int WxWindow::OnGtkListButton(void* treeWidget, void* eventPtr, void* control) {
-    auto* c = static_cast<Control*>(control);
-    const auto* event = static_cast<const GdkEvent*>(eventPtr);
-    const GdkEventType type = gdk_event_get_event_type(event);
-    if (type != GDK_BUTTON_PRESS && type != GDK_2BUTTON_PRESS && type != GDK_BUTTON_RELEASE) return FALSE;
-    auto* tree = GTK_TREE_VIEW(treeWidget);
-    if (gdk_event_get_window(event) != gtk_tree_view_get_bin_window(tree)) return FALSE;  // the header row
-    double x = 0, y = 0;
-    unsigned button = 0;
-    if (!gdk_event_get_coords(event, &x, &y) || !gdk_event_get_button(event, &button)) return FALSE;
-    int row = -1;
-    GtkTreePath* path = nullptr;
-    if (gtk_tree_view_get_path_at_pos(tree, static_cast<int>(x), static_cast<int>(y), &path, nullptr, nullptr,
-                                      nullptr) &&
-        path) {
-        if (gtk_tree_path_get_depth(path) > 0) row = gtk_tree_path_get_indices(path)[0];
-        gtk_tree_path_free(path);
-    }
-    c->window->OnListMouse(c->id, static_cast<int>(button), type == GDK_2BUTTON_PRESS, type == GDK_BUTTON_RELEASE, row);
-    // The right button is ours alone: the toolkit would start a selection
-    // rectangle or a context menu with it.
-    return button == 3 ? TRUE : FALSE;
-}
-#endif
 
 // ---------------------------------------------------------------------------
 // Progress bar
@@ -1175,6 +960,7 @@ void WxWindow::PaintPending() {
     // Only what repaints the window is handled; input waits in the toolkit,
     // and timers that fire meanwhile wait in the dispatcher.
     Dispatcher::Hold hold(backend_.dispatch());
+    CommitLists();
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
 }
 

@@ -204,6 +204,18 @@ def click_on(acc, button=1, repeat=1):
     click(x, y, button, repeat)
 
 
+def drag(x0, y0, x1, y1):
+    """A press, a move in steps and a release, as a hand drags."""
+    xdotool("mousemove", x0, y0)
+    time.sleep(0.1)
+    xdotool("mousedown", 1)
+    for i in range(1, 6):
+        xdotool("mousemove", x0 + (x1 - x0) * i // 5, y0 + (y1 - y0) * i // 5)
+        time.sleep(0.05)
+    xdotool("mouseup", 1)
+    time.sleep(0.3)
+
+
 def key(*keys):
     xdotool("key", "--delay", 60, *keys)
 

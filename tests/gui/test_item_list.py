@@ -1,6 +1,7 @@
 """The item list: its rows and cells are visible to assistive tools, a
-double-click edits the row, a right-click deletes (selecting the row first
-unless it is already selected), and keys in the list press no command."""
+double-click edits the topmost selected row (selecting the row first unless it
+is already selected or Ctrl is held), a right-click deletes (selecting the row
+first unless it is already selected), and keys in the list press no command."""
 import os
 import time
 
@@ -46,6 +47,14 @@ def click_cell(table, row, col, button=1, repeat=1, modifier=None):
         xdotool("keyup", modifier)
 
 
+def select(table, rows):
+    """Selects the rows as a user does: a click on the first, Ctrl+click on the others."""
+    click_cell(table, rows[0], 1)
+    for r in rows[1:]:
+        click_cell(table, r, 1, modifier="ctrl")
+    wait_for(lambda: selected_rows(table) == rows, what="rows %r selected" % rows)
+
+
 def dialog_title_field(p, caption):
     """The item dialog that opened, and the text of its title field."""
     dlg = p.window(caption)
@@ -80,6 +89,23 @@ def test():
         check(title == ITEMS[1][0], "the edit dialog shows %r" % title)
         cancel(p, dlg)
         check(selected_rows(table) == [1], "selection after the double-click: %r" % selected_rows(table))
+
+        # A double-click with several rows selected: inside the selection it
+        # keeps it and opens its topmost row; with Ctrl it adds the row and
+        # opens the topmost; elsewhere it selects the row alone and opens it.
+        # (rows selected before, row double-clicked, Ctrl held, item opened, rows selected after)
+        for before, row, ctrl, opened, after in (([0, 2], 2, False, 0, [0, 2]),
+                                                 ([1, 2], 0, True, 0, [0, 1, 2]),
+                                                 ([0, 2], 1, False, 1, [1])):
+            select(table, before)
+            time.sleep(0.6)  # the next click starts a double-click of its own
+            click_cell(table, row, 3, repeat=2, modifier="ctrl" if ctrl else None)
+            dlg, title = dialog_title_field(p, "編集")
+            check(title == ITEMS[opened][0], "rows %r, double-click on row %d%s opened %r" %
+                  (before, row, " with Ctrl" if ctrl else "", title))
+            cancel(p, dlg)
+            check(selected_rows(table) == after, "rows %r, double-click on row %d%s left %r selected" %
+                  (before, row, " with Ctrl" if ctrl else "", selected_rows(table)))
 
         # Right-click inside a selection of two keeps it: the first selected row is the one.
         click_cell(table, 0, 1)

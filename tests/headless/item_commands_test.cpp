@@ -85,6 +85,41 @@ TEST_F(ItemCommandsTest, NewItemIsAppendedWithTheNextNumber) {
     EXPECT_TRUE(ui.messageBoxes.empty());
 }
 
+// The file cut short from outside while the program runs: the reload after a
+// new item takes only the whole records the file still holds.
+TEST_F(ItemCommandsTest, ReloadOfAFileCutShortTakesWhatIsLeft) {
+    constexpr int kRecords = 600, kLeft = 300;
+    std::vector<ItemRecord> records;
+    for (int n = 1; n <= kRecords; ++n) records.push_back(MakeRecord(n, 1, "t", "u", "k" + std::to_string(n)));
+    const std::string all = RecordsBytes(records);
+    WriteFile("KOVANTIS.bin", all);
+    int countAfter = 0;
+    std::string store;
+    ui.Then([&](HeadlessBackend& b) {
+        WriteFile("KOVANTIS.bin", all.substr(0, kLeft * sizeof(ItemRecord) + 100));
+        b.Click(IDC_NEW_ITEM);
+    });
+    ui.Then([](HeadlessBackend& b) {
+        Fill(b, "新", "http://new.example/", "鍵");
+        b.Click(IDOK);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        countAfter = MainDlg()->ItemCount;
+        store.assign(reinterpret_cast<const char*>(ItemStore), countAfter * sizeof(ItemRecord));
+        b.Close();
+    });
+    RunApp();
+    const std::string file = ReadFile("KOVANTIS.bin");
+    EXPECT_EQ(file, all.substr(0, kLeft * sizeof(ItemRecord)) +
+                        RecordsBytes({MakeRecord(kRecords + 1, 1, "新", "http://new.example/", "鍵")}));
+    EXPECT_EQ(countAfter, kLeft + 1);
+    EXPECT_EQ(store, file);
+    const auto rows = Column0(mainWindow);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kLeft + 1));
+    EXPECT_EQ(rows[kLeft - 1], "0000300");
+    EXPECT_EQ(rows[kLeft], "0000601");
+}
+
 TEST_F(ItemCommandsTest, EditThroughTheSecondRowChangesTheThirdRecord) {
     ItemRecord deleted = r2;
     deleted.inUse = 0;
@@ -298,6 +333,7 @@ struct ListCase {
     int code;           // NM_DBLCLK or NM_RCLICK
     int row;            // row clicked; kNoClick: the notification alone, on the selection as it is
     const char* opens;  // number shown in the dialog, nullptr: no dialog
+    bool ctrl = false;  // the click with Ctrl held
 };
 constexpr int kNoClick = -2;
 
@@ -309,6 +345,10 @@ const ListCase kListCases[] = {
     {"RightClickSelectedRowKeepsSelection", {1, 2}, NM_RCLICK, 2, "0000002"},
     {"RightClickUnselectedRowSelectsItAlone", {0}, NM_RCLICK, 2, "0000003"},
     {"DoubleClickFirstRow", {}, NM_DBLCLK, 0, "0000001"},
+    // A double-click inside a selection keeps it: the topmost selected row opens.
+    {"DoubleClickInsideSelection", {0, 2}, NM_DBLCLK, 2, "0000001"},
+    {"DoubleClickOutsideSelectionSelectsItAlone", {0, 1}, NM_DBLCLK, 2, "0000003"},
+    {"CtrlDoubleClickAddsTheRow", {2}, NM_DBLCLK, 1, "0000002", true},
     {"DoubleClickNumberPastTheFile", {}, NM_DBLCLK, 3, nullptr},
     {"RightClickNumberPastTheFile", {}, NM_RCLICK, 3, nullptr},
     {"DoubleClickNumberZero", {}, NM_DBLCLK, 4, nullptr},
@@ -333,7 +373,7 @@ TEST_P(ListCommandTest, OpensTheTopmostSelectedItemThatExists) {
         if (c.row == kNoClick) {
             SendListNotify(b, c.code);
         } else if (c.code == NM_DBLCLK) {
-            b.DoubleClickRow(IDC_ITEM_LIST, c.row);
+            b.DoubleClickRow(IDC_ITEM_LIST, c.row, nullptr, c.ctrl);
         } else {
             b.RightClickRow(IDC_ITEM_LIST, c.row);
         }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -65,6 +66,37 @@ TEST_F(StartupTest, ListsRecordsInUseAndCountsOnlyWholeRecords) {
     EXPECT_EQ(rows[1][5], "y");
     // Nothing is written back at shutdown.
     EXPECT_EQ(ReadFile("KOVANTIS.bin"), bytes + std::string(100, 'z'));
+}
+
+// More records than one read takes, some deleted, and a fragment at the end:
+// every record is in the store and every one in use has its row, in order.
+TEST_F(StartupTest, LongFileIsListedWhole) {
+    constexpr int kRecords = 600;
+    std::vector<ItemRecord> records;
+    std::vector<std::vector<std::string>> expected;
+    for (int n = 1; n <= kRecords; ++n) {
+        const bool inUse = n % 7 != 0;
+        const std::string title = "項目" + std::to_string(n);
+        const std::string url = "http://e.example/" + std::to_string(n);
+        records.push_back(MakeRecord(n, inUse ? 1 : 0, title, url, "k" + std::to_string(n)));
+        if (inUse) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%07d", n);
+            expected.push_back({number, title, url, "k" + std::to_string(n), "", "", "", "", "", ""});
+        }
+    }
+    WriteFile("KOVANTIS.bin", RecordsBytes(records) + std::string(700, 'z'));
+    int itemCount = -1;
+    std::string store;
+    ui.Then([&](HeadlessBackend& b) {
+        itemCount = MainDlg()->ItemCount;
+        store.assign(reinterpret_cast<const char*>(ItemStore), kRecords * sizeof(ItemRecord));
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(itemCount, kRecords);
+    EXPECT_EQ(store, RecordsBytes(records));
+    EXPECT_EQ(RowsUtf8(mainWindow), expected);
 }
 
 TEST_F(StartupTest, AllRecordsDeletedGiveEmptyListButFullStore) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
 
 TEST(ItemRecordTest, FieldLengthStopsAtTheFieldEnd) {
@@ -14,4 +16,15 @@ TEST(ItemRecordTest, FieldLengthStopsAtTheFieldEnd) {
     char out[8];
     CopyField(out, sizeof out, r.keyword1);
     EXPECT_STREQ(out, "kkkkkkk");
+}
+
+TEST(ItemRecordTest, ItemNumberReadsAsPrintfWouldWriteIt) {
+    for (std::int32_t n :
+         {0, 1, 12, 999999, 1234567, 9999999, 10000000, 2147483647, -1, -12, -123456, -1234567, INT32_MIN}) {
+        char want[32];
+        std::snprintf(want, sizeof want, "%07d", n);
+        char got[16];
+        FormatItemNumber(got, n);
+        EXPECT_STREQ(got, want) << n;
+    }
 }
