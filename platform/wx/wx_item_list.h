@@ -80,7 +80,7 @@ private:
 #ifdef __WXGTK__
     static int OnGtkButton(void* tree, void* event, void* self);
     static int OnGtkDrawn(void* tree, void* cairo, void* self);
-    static void OnGtkFixedWidth(void* column, void* spec, void* self);
+    static void OnGtkFixedWidth(void* column, void* property, void* self);
 #endif
 
     wxDataViewCtrl* ctrl_ = nullptr;
