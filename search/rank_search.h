@@ -1,0 +1,61 @@
+// The rank search of one item over both engines: pages fetched, totals read,
+// entries written to the day's result files, the rank found. It knows no
+// window; it reports to an observer as it goes and returns what happened.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "items/item_record.h"
+#include "platform/libraries.h"
+#include "search/engines.h"
+
+// What one engine's search came to.
+struct EngineOutcome {
+    bool totalFound = false;
+    std::string totalText;  // the figure's digits as read; empty when none was read
+    std::int32_t rank = 0;  // the plain rank kept in the record; 0 = not found
+    std::string rankText;   // the rank cell's text: "5", "13?", "-" or "エラー" (Shift-JIS)
+    bool hadFailedPage = false;
+    std::vector<std::string> problems;  // this engine's lines of the end message (Shift-JIS)
+};
+
+struct RankSearchOutcome {
+    EngineOutcome engines[kEngineCount];
+    // Every problem line in the order met, for the end message.
+    std::vector<std::string> problems;
+};
+
+// How far a run goes.
+struct RankSearchOptions {
+    bool searchToMax = false;  // always to the 100th entry
+    int searchRange = 0;       // otherwise up to this entry
+};
+
+class RankSearchObserver {
+public:
+    virtual ~RankSearchObserver() = default;
+    // The progress bar's position, 0 to 100 (or past it, as the range makes it).
+    virtual void OnProgress(int position) = 0;
+    // The engine's total hit count was read from its first page.
+    virtual void OnTotalHits(Engine engine, const std::string& digits) = 0;
+    // The engine's search ended with this rank cell text.
+    virtual void OnRank(Engine engine, const std::string& rankText) = 0;
+    // A line for the end message, as soon as it is known.
+    virtual void OnProblem(Engine engine, const std::string& line) = 0;
+    // Lets the window paint while a page transfers; input waits for the run's end.
+    virtual void PumpPaint() = 0;
+};
+
+class RankSearch {
+public:
+    // `folder` is where the result files go (ends in the path separator);
+    // `runDate` the run's start, which names the day's files.
+    RankSearch(platform::LibraryHandle internetLibrary, std::string folder, std::int64_t runDate);
+    RankSearchOutcome Run(const ItemRecord& item, const RankSearchOptions& options, RankSearchObserver& observer);
+
+private:
+    platform::LibraryHandle internetLibrary_;
+    std::string folder_;
+    std::int64_t runDate_;
+};
