@@ -17,7 +17,11 @@ void SetClockForTesting(std::int64_t (*clock)()) { gClock = clock ? clock : Syst
 LocalDate LocalDateOf(std::int64_t time) {
     std::time_t t = static_cast<std::time_t>(time);
     std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
     localtime_r(&t, &tm);
+#endif
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
