@@ -40,14 +40,15 @@ struct FolderLock {
 
 FolderLockResult LockFolder(const char* dir, FolderLock** handle) {
     *handle = nullptr;
-    // The folder itself, opened with delete access and shared for everything
-    // but deletion: a second holder asks for delete access and is refused,
-    // whichever login or path it comes by, while listing, reading and writing
-    // the folder's files stay open to all. The system closes the handle when
-    // the process dies.
+    // The folder itself, opened for adding subfolders while sharing every
+    // access but that one: a second holder asks for the same and is refused,
+    // whichever login or path it comes by. Listing the folder, reading and
+    // writing its files, and holding it as a current folder (as a program
+    // started from it does) ask for no such access and stay open to all. The
+    // system closes the handle when the process dies.
     HANDLE h =
-        CreateFileA(dir != nullptr && *dir ? dir : ".", DELETE | FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        CreateFileA(dir != nullptr && *dir ? dir : ".", FILE_ADD_SUBDIRECTORY, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_SHARING_VIOLATION ? FolderLockResult::HeldElsewhere
                                                          : FolderLockResult::Unavailable;

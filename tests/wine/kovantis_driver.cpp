@@ -7,6 +7,7 @@
 //
 //   windows                      visible top-level dialogs: hwnd, flags, caption
 //   text HWND ID                 a control's text (ID 0: the window's own)
+//   texts HWND                   the texts of all its controls, in tab order
 //   settext HWND ID HEX          sets a control's text
 //   click HWND ID                clicks a button (refused when disabled or hidden)
 //   state HWND ID                enabled, visible and checked of a control
@@ -152,6 +153,12 @@ std::string Handle(const std::string& line) {
     if (hwndText.empty()) return "error no window";
     HWND hwnd = ParseHwnd(hwndText);
     if (!IsWindow(hwnd)) return "error gone";
+    if (command == "texts") {
+        std::string out = "ok";
+        for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+            out += " " + Hex(TextOf(child));
+        return out;
+    }
     if (command == "visible")
         return std::string("ok ") + (IsWindowVisible(hwnd) ? "1" : "0") + (IsIconic(hwnd) ? "1" : "0");
     if (command == "post") {
