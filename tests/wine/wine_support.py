@@ -257,6 +257,7 @@ class FakeEngineProcess:
     the system's proxy setting."""
 
     def __init__(self, workdir, config):
+        workdir = tempfile.mkdtemp(dir=workdir)  # a port file of its own
         config_path = os.path.join(workdir, "engine.json")
         with open(config_path, "w") as f:
             json.dump(config, f)
