@@ -27,6 +27,7 @@ FUZZ_SECONDS ?= 15
 
 test: format-check build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) windows-test
 	$(MAKE) asan-test
 	$(MAKE) release-build
 	$(MAKE) fuzz
@@ -82,4 +83,4 @@ demo: build
 	bash tools/demo.sh $(BUILD)/kovantis
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(WIN_BUILD) build-fuzz
