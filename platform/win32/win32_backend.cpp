@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "res/resource.h"
-
 namespace platform::win32 {
 
 namespace {
+
+// The program's icon in its resources.
+constexpr int kAppIconId = 128;
 
 Win32Icon IconOf(HICON icon) { return reinterpret_cast<Win32Icon>(const_cast<void*>(icon)); }
 
@@ -334,7 +335,7 @@ Win32Backend::~Win32Backend() {
     for (auto& entry : icons_) DestroyIcon(entry.second);
 }
 
-WindowImpl* Win32Backend::CreateDialogWindow(CDialog& dialog, const res::DialogTemplate&, WindowImpl* owner) {
+WindowImpl* Win32Backend::CreateDialogWindow(CDialog& dialog, const DialogTemplate&, WindowImpl* owner) {
     Win32Window* ownerWindow = WindowOf(owner);
     return new Win32Window(dialog, ownerWindow ? ownerWindow->Handle() : nullptr);
 }
@@ -348,7 +349,7 @@ HICON Win32Backend::LoadAppIcon(int size) {
     auto found = icons_.find(size);
     if (found != icons_.end()) return found->second;
     auto icon = static_cast<Win32Icon>(
-        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME), IMAGE_ICON, size, size, 0));
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kAppIconId), IMAGE_ICON, size, size, 0));
     if (icon != nullptr) icons_[size] = icon;
     return icon;
 }

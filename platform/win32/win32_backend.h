@@ -86,7 +86,7 @@ class Win32Backend : public Backend {
 public:
     Win32Backend();
     ~Win32Backend() override;
-    WindowImpl* CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl, WindowImpl* owner) override;
+    WindowImpl* CreateDialogWindow(CDialog& dialog, const DialogTemplate& tmpl, WindowImpl* owner) override;
     int MessageBox(WindowImpl* owner, const std::string& text, const std::string& caption, UINT type) override;
     HICON LoadAppIcon(int size) override;
 

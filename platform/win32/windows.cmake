@@ -1,49 +1,43 @@
-# The Windows program: the same app/, items/, search/ and res/ on the platform
-# layer's Win32 body, cross-built with cmake/mingw-w64.cmake.
+# The Windows program: the layers the top-level CMakeLists.txt defines (with
+# the platform layer's Win32 bodies) on the Win32 backend, cross-built with
+# cmake/mingw-w64.cmake.
 #
-# What the build machine generates (the code page 932 tables from iconv, the
-# images from their vector sources, the resource script from the dialog
-# templates) comes from the host build named by KOVANTIS_HOST_BUILD.
+# What only the build machine can make (the code page 932 tables from iconv,
+# the resource script from the dialog templates) comes from the host build
+# named by KOVANTIS_HOST_BUILD; the images are rendered here as there.
 enable_language(RC)
 if(NOT KOVANTIS_HOST_BUILD)
-  message(FATAL_ERROR "KOVANTIS_HOST_BUILD: the host build that generates the tables, images and resource script")
+  message(FATAL_ERROR "KOVANTIS_HOST_BUILD: the host build that generates the tables and the resource script")
 endif()
 find_program(MAGICK_CONVERT convert REQUIRED)
 
-# The program speaks the ANSI API on code page 932; no system DLL beyond
-# Windows' own is imported.
+# The program speaks the ANSI API on code page 932; no DLL beyond Windows'
+# own is imported.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 set(S ${CMAKE_SOURCE_DIR})
-file(GLOB WIN_CORE_SOURCES CONFIGURE_DEPENDS
-  ${S}/app/*.cpp ${S}/items/*.cpp ${S}/search/*.cpp ${S}/res/*.cpp ${S}/platform/*.cpp)
-list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "_main\\.cpp$")
-file(GLOB WIN_PLATFORM_SOURCES CONFIGURE_DEPENDS ${S}/platform/win32/*.cpp)
-list(FILTER WIN_PLATFORM_SOURCES EXCLUDE REGEX "_main\\.cpp$")
-
 set(GEN ${CMAKE_BINARY_DIR}/generated)
-file(MAKE_DIRECTORY ${GEN})
-set(HOST_GEN ${KOVANTIS_HOST_BUILD}/generated)
 
 # Icon 128 at every size it is drawn, and bitmap 129 on the dialog's face.
-set(ICON_PNGS ${HOST_GEN}/art/icon_16.png ${HOST_GEN}/art/icon_32.png ${HOST_GEN}/art/icon_48.png
-  ${HOST_GEN}/art/icon_64.png)
+set(ICON_PNGS ${ART_DIR}/icon_16.png ${ART_DIR}/icon_32.png ${ART_DIR}/icon_48.png ${ART_DIR}/icon_64.png)
 add_custom_command(OUTPUT ${GEN}/kovantis.ico
   COMMAND ${MAGICK_CONVERT} ${ICON_PNGS} ${GEN}/kovantis.ico
   DEPENDS ${ICON_PNGS} VERBATIM)
 add_custom_command(OUTPUT ${GEN}/logo.bmp
-  COMMAND ${MAGICK_CONVERT} ${HOST_GEN}/art/logo.png -background "#F0F0F0" -flatten BMP3:${GEN}/logo.bmp
-  DEPENDS ${HOST_GEN}/art/logo.png VERBATIM)
+  COMMAND ${MAGICK_CONVERT} ${ART_DIR}/logo.png -background "#F0F0F0" -flatten BMP3:${GEN}/logo.bmp
+  DEPENDS ${ART_DIR}/logo.png VERBATIM)
 add_custom_command(OUTPUT ${GEN}/kovantis.rc
   COMMAND ${KOVANTIS_HOST_BUILD}/gen_dialog_rc ${GEN}/kovantis.rc kovantis.ico logo.bmp
   DEPENDS ${KOVANTIS_HOST_BUILD}/gen_dialog_rc ${GEN}/kovantis.ico ${GEN}/logo.bmp VERBATIM)
 
-add_executable(kovantis WIN32 ${WIN_CORE_SOURCES} ${WIN_PLATFORM_SOURCES} ${S}/platform/win32/win32_main.cpp
-  ${S}/app/kovantis_main.cpp ${HOST_GEN}/cp932_tables.cpp ${HOST_GEN}/embedded_images.cpp ${GEN}/kovantis.rc)
-target_include_directories(kovantis PRIVATE ${S} ${HOST_GEN})
+add_executable(kovantis WIN32
+  ${S}/platform/win32/win32_backend.cpp
+  ${S}/platform/win32/win32_main.cpp
+  ${S}/app/kovantis_main.cpp
+  ${GEN}/kovantis.rc)
 set_source_files_properties(${GEN}/kovantis.rc PROPERTIES OBJECT_DEPENDS "${GEN}/kovantis.ico;${GEN}/logo.bmp")
-target_link_libraries(kovantis PRIVATE comctl32 shell32 gdi32 user32 kernel32)
+target_link_libraries(kovantis PRIVATE kovantis_app comctl32 shell32 gdi32 user32 kernel32)
 
 # The test driver: finds the program's windows in the same Wine prefix, clicks
 # by control id and reads texts, list cells and message boxes.
