@@ -1,7 +1,8 @@
 """Runs that meet failures end with the 「エラー」 message naming each failed
 page and its cause, never with the success message: a proxy that refuses the
 connection, a server that stalls after a few bytes (the 15 s limit, kept by
-the watchdog that closes WinINet's request handle), and a 503 page."""
+the watchdog that closes WinINet's request handle), a 503 page, and a redirect
+to a scheme other than http or https, which is not followed."""
 import time
 
 from wine_support import (IDC_RUN, SC_CLOSE, WM_SYSCOMMAND, WORK, FakeEngineProcess, check, item_record, new_folder,
@@ -50,6 +51,14 @@ def test(s):
     with FakeEngineProcess(WORK, config) as engine:
         caption, lines, _ = run_once(s, engine.port)
     check(caption == "エラー" and lines == [HEADER, "Google 1～10件目：HTTP 503"], "503: %r %r" % (caption, lines))
+
+    # Google sends the request on to a local file.
+    config = engines(routes=[{"match": {"host": "www.google.co.jp"}, "redirect": "file:///etc/passwd"}])
+    with FakeEngineProcess(WORK, config) as engine:
+        caption, lines, _ = run_once(s, engine.port)
+        targets = [line for line, _ in engine.requests()]
+    check(caption == "エラー" and lines == [HEADER, "Google 1～10件目：通信エラー"], "redirect: %r %r" % (caption, lines))
+    check(len(targets) == 2, "requests after the redirect: %r" % targets)
 
     # Yahoo! JAPAN sends 2000 bytes of its page, then nothing.
     config = engines(routes=[{"match": {"host": "search.yahoo.co.jp"}, "stallAfterBytes": 2000, "stallMs": 60000,

@@ -1,6 +1,7 @@
 """Start-up in an empty folder and shutdown: the main window from its resource,
 the About entry of the system menu, the files the program creates beside
-itself, and the second start refused while the first runs."""
+itself, the second start refused while the first runs, and what killed writes
+left behind removed at the next start."""
 import os
 
 from wine_support import (IDC_ITEM_LIST, IDC_PROGRESS, IDC_RUN, IDC_STOP, IDM_ABOUTBOX, IDOK, MAIN_CAPTION, SC_CLOSE,
@@ -44,6 +45,22 @@ def test(s):
     ini = p.read("KOVANTIS.ini")
     check(ini == "[実行]\r\n方法=0\r\n時=\r\n分=\r\nタスクトレイ=0\r\n検索=0\r\n検索範囲=\r\n".encode("cp932"),
           "the settings file reads %r" % ini.decode("cp932", "replace"))
+
+
+    # What killed writes leave: only regular files of the temporary shape go.
+    leftovers = {"KOVANTIS.bin.kovantis-tmp-Ab12Cd": True, "20240101_y.csv.kovantis-tmp-ZZ99zz": True,
+                 "notes.kovantis-tmp-short": False}
+    for name in leftovers:
+        with open(p.file(name), "wb") as f:
+            f.write(b"partial")
+    os.mkdir(p.file("saved.kovantis-tmp-Folder"))
+    again = s.start(folder)
+    main = s.main_window()
+    names = os.listdir(folder)
+    check(all((name in names) != removed for name, removed in leftovers.items()) and "saved.kovantis-tmp-Folder" in names,
+          "after a start the folder holds %r" % sorted(names))
+    main.post(WM_SYSCOMMAND, SC_CLOSE)
+    check(again.wait_exit() == 0, "exit status after closing")
 
 
 if __name__ == "__main__":
