@@ -45,9 +45,9 @@ def test(s):
     x, y = icons[0]
     subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
     time.sleep(0.5)
-    # Under Xvfb, openbox and trayer, about one session in five never passes
-    # the double-click on to the icon (further clicks in that session do not
-    # either). Then the test sends the icon's callback message itself, as the
+    # Under Xvfb, openbox and trayer, in about half the sessions here the
+    # double-click never reaches the icon (nor do further clicks in that
+    # session). Then the test sends the icon's callback message itself, as the
     # shell does on a double-click, and says so.
     subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"], check=True)
     try:
