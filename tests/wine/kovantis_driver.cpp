@@ -18,6 +18,7 @@
 //   post HWND MESSAGE WPARAM LPARAM
 //   visible HWND                 whether the window is shown, and iconic
 //   progress HWND ID             a progress bar's position
+//   rect HWND ID                 a control's place on the screen: left top right bottom
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
@@ -192,6 +193,12 @@ std::string Handle(const std::string& line) {
         return PostMessageA(control, BM_CLICK, 0, 0) ? "ok" : "error post";
     }
     if (command == "rows") return "ok " + std::to_string(SendMessageA(control, LVM_GETITEMCOUNT, 0, 0));
+    if (command == "rect") {
+        RECT r{};
+        GetWindowRect(control, &r);
+        return "ok " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+               std::to_string(r.bottom);
+    }
     if (command == "progress") return "ok " + std::to_string(SendMessageA(control, PBM_GETPOS, 0, 0));
     int row = 0;
     in >> row;

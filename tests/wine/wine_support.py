@@ -175,6 +175,13 @@ class Window:
     def post(self, message, wparam=0, lparam=0):
         self.driver.call("post", self.hwnd, "%x" % message, "%x" % wparam, "%x" % lparam)
 
+    def rect(self, control):
+        """(left, top, right, bottom) of a control on the screen."""
+        return tuple(int(v) for v in self.driver.call("rect", self.hwnd, control).split())
+
+    def progress(self, control=IDC_PROGRESS):
+        return int(self.driver.call("progress", self.hwnd, control))
+
     def visible(self):
         """(shown, iconic)"""
         s = self.driver.call("visible", self.hwnd)
