@@ -25,7 +25,7 @@ WINESERVER=/usr/lib/wine/wineserver
 # Wine's ANSI code page is 932 only in a Japanese locale; no Mono or Gecko
 # installer dialogs; no debug chatter.
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 export WINEPREFIX="$win_build/wine-prefix"
 # Windows never takes the proxy from the environment; Wine's WinINet would.
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY

@@ -98,8 +98,9 @@ class Driver:
     """The test driver: one line out, one line back."""
 
     def __init__(self):
-        self.proc = subprocess.Popen([WINE, DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL)
+        # Wine's own messages (WINEDEBUG) go to a file: a pipe nobody reads would stall the process.
+        self.log = open(os.path.join(WORK, "driver.log"), "ab")
+        self.proc = subprocess.Popen([WINE, DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.log)
 
     def call(self, *words):
         self.proc.stdin.write((" ".join(str(w) for w in words) + "\n").encode("ascii"))
@@ -121,6 +122,7 @@ class Driver:
             self.proc.wait(10)
         except Exception:
             self.proc.kill()
+        self.log.close()
 
 
 def unhex(text):
@@ -240,8 +242,9 @@ class Session:
 class Program:
     def __init__(self, folder):
         self.folder = folder
-        self.proc = subprocess.Popen([WINE, os.path.join(folder, "kovantis.exe")], cwd=folder,
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        with open(os.path.join(WORK, "program.log"), "ab") as log:
+            self.proc = subprocess.Popen([WINE, os.path.join(folder, "kovantis.exe")], cwd=folder, stdout=log,
+                                         stderr=subprocess.STDOUT)
 
     def file(self, name):
         return os.path.join(self.folder, name)
