@@ -56,3 +56,12 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kovantis-win64.zip
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/package ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/kovantis-win64.zip --format=zip Kovantis
   DEPENDS kovantis ${S}/platform/win32/readme_ja.txt VERBATIM)
 add_custom_target(package_zip ALL DEPENDS ${CMAKE_BINARY_DIR}/kovantis-win64.zip)
+
+# The platform layer's Win32 bodies under GoogleTest, built here from the
+# sources Debian's libgtest-dev ships.
+find_path(GTEST_SOURCE_DIR CMakeLists.txt PATHS /usr/src/googletest NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_executable(win32_platform_test ${S}/tests/wine/win32_platform_test.cpp)
+target_link_libraries(win32_platform_test PRIVATE kovantis_platform gtest gtest_main)

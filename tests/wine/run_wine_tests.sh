@@ -90,6 +90,18 @@ export PYTHONDONTWRITEBYTECODE=1
 export PYTHONIOENCODING=utf-8
 
 failed=()
+# The platform layer's Win32 bodies first (only in a whole run).
+if [ "$#" -eq 0 ]; then
+  mkdir -p "$work/platform"
+  t0=$(date +%s%N)
+  if (cd "$work/platform" && "$WINE" "$win_build/win32_platform_test.exe" --gtest_brief=1); then
+    result=PASS
+  else
+    result=FAIL
+    failed+=(win32_platform_test)
+  fi
+  echo "$result win32_platform_test ($(( ($(date +%s%N) - t0) / 1000000 )) ms)"
+fi
 for t in "${tests[@]}"; do
   name=$(basename "$t" .py)
   t0=$(date +%s%N)
