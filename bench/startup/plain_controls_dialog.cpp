@@ -8,6 +8,7 @@
 #include <wx/mstream.h>
 #include <wx/wx.h>
 
+#include "platform/dialog_template.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 
