@@ -37,8 +37,8 @@ bool CanTakeNewFile(const std::string& dir) {
 // 0700 when missing; existing ones keep their modes.
 void CreateFolders(const std::string& dir) {
     for (std::size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1)) {
-        const std::string part = dir.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+        const std::string folder = dir.substr(0, slash);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
     }
 }
 
