@@ -23,6 +23,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -321,12 +322,20 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     r->stallBytes = limits.stallBytes;
     r->arrivals.assign(limits.stallBytes + 1, {});
     const Clock::time_point started = Clock::now();
-    std::thread worker([r] {
+    auto perform = [r] {
         Perform(*r);
         std::lock_guard<std::mutex> lock(r->mutex);
         r->done = true;
         r->changed.notify_one();
-    });
+    };
+    std::thread worker;
+    try {
+        worker = std::thread(perform);
+    } catch (const std::system_error&) {
+        // No thread to be had: the request runs here, within WinINet's own
+        // connect time-out only.
+        perform();
+    }
 
     bool overran = false;
     {
@@ -358,7 +367,7 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     // runs on detached; it writes no byte of the area once abandoned.
     if (overran)
         worker.detach();
-    else
+    else if (worker.joinable())
         worker.join();
 
     std::lock_guard<std::mutex> lock(r->mutex);

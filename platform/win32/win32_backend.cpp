@@ -110,7 +110,7 @@ bool Win32Window::TranslateQueued(const Win32Msg& msg) {
     if (dialog_.TranslateInput(input)) return true;
     // Enter and Escape that the dialog left to the focused control go to it as
     // they are, without the dialog manager's own handling of them.
-    if (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE || msg.wParam == '\r' || msg.wParam == 0x1B) {
+    if (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) {  // as keys, and as the characters they type
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
         return true;
