@@ -16,6 +16,7 @@
 //   select HWND ID ROW           selects one row of a list view
 //   mouse HWND ID ROW MESSAGE    posts a mouse message at a list row's centre
 //   post HWND MESSAGE WPARAM LPARAM
+//   postto HWND ID MESSAGE WPARAM LPARAM   the same, to a control
 //   visible HWND                 whether the window is shown, and iconic
 //   progress HWND ID             a progress bar's position
 //   rect HWND ID                 a control's place on the screen: left top right bottom
@@ -173,6 +174,12 @@ std::string Handle(const std::string& line) {
     HWND control = Control(hwnd, id);
     if (control == nullptr) return "error no control";
     if (command == "text") return "ok " + Hex(TextOf(control));
+    if (command == "postto") {
+        unsigned long long message = 0, wParam = 0;
+        long long lParam = 0;
+        in >> std::hex >> message >> wParam >> lParam;
+        return PostMessageA(control, static_cast<UINT>(message), wParam, lParam) ? "ok" : "error post";
+    }
     if (command == "settext") {
         std::string hex;
         in >> hex;

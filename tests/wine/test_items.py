@@ -3,10 +3,12 @@
 bytes. Texts with second bytes 0x5C (表, ソ) travel through the ANSI API as
 they are."""
 import os
+import time
 
 from wine_support import (IDC_DELETE_ALL, IDC_ITEM_NAME, IDC_ITEM_NUMBER, IDC_ITEM_URL, IDC_KEYWORD1, IDC_NEW_ITEM,
-                          IDOK, SC_CLOSE, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP,
-                          WM_SYSCOMMAND, check, item_record, new_folder, run, wait_for)
+                          IDOK, SC_CLOSE, VK_ESCAPE, VK_RETURN, WM_CHAR, WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDBLCLK,
+                          WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_SYSCOMMAND, check, item_record,
+                          new_folder, run, wait_for)
 
 FIRST = ("通販ショップの商品ページ", "shop.example/item/", "雑貨 通販")
 SECOND = ("表示ソフト", "soft.example/表/", "ソフト 表")
@@ -35,13 +37,22 @@ def item_file(p):
     return p.read("KOVANTIS.bin") if os.path.exists(p.file("KOVANTIS.bin")) else None
 
 
-def add(s, main, title, url, keyword):
+def add(s, main, title, url, keyword, keys=False):
     main.click(IDC_NEW_ITEM)
     dialog = s.item_dialog()
     check(dialog.caption == "新規作成", "the item dialog's caption: %r" % dialog.caption)
     dialog.set_text(IDC_ITEM_NAME, title)
     dialog.set_text(IDC_ITEM_URL, url)
     dialog.set_text(IDC_KEYWORD1, keyword)
+    if keys:
+        # Enter and Escape go to the field as keys: they neither register nor cancel.
+        for key in (VK_RETURN, VK_ESCAPE):
+            dialog.post_to(IDC_KEYWORD1, WM_KEYDOWN, key, 1)
+            dialog.post_to(IDC_KEYWORD1, WM_CHAR, key, 1)
+            dialog.post_to(IDC_KEYWORD1, WM_KEYUP, key, 0xC0000001)
+        time.sleep(0.5)
+        check(dialog.alive() and main.rows() == 0, "Enter or Escape in a field ended the item dialog")
+        check(dialog.text(IDC_KEYWORD1) == keyword, "the field reads %r" % dialog.text(IDC_KEYWORD1))
     dialog.click(IDOK)
     wait_for(lambda: not dialog.alive(), what="the item dialog to close")
 
@@ -50,7 +61,7 @@ def test(s):
     p = s.start(new_folder())
     main = s.main_window()
 
-    add(s, main, *FIRST)
+    add(s, main, *FIRST, keys=True)
     add(s, main, *SECOND)
     wait_for(lambda: main.rows() == 2, what="two rows")
     check(main.row(0) == ["0000001", *FIRST, "", "", "", "", "", ""], "row 1 reads %r" % main.row(0))

@@ -31,7 +31,8 @@ IDC_RANGE, IDC_SEARCH_MAX, IDC_PROGRESS = 1013, 1018, 1019
 IDC_ITEM_NUMBER, IDC_ITEM_NAME, IDC_ITEM_URL, IDC_KEYWORD1 = 1010, 1011, 1012, 1013
 IDM_ABOUTBOX = 0x10
 # Window messages and system commands the tests post.
-WM_SYSCOMMAND, WM_MOUSEMOVE = 0x112, 0x200
+WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSCOMMAND, WM_MOUSEMOVE = 0x100, 0x101, 0x102, 0x112, 0x200
+VK_RETURN, VK_ESCAPE = 0x0D, 0x1B
 WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP = 0x201, 0x202, 0x203, 0x204, 0x205
 SC_MINIMIZE, SC_CLOSE = 0xF020, 0xF060
 
@@ -183,6 +184,9 @@ class Window:
 
     def progress(self, control=IDC_PROGRESS):
         return int(self.driver.call("progress", self.hwnd, control))
+
+    def post_to(self, control, message, wparam=0, lparam=0):
+        self.driver.call("postto", self.hwnd, control, "%x" % message, "%x" % wparam, "%x" % lparam)
 
     def visible(self):
         """(shown, iconic)"""
