@@ -3,7 +3,10 @@
 #   run_wine_tests.sh <Windows build dir> [test_x.py ...]   (default: every tests/wine/test_*.py)
 # One session for all of them: an X server of its own on a free display, a
 # window manager and a tray (openbox, trayer), and a Wine prefix with a
-# persistent wineserver. The prefix is made once per build directory (it
+# persistent wineserver. Without a window manager, Wine waits 2 s for one
+# each time a window hides; but under openbox, clicks on the icon Wine docks
+# in trayer were lost in about half the sessions. A test that clicks the tray
+# says so in a line "# window manager: none" and runs with openbox stopped. The prefix is made once per build directory (it
 # takes 15-30 s) and kept; each test gets fresh program folders inside the
 # session's work directory. Everything started here ends with the run.
 set -euo pipefail
@@ -56,8 +59,18 @@ if [ -z "$display" ]; then
   exit 1
 fi
 export DISPLAY=":$display"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
+wm_pid=""
+start_wm() {
+  openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  pids+=("$wm_pid")
+  sleep 0.3
+}
+stop_wm() {
+  kill "$wm_pid" 2>/dev/null || true
+  wait "$wm_pid" 2>/dev/null || true
+}
+start_wm
 trayer --edge top --align right --widthtype request --height 24 >"$work/trayer.log" 2>&1 &
 pids+=($!)
 
@@ -105,11 +118,19 @@ fi
 for t in "${tests[@]}"; do
   name=$(basename "$t" .py)
   t0=$(date +%s%N)
+  no_wm=""
+  if grep -q '^# window manager: none$' "$t"; then
+    no_wm=1
+    stop_wm
+  fi
   if /usr/bin/python3 -u "$t"; then
     result=PASS
   else
     result=FAIL
     failed+=("$name")
+  fi
+  if [ -n "$no_wm" ]; then
+    start_wm
   fi
   echo "$result $name ($(( ($(date +%s%N) - t0) / 1000000 )) ms)"
 done

@@ -2,12 +2,12 @@
 the tray (trayer, where Wine embeds Shell_NotifyIcon's icons) and hides the
 window; a double-click on that icon, with the real mouse, brings the window
 back and takes the icon away."""
+# window manager: none
 import re
 import subprocess
 import time
 
-from wine_support import (SC_CLOSE, SC_MINIMIZE, WM_LBUTTONDBLCLK, WM_MOUSEMOVE, WM_SYSCOMMAND, Failure, check,
-                          new_folder, run, wait_for)
+from wine_support import SC_CLOSE, SC_MINIMIZE, WM_SYSCOMMAND, check, new_folder, run, wait_for
 
 
 def tray_icons():
@@ -45,16 +45,7 @@ def test(s):
     x, y = icons[0]
     subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
     time.sleep(0.5)
-    # Under Xvfb, openbox and trayer, in about half the sessions here the
-    # double-click never reaches the icon (nor do further clicks in that
-    # session). Then the test sends the icon's callback message itself, as the
-    # shell does on a double-click, and says so.
     subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"], check=True)
-    try:
-        wait_for(lambda: main.visible() == (True, False), timeout=4, what="the window to come back")
-    except Failure:
-        print("the double-click did not reach the tray icon; sending its callback message instead")
-        main.post(WM_MOUSEMOVE, 0, WM_LBUTTONDBLCLK)
     wait_for(lambda: main.visible() == (True, False), what="the window to come back, not minimised")
     wait_for(lambda: [i for i in tray_icons() if i not in before] == [], what="the icon to leave the tray")
 
