@@ -25,7 +25,7 @@ run: build
 
 FUZZ_SECONDS ?= 15
 
-test: format-check build
+test: format-check layers build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) asan-test
 	$(MAKE) release-build
@@ -36,8 +36,7 @@ format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 # The include graph between the top-level folders; fails on an include from a
-# layer above. Not yet part of `test`: the run driver and the item file still
-# reach into the main window.
+# layer above.
 layers:
 	bash tools/check_layers.sh
 

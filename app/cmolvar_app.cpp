@@ -1,6 +1,9 @@
 #include "app/cmolvar_app.h"
 
 #include "app/cmolvar_dlg.h"
+#include "res/dialog_templates.h"
+
+CmolvarApp::CmolvarApp() { platform::SetProgramResources(&res::Resources()); }
 
 BOOL CmolvarApp::InitInstance() {
     CWinApp::InitInstance();

@@ -3,6 +3,8 @@
 
 class CmolvarApp : public CWinApp {
 public:
+    // Registers the program's resources, which every window is built from.
+    CmolvarApp();
     BOOL InitInstance() override;
 
 protected:

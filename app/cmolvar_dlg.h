@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "items/item_commands.h"
 #include "items/item_dialog.h"
+#include "items/item_file.h"
 #include "items/item_record.h"
 #include "platform/dialog.h"
 #include "platform/private_profile.h"
 #include "platform/system_services.h"
 #include "platform/tray.h"
-#include "search/run_report.h"
+#include "search/rank_search.h"
 
 constexpr UINT_PTR TIMER_TO_TRAY = 1;
 constexpr UINT TIMER_TO_TRAY_MS = 100;
@@ -38,8 +40,6 @@ public:
     std::int32_t SearchToMax = 0;
     std::int32_t SearchRange = 0;
     std::int32_t ItemCount = 0;
-    std::int32_t TotalHits = 0;
-    std::int32_t ResultCounter = 0;
     std::int32_t StopRequested = 0;
     std::int64_t RunDate = 0;
     platform::LibraryHandle InternetLibrary = nullptr;
@@ -48,13 +48,12 @@ public:
     char SettingsFilePath[kPathBufferSize] = {};
     HICON AppIcon = nullptr;
 
-    // Item file (items/management_file.cpp).
+    // Item file and item commands (app/item_handlers.cpp, on items/).
     PrepareResult PrepareManagementFile();
     int LoadItemList();
     int SaveAllItems();
     bool AppendItem(const ItemRecord& record);
 
-    // Item commands (items/item_commands.cpp).
     void OnNewItem();
     void OnItemListDblClk(NMHDR* hdr, LRESULT* result);
     void OnItemListRClick(NMHDR* hdr, LRESULT* result);
@@ -72,13 +71,13 @@ public:
     void OnAutoMode();
     void OnSearchMax();
 
-    // Run driver (search/run_driver.cpp).
+    // Run commands (app/run_handlers.cpp, on search/rank_search).
     void OnRun();
     void OnStop();
     void OnRunTimer();
     int RunRankSearch();
-    // What went wrong in the last run, for the end message.
-    RunReport LastRunReport;
+    // What the last run came to, for the end message.
+    RankSearchOutcome LastRunOutcome;
 
     // Tray (app/tray.cpp).
     void FillTrayRecord();
@@ -103,6 +102,8 @@ private:
 
     // How far start-up got, so that shutdown acts only on what it reached.
     bool optionsLoaded_ = false;
+    ItemFile itemFile_;
+    ItemCommands itemCommands_{*this, itemFile_, ItemCount, ProgramDir};
 };
 
 // The single-instance guard of the process.

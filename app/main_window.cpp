@@ -3,6 +3,7 @@
 #include "app/about_dlg.h"
 #include "app/cmolvar_dlg.h"
 #include "platform/codepage932.h"
+#include "res/dialog_templates.h"
 #include "res/resource.h"
 
 using platform::Sjis;

@@ -1,11 +1,9 @@
-// The item commands of the main window: new item, edit, delete and delete all.
+#include "items/item_commands.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "app/cmolvar_dlg.h"
-#include "items/item_dialog.h"
-#include "items/item_record.h"
-#include "platform/system_services.h"
+#include "platform/dialog.h"
 #include "res/messages.h"
 #include "res/resource.h"
 
@@ -19,41 +17,73 @@ bool NamesStoredRecord(std::int32_t number, std::int32_t itemCount) {
 
 }  // namespace
 
-int CmolvarDlg::ReadSelectedItem() {
-    int row = ListGetFirstSelected(IDC_ITEM_LIST);
-    if (row < 0) return -1;
-
-    char number[kItemTextSize];
-    ListGetItemText(IDC_ITEM_LIST, row, 0, number, sizeof number);
-    SelectedItem.number = ItemNumberFromText(number);
-    for (int c = 0; c < kItemTextFieldCount; ++c)
-        ListGetItemText(IDC_ITEM_LIST, row, c + 1, SelectedItem.*kItemTextFields[c], kItemTextSize);
-    SelectedItem.inUse = 1;
-    return row + 1;
+int ItemCommands::LoadItemList() {
+    window_.ListDeleteAllItems(IDC_ITEM_LIST);
+    char number[16];
+    char texts[kItemTextFieldCount][kItemTextSize];
+    const char* row[1 + kItemTextFieldCount] = {number};
+    for (int c = 0; c < kItemTextFieldCount; ++c) row[c + 1] = texts[c];
+    const bool loaded = file_.Load(count_, [&](const ItemRecord& r) {
+        FormatItemNumber(number, r.number);
+        for (int c = 0; c < kItemTextFieldCount; ++c) CopyField(texts[c], sizeof texts[c], r.*kItemTextFields[c]);
+        window_.ListAppendRow(IDC_ITEM_LIST, row, 1 + kItemTextFieldCount);
+    });
+    if (!loaded) {
+        ShowMessage(window_, MessageId::ManagementFileLoadFailed);
+        window_.EndDialog(IDCANCEL);
+        return -1;
+    }
+    return 0;
 }
 
-void CmolvarDlg::OnNewItem() {
-    Cdlg_sinki dlg;
-    dlg.mode = ModeNew;
-    std::memset(&dlg.record, 0, sizeof dlg.record);
-    dlg.record.number = ItemCount + 1;
-    if (dlg.DoModal() != IDOK) return;
-
-    ItemRecord record = dlg.record;
-    record.inUse = 1;
-    if (!AppendItem(record)) {
-        // The file is back at its former length: the count and the list still match it.
-        ShowMessage(*this, MessageId::ItemNotWritten);
-        return;
+int ItemCommands::SaveAllItems() {
+    if (!file_.SaveAll(count_)) {
+        ShowMessage(window_, MessageId::ManagementFileWriteOpenFailed);
+        window_.EndDialog(IDCANCEL);
+        return -1;
     }
-    ++ItemCount;
+    return 0;
+}
+
+void ItemCommands::Reload() {
     FreeItemStore();
     LoadItemList();
 }
 
-bool CmolvarDlg::OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered) {
+int ItemCommands::ReadSelectedItem() {
+    int row = window_.ListGetFirstSelected(IDC_ITEM_LIST);
+    if (row < 0) return -1;
+
+    char number[kItemTextSize];
+    window_.ListGetItemText(IDC_ITEM_LIST, row, 0, number, sizeof number);
+    SelectedItem.number = ItemNumberFromText(number);
+    for (int c = 0; c < kItemTextFieldCount; ++c)
+        window_.ListGetItemText(IDC_ITEM_LIST, row, c + 1, SelectedItem.*kItemTextFields[c], kItemTextSize);
+    SelectedItem.inUse = 1;
+    return row + 1;
+}
+
+void ItemCommands::NewItem() {
+    Cdlg_sinki dlg;
+    dlg.mode = ModeNew;
+    std::memset(&dlg.record, 0, sizeof dlg.record);
+    dlg.record.number = count_ + 1;
+    if (dlg.DoModal() != IDOK) return;
+
+    ItemRecord record = dlg.record;
+    record.inUse = 1;
+    if (!file_.Append(record)) {
+        // The file is back at its former length: the count and the list still match it.
+        ShowMessage(window_, MessageId::ItemNotWritten);
+        return;
+    }
+    ++count_;
+    Reload();
+}
+
+bool ItemCommands::OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered) {
     if (ReadSelectedItem() <= 0) return false;
-    if (!NamesStoredRecord(SelectedItem.number, ItemCount)) return false;
+    if (!NamesStoredRecord(SelectedItem.number, count_)) return false;
 
     Cdlg_sinki dlg;
     dlg.mode = mode;
@@ -63,21 +93,18 @@ bool CmolvarDlg::OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered) {
     return true;
 }
 
-void CmolvarDlg::OnItemListDblClk(NMHDR*, LRESULT* result) {
-    *result = 0;
+void ItemCommands::EditSelectedItem() {
     ItemRecord edited{};
     if (!OpenSelectedItem(ModeEdit, edited)) return;
 
     SelectedItem = edited;
-    if (!NamesStoredRecord(SelectedItem.number, ItemCount)) return;
+    if (!NamesStoredRecord(SelectedItem.number, count_)) return;
     ItemStore[SelectedItem.number - 1] = SelectedItem;
     SaveAllItems();
-    FreeItemStore();
-    LoadItemList();
+    Reload();
 }
 
-void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
-    *result = 0;
+void ItemCommands::DeleteSelectedItem() {
     ItemRecord shown{};
     if (!OpenSelectedItem(ModeDelete, shown)) return;
 
@@ -87,30 +114,23 @@ void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
     CopyField(url, sizeof url, shown.url);
     char text[1024];
     std::snprintf(text, sizeof text, MessageText(MessageId::ConfirmDeleteItem), shown.number, title, url);
-    if (ShowMessage(*this, MessageId::ConfirmDeleteItem, text) != IDOK) return;
+    if (ShowMessage(window_, MessageId::ConfirmDeleteItem, text) != IDOK) return;
 
     std::int32_t number = shown.number;
-    if (!NamesStoredRecord(number, ItemCount)) return;
+    if (!NamesStoredRecord(number, count_)) return;
     // Only the flag changes: texts edited in the delete dialog are never stored.
     ItemStore[number - 1].inUse = 0;
     SaveAllItems();
-    FreeItemStore();
-    LoadItemList();
+    Reload();
 }
 
-void CmolvarDlg::OnDeleteAll() {
-    if (ShowMessage(*this, MessageId::ConfirmDeleteAll) != IDOK) return;
-    if (ShowMessage(*this, MessageId::ConfirmDeleteAllAgain) != IDOK) return;
+void ItemCommands::DeleteAll() {
+    if (ShowMessage(window_, MessageId::ConfirmDeleteAll) != IDOK) return;
+    if (ShowMessage(window_, MessageId::ConfirmDeleteAllAgain) != IDOK) return;
 
-    ListDeleteAllItems(IDC_ITEM_LIST);
-    platform::DeleteFileByPath(ManagementFilePath);
-    char path[2048];
-    for (std::int32_t n = 1; n <= ItemCount; ++n) {
-        int len = std::snprintf(path, sizeof path, "%s%07d.csv", ProgramDir, n);
-        if (len < 0 || static_cast<std::size_t>(len) >= sizeof path) continue;  // would name another file
-        platform::DeleteFileByPath(path);
-    }
+    window_.ListDeleteAllItems(IDC_ITEM_LIST);
+    file_.DeleteAll(count_, folder_);
     // The store keeps its array; with no items it is never read.
-    ItemCount = 0;
-    ShowMessage(*this, MessageId::DeletedAll);
+    count_ = 0;
+    ShowMessage(window_, MessageId::DeletedAll);
 }

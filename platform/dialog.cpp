@@ -27,7 +27,7 @@ CDialog::CDialog(int templateId) : templateId_(templateId) {}
 CDialog::~CDialog() = default;
 
 int CDialog::DoModal() {
-    const res::DialogTemplate* tmpl = res::FindTemplate(templateId_);
+    const platform::DialogTemplate* tmpl = platform::Resources().findTemplate(templateId_);
     if (tmpl == nullptr) return -1;
     platform::WindowImpl* owner = nullptr;
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd && app->m_pMainWnd != this) {

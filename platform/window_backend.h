@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/chart.h"
+#include "platform/dialog_template.h"
 #include "platform/win_types.h"
-#include "res/dialog_templates.h"
 
 class CDialog;
 
@@ -98,7 +98,7 @@ public:
 class Backend {
 public:
     virtual ~Backend() = default;
-    virtual WindowImpl* CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl, WindowImpl* owner) = 0;
+    virtual WindowImpl* CreateDialogWindow(CDialog& dialog, const DialogTemplate& tmpl, WindowImpl* owner) = 0;
     // A message box with no owner window (start-up failures before a window exists).
     virtual int MessageBox(WindowImpl* owner, const std::string& text, const std::string& caption, UINT type) = 0;
     // The icon handle of icon 128 at a size in pixels.

@@ -50,3 +50,12 @@ EmbeddedImage LogoImage(int scale) {
 }
 
 }  // namespace res
+
+namespace res {
+
+const platform::ProgramResources& Resources() {
+    static const platform::ProgramResources table{FindTemplate, IconSizes, IconImage, LogoImage};
+    return table;
+}
+
+}  // namespace res

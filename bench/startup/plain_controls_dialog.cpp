@@ -8,6 +8,7 @@
 #include <wx/mstream.h>
 #include <wx/wx.h>
 
+#include "platform/dialog_template.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 
@@ -77,6 +78,8 @@ public:
                     break;
                 case ControlKind::IconPicture:
                     w = new wxStaticBitmap(&dialog, wxID_ANY, Png(res::IconImage(32)), pos, size);
+                    break;
+                case ControlKind::Chart:  // the main window has none
                     break;
             }
             if (w && (c.style & res::StyleHidden)) w->Hide();

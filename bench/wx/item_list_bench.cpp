@@ -27,6 +27,7 @@
 #include "items/item_record.h"
 #include "platform/codepage932.h"
 #include "platform/system_services.h"
+#include "res/dialog_templates.h"
 #include "res/resource.h"
 
 namespace fs = std::filesystem;
@@ -242,6 +243,7 @@ int main(int argc, char** argv) {
     {
         platform::wx::WxBackend backend;
         platform::SetBackend(&backend);
+        platform::SetProgramResources(&res::Resources());
         benchmark::RunSpecifiedBenchmarks();
         platform::SetBackend(nullptr);
     }

@@ -11,15 +11,14 @@ namespace platform::headless {
 std::string MessageBoxRecord::TextUtf8() const { return cp932::ToUtf8(text); }
 std::string MessageBoxRecord::CaptionUtf8() const { return cp932::ToUtf8(caption); }
 
-HeadlessWindow::HeadlessWindow(HeadlessBackend& backend, CDialog& dlg, const res::DialogTemplate& t,
-                               HeadlessWindow* own)
+HeadlessWindow::HeadlessWindow(HeadlessBackend& backend, CDialog& dlg, const DialogTemplate& t, HeadlessWindow* own)
     : dialog(dlg), tmpl(t), owner(own), backend_(backend) {
     caption = cp932::FromUtf8(t.caption);
     for (const auto& c : t.controls) {
         if (c.id == IDC_STATIC) continue;
         ControlState s{c.kind, cp932::FromUtf8(c.text)};
-        s.enabled = (c.style & res::StyleDisabled) == 0;
-        s.visible = (c.style & res::StyleHidden) == 0;
+        s.enabled = (c.style & StyleDisabled) == 0;
+        s.visible = (c.style & StyleHidden) == 0;
         controls[c.id] = s;
     }
 }
@@ -195,7 +194,7 @@ bool HeadlessWindow::TrayNotify(UINT op, const TrayIconRecord& record) {
 HeadlessBackend::HeadlessBackend() = default;
 HeadlessBackend::~HeadlessBackend() = default;
 
-WindowImpl* HeadlessBackend::CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl, WindowImpl* owner) {
+WindowImpl* HeadlessBackend::CreateDialogWindow(CDialog& dialog, const DialogTemplate& tmpl, WindowImpl* owner) {
     owned.push_back(std::make_unique<HeadlessWindow>(*this, dialog, tmpl, static_cast<HeadlessWindow*>(owner)));
     HeadlessWindow* w = owned.back().get();
     stack.push_back(w);
@@ -246,7 +245,7 @@ void HeadlessBackend::Click(int id, HeadlessWindow* w) {
     if (!w) return;
     auto it = w->controls.find(id);
     if (it == w->controls.end() || !it->second.enabled || !it->second.visible) return;
-    if (it->second.kind == res::ControlKind::AutoCheckBox) it->second.check = it->second.check ? 0 : 1;
+    if (it->second.kind == ControlKind::AutoCheckBox) it->second.check = it->second.check ? 0 : 1;
     w->dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED));
 }
 
@@ -254,7 +253,7 @@ void HeadlessBackend::Type(int id, const std::string& sjis, HeadlessWindow* w) {
     w = Pick(w);
     if (!w) return;
     auto it = w->controls.find(id);
-    if (it == w->controls.end() || it->second.kind != res::ControlKind::Edit || !it->second.enabled) return;
+    if (it == w->controls.end() || it->second.kind != ControlKind::Edit || !it->second.enabled) return;
     it->second.text = sjis;
 }
 

@@ -15,7 +15,7 @@
 namespace platform::headless {
 
 struct ControlState {
-    res::ControlKind kind;
+    ControlKind kind;
     std::string text;  // Shift-JIS
     bool enabled = true;
     bool visible = true;
@@ -43,7 +43,7 @@ class HeadlessBackend;
 
 class HeadlessWindow : public WindowImpl {
 public:
-    HeadlessWindow(HeadlessBackend& backend, CDialog& dialog, const res::DialogTemplate& tmpl, HeadlessWindow* owner);
+    HeadlessWindow(HeadlessBackend& backend, CDialog& dialog, const DialogTemplate& tmpl, HeadlessWindow* owner);
 
     void RunModal() override;
     void EndModal(int result) override;
@@ -90,7 +90,7 @@ public:
 
     // State a test reads.
     CDialog& dialog;
-    const res::DialogTemplate& tmpl;
+    const DialogTemplate& tmpl;
     HeadlessWindow* owner;
     std::string caption;
     std::map<int, ControlState> controls;
@@ -135,7 +135,7 @@ public:
     HeadlessBackend();
     ~HeadlessBackend() override;
 
-    WindowImpl* CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl, WindowImpl* owner) override;
+    WindowImpl* CreateDialogWindow(CDialog& dialog, const DialogTemplate& tmpl, WindowImpl* owner) override;
     int MessageBox(WindowImpl* owner, const std::string& text, const std::string& caption, UINT type) override;
     HICON LoadAppIcon(int size) override;
 

@@ -71,7 +71,7 @@ WxBackend::~WxBackend() {
     owned_.clear();
 }
 
-WindowImpl* WxBackend::CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl, WindowImpl* owner) {
+WindowImpl* WxBackend::CreateDialogWindow(CDialog& dialog, const DialogTemplate& tmpl, WindowImpl* owner) {
     const unsigned serial = nextSerial_++;
     owned_.push_back(std::make_unique<WxWindow>(*this, dialog, tmpl, static_cast<WxWindow*>(owner), serial));
     WxWindow* w = owned_.back().get();
@@ -188,13 +188,13 @@ int WxBackend::MessageBox(WindowImpl* owner, const std::string& text, const std:
 
 const wxIcon& WxBackend::Icon(int size) {
     int actual = 0;
-    for (int rendered : res::IconSizes()) {
+    for (int rendered : platform::Resources().iconSizes()) {
         actual = rendered;
         if (rendered >= size) break;
     }
     auto& slot = icons_[actual];
     if (!slot) {
-        const res::EmbeddedImage png = res::IconImage(actual);
+        const EmbeddedImage png = platform::Resources().iconImage(actual);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
         wxMemoryInputStream in(png.data, png.size);
         wxImage image(in, wxBITMAP_TYPE_PNG);
@@ -209,7 +209,7 @@ const wxIcon& WxBackend::Icon(int size) {
 const wxIconBundle& WxBackend::IconBundle() {
     if (!bundle_) {
         bundle_ = std::make_unique<wxIconBundle>();
-        for (int size : res::IconSizes()) bundle_->AddIcon(Icon(size));
+        for (int size : platform::Resources().iconSizes()) bundle_->AddIcon(Icon(size));
     }
     return *bundle_;
 }

@@ -76,7 +76,7 @@ private:
 // One dialog window.
 class WxWindow : public WindowImpl {
 public:
-    WxWindow(WxBackend& backend, CDialog& dialog, const res::DialogTemplate& tmpl, WxWindow* owner, unsigned serial);
+    WxWindow(WxBackend& backend, CDialog& dialog, const DialogTemplate& tmpl, WxWindow* owner, unsigned serial);
     ~WxWindow() override;
 
     void RunModal() override;
@@ -155,7 +155,7 @@ public:
 private:
     struct Control {
         int id;
-        res::ControlKind kind;
+        ControlKind kind;
         unsigned style;
         wxWindow* widget = nullptr;
         std::string text;  // Shift-JIS, as last set
@@ -168,7 +168,7 @@ private:
     class Timer;
 
     void CreateControls();
-    wxWindow* CreateControl(Control& c, const res::ControlTemplate& t, const wxRect& rect);
+    wxWindow* CreateControl(Control& c, const ControlTemplate& t, const wxRect& rect);
     wxRect DluRect(int x, int y, int cx, int cy) const;
     void FitToText(Control& c, const wxRect& rect);
     Control* FindById(int id);
@@ -196,7 +196,7 @@ private:
 
     WxBackend& backend_;
     CDialog& dialog_;
-    const res::DialogTemplate& tmpl_;
+    const DialogTemplate& tmpl_;
     WxWindow* owner_;
     unsigned serial_;
     wxDialog* frame_ = nullptr;
@@ -233,7 +233,7 @@ public:
     WxBackend();
     ~WxBackend() override;
 
-    WindowImpl* CreateDialogWindow(CDialog& dialog, const res::DialogTemplate& tmpl, WindowImpl* owner) override;
+    WindowImpl* CreateDialogWindow(CDialog& dialog, const DialogTemplate& tmpl, WindowImpl* owner) override;
     int MessageBox(WindowImpl* owner, const std::string& text, const std::string& caption, UINT type) override;
     HICON LoadAppIcon(int size) override;
 

@@ -27,8 +27,6 @@ namespace platform::wx {
 
 namespace {
 
-using res::ControlKind;
-
 // Rounds like the platform's MulDiv, for dialog-unit conversion.
 int MulDiv(int value, int num, int den) { return (value * num + den / 2) / den; }
 
@@ -36,14 +34,14 @@ int MulDiv(int value, int num, int den) { return (value * num + den / 2) / den; 
 // Japanese cleanly at dialog sizes. The faces go to Pango as one family list,
 // which picks the first installed one itself: asking wx whether a face exists
 // enumerates every font on the system, a large part of the start-up time.
-wxFont DialogFont(const res::DialogTemplate& t) {
+wxFont DialogFont(const DialogTemplate& t) {
     wxString faces = wxString::FromUTF8(t.fontName) + ",IPAPGothic,Noto Sans CJK JP,IPAGothic";
     wxFontInfo info(t.pointSize > 0 ? t.pointSize : 9);
     info.FaceName(faces);
     return wxFont(info);
 }
 
-wxImage PngImage(const res::EmbeddedImage& png) {
+wxImage PngImage(const EmbeddedImage& png) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     wxMemoryInputStream in(png.data, png.size);
     return wxImage(in, wxBITMAP_TYPE_PNG);
@@ -72,7 +70,8 @@ wxBitmapBundle FitPicture(const std::vector<wxImage>& images, const wxSize& box)
 // Icon 128 at `pixels` pixels per unit, and at two and three times that.
 std::vector<wxImage> IconImages(int pixels) {
     std::vector<wxImage> images;
-    for (int times = 1; times <= 3; ++times) images.push_back(PngImage(res::IconImage(pixels * times)));
+    for (int times = 1; times <= 3; ++times)
+        images.push_back(PngImage(platform::Resources().iconImage(pixels * times)));
     return images;
 }
 
@@ -140,8 +139,7 @@ namespace {
 unsigned gTimerGeneration = 0;
 }
 
-WxWindow::WxWindow(WxBackend& backend, CDialog& dialog, const res::DialogTemplate& tmpl, WxWindow* owner,
-                   unsigned serial)
+WxWindow::WxWindow(WxBackend& backend, CDialog& dialog, const DialogTemplate& tmpl, WxWindow* owner, unsigned serial)
     : backend_(backend), dialog_(dialog), tmpl_(tmpl), owner_(owner), serial_(serial) {
     caption_ = cp932::FromUtf8(tmpl.caption);
     long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
@@ -208,7 +206,7 @@ wxRect WxWindow::DluRect(int x, int y, int cx, int cy) const {
 
 void WxWindow::CreateControls() {
     // Template order is creation order, which is also the tab order.
-    for (const res::ControlTemplate& t : tmpl_.controls) {
+    for (const ControlTemplate& t : tmpl_.controls) {
         auto c = std::make_unique<Control>();
         c->id = t.id;
         c->kind = t.kind;
@@ -219,14 +217,14 @@ void WxWindow::CreateControls() {
         c->widget = CreateControl(*c, t, rect);
         if (!c->widget) continue;
         FitToText(*c, rect);
-        if (t.style & res::StyleDisabled) c->widget->Enable(false);
-        if (t.style & res::StyleHidden) c->widget->Hide();
-        if ((t.style & res::StyleNoTabStop) && TakesFocus(t.kind)) c->widget->SetCanFocus(false);
+        if (t.style & StyleDisabled) c->widget->Enable(false);
+        if (t.style & StyleHidden) c->widget->Hide();
+        if ((t.style & StyleNoTabStop) && TakesFocus(t.kind)) c->widget->SetCanFocus(false);
         controls_.push_back(std::move(c));
     }
 }
 
-wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, const wxRect& rect) {
+wxWindow* WxWindow::CreateControl(Control& c, const ControlTemplate& t, const wxRect& rect) {
     const wxPoint pos = rect.GetPosition();
     const wxSize size = rect.GetSize();
     const wxString label = ToWxLines(c.text);
@@ -235,7 +233,7 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
         case ControlKind::DefPushButton: {
             // No button is made wx's default: Enter would press it from any field.
             auto* button = new wxButton(frame_, wxID_ANY, label, pos, size);
-            if (t.style & res::StyleMultiLine) style::CentreButtonLines(button);
+            if (t.style & StyleMultiLine) style::CentreButtonLines(button);
             button->Bind(wxEVT_BUTTON, [this, &c](wxCommandEvent&) { OnButton(c); });
             return button;
         }
@@ -266,10 +264,10 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
         case ControlKind::AutoCheckBox: {
             long style = 0;
 #ifndef __WXGTK__
-            if (t.style & res::StyleSunken) style |= wxBORDER_SUNKEN;
+            if (t.style & StyleSunken) style |= wxBORDER_SUNKEN;
 #endif
             auto* check = new wxCheckBox(frame_, wxID_ANY, label, pos, size, style);
-            if (t.style & res::StyleSunken) style::SetSunken(check);
+            if (t.style & StyleSunken) style::SetSunken(check);
             check->Bind(wxEVT_CHECKBOX, [this, &c](wxCommandEvent&) {
                 c.check = static_cast<wxCheckBox*>(c.widget)->GetValue() ? 1 : 0;
                 OnButton(c);
@@ -278,10 +276,10 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
         }
         case ControlKind::Edit: {
             long style = 0;
-            if (t.style & res::StyleRightAlign) style |= wxTE_RIGHT;
-            if (t.style & res::StyleReadOnly) style |= wxTE_READONLY;
+            if (t.style & StyleRightAlign) style |= wxTE_RIGHT;
+            if (t.style & StyleReadOnly) style |= wxTE_READONLY;
             auto* field = new wxTextCtrl(frame_, wxID_ANY, label, pos, size, style);
-            if (t.style & res::StyleReadOnly) style::SetReadOnlyLook(field);
+            if (t.style & StyleReadOnly) style::SetReadOnlyLook(field);
             c.undo = std::make_unique<EditUndo>();
             c.undo->Reset(ToU32(label));
             field->Bind(wxEVT_TEXT, [this, &c](wxCommandEvent& event) {
@@ -299,13 +297,13 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
         case ControlKind::Static: {
             long style = wxST_NO_AUTORESIZE | wxALIGN_LEFT;
 #ifndef __WXGTK__
-            if (t.style & res::StyleSunken) style |= wxBORDER_SUNKEN;
+            if (t.style & StyleSunken) style |= wxBORDER_SUNKEN;
 #endif
             wxString text = label;
-            if (t.style & res::StyleNoPrefix) text.Replace("&", "&&");
+            if (t.style & StyleNoPrefix) text.Replace("&", "&&");
             auto* st = new wxStaticText(frame_, wxID_ANY, text, pos, size, style);
-            style::AlignLabel(st, (t.style & res::StyleCenterV) != 0);
-            if (t.style & res::StyleSunken) style::SetSunken(st);
+            style::AlignLabel(st, (t.style & StyleCenterV) != 0);
+            if (t.style & StyleSunken) style::SetSunken(st);
             return st;
         }
         case ControlKind::ListView: {
@@ -332,13 +330,14 @@ wxWindow* WxWindow::CreateControl(Control& c, const res::ControlTemplate& t, con
             return gauge;
         }
         case ControlKind::BitmapPicture: {
-            const std::vector<wxImage> logo{PngImage(res::LogoImage(1)), PngImage(res::LogoImage(2))};
+            const std::vector<wxImage> logo{PngImage(platform::Resources().logoImage(1)),
+                                            PngImage(platform::Resources().logoImage(2))};
             return new wxStaticBitmap(frame_, wxID_ANY, FitPicture(logo, size), pos, size);
         }
         case ControlKind::IconPicture:
             return new wxStaticBitmap(frame_, wxID_ANY, FitPicture(IconImages(32), size), pos, size);
         case ControlKind::Chart:
-            return new ChartView(frame_, pos, size, (t.style & res::StyleBorder) != 0);
+            return new ChartView(frame_, pos, size, (t.style & StyleBorder) != 0);
     }
     return nullptr;
 }
@@ -351,7 +350,7 @@ void WxWindow::FitToText(Control& c, const wxRect& rect) {
     if (c.kind != ControlKind::AutoCheckBox && c.kind != ControlKind::RadioButton) return;
     if (c.widget->GetBestSize().x <= rect.width) return;
     int limit = frame_->GetClientSize().x - 2;
-    for (const res::ControlTemplate& t : tmpl_.controls) {
+    for (const ControlTemplate& t : tmpl_.controls) {
         const wxRect other = DluRect(t.x, t.y, t.cx, t.cy);
         if (other == rect) continue;
         const bool sameLine = other.GetTop() < rect.GetBottom() && other.GetBottom() > rect.GetTop();
@@ -434,7 +433,7 @@ void WxWindow::ShowFirstTime() {
 void WxWindow::FocusFirstControl() {
     focusGiven_ = true;
     for (const auto& c : controls_) {
-        if (!TakesFocus(c->kind) || (c->style & res::StyleNoTabStop)) continue;
+        if (!TakesFocus(c->kind) || (c->style & StyleNoTabStop)) continue;
         if (!c->widget->IsShown() || !c->widget->IsThisEnabled()) continue;
         c->widget->SetFocus();
         return;
@@ -518,7 +517,7 @@ void WxWindow::SetText(int id, const std::string& sjis) {
             break;
         case ControlKind::Static: {
             wxString text = ToWxLines(sjis);
-            if (c->style & res::StyleNoPrefix) text.Replace("&", "&&");
+            if (c->style & StyleNoPrefix) text.Replace("&", "&&");
             c->widget->SetLabel(text);
             break;
         }
@@ -530,7 +529,7 @@ void WxWindow::SetText(int id, const std::string& sjis) {
             break;
         default:
             c->widget->SetLabel(ToWxLines(sjis));
-            if (c->style & res::StyleMultiLine) style::CentreButtonLines(static_cast<wxButton*>(c->widget));
+            if (c->style & StyleMultiLine) style::CentreButtonLines(static_cast<wxButton*>(c->widget));
             break;
     }
 }

@@ -11,6 +11,7 @@
 
 #include "platform/codepage932.h"
 #include "platform/headless/headless_backend.h"
+#include "res/dialog_templates.h"
 #include "res/resource.h"
 
 namespace {
@@ -35,7 +36,10 @@ void Put(char (&field)[kItemTextSize], const std::string& utf8) {
 
 class ItemDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::SetBackend(&ui); }
+    void SetUp() override {
+        platform::SetBackend(&ui);
+        platform::SetProgramResources(&res::Resources());
+    }
     void TearDown() override { platform::SetBackend(nullptr); }
 
     HeadlessWindow* Window() const { return ui.all.empty() ? nullptr : ui.all.front(); }

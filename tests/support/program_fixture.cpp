@@ -22,6 +22,7 @@ void ProgramFixture::SetUp() {
     setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
     platform::SetExecutablePathForTesting((dir / "kovantis").string());
     platform::SetBackend(&ui);
+    platform::SetProgramResources(&res::Resources());
     // Each run stands for a fresh process: program-wide records start at zero.
     SelectedItem = ItemRecord{};
 }

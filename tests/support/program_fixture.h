@@ -12,6 +12,7 @@
 #include "platform/codepage932.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/system_services.h"
+#include "res/dialog_templates.h"
 #include "res/resource.h"
 
 namespace testing_support {

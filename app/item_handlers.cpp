@@ -1,0 +1,32 @@
+// The main window's item handlers: the item file and the item commands,
+// connected to the list and the buttons.
+#include "app/cmolvar_dlg.h"
+
+PrepareResult CmolvarDlg::PrepareManagementFile() {
+    itemFile_.SetPath(ManagementFilePath);
+    if (!itemFile_.Open(ItemCount)) return PrepareResult::CannotOpen;
+    if (ItemCount > 0 && LoadItemList() < 0) return PrepareResult::LoadFailed;
+    return PrepareResult::Ready;
+}
+
+int CmolvarDlg::LoadItemList() { return itemCommands_.LoadItemList(); }
+int CmolvarDlg::SaveAllItems() { return itemCommands_.SaveAllItems(); }
+bool CmolvarDlg::AppendItem(const ItemRecord& record) { return itemCommands_.AppendItem(record); }
+int CmolvarDlg::ReadSelectedItem() { return itemCommands_.ReadSelectedItem(); }
+bool CmolvarDlg::OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered) {
+    return itemCommands_.OpenSelectedItem(mode, answered);
+}
+
+void CmolvarDlg::OnNewItem() { itemCommands_.NewItem(); }
+
+void CmolvarDlg::OnItemListDblClk(NMHDR*, LRESULT* result) {
+    *result = 0;
+    itemCommands_.EditSelectedItem();
+}
+
+void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
+    *result = 0;
+    itemCommands_.DeleteSelectedItem();
+}
+
+void CmolvarDlg::OnDeleteAll() { itemCommands_.DeleteAll(); }

@@ -1,0 +1,114 @@
+// The management file and its in-memory copy: counting, loading, saving all
+// records, appending one and deleting them all.
+#include "items/item_file.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/c_stream.h"
+#include "platform/file_deletion.h"
+#include "platform/memory_block.h"
+#include "platform/record_reader.h"
+#include "platform/temporary_files.h"
+
+bool ItemFile::Open(std::int32_t& count) const {
+    if (platform::CStream* f = platform::FOpen(path_.c_str(), "rb")) {
+        platform::FClose(f);
+    } else if (!platform::PathExists(path_.c_str())) {
+        if (platform::CStream* created = platform::FOpen(path_.c_str(), "wb")) platform::FClose(created);
+    }
+
+    platform::CStream* f = platform::FOpen(path_.c_str(), "rb");
+    if (f == nullptr) return false;
+    count = 0;
+    // A regular file holds as many whole records as its size says: counted
+    // without reading them, which for a large file would take as long as the
+    // whole start-up. Anything else is counted record by record.
+    const long size = platform::FileSize(path_.c_str());
+    if (size >= 0) {
+        const long records = size / static_cast<long>(kItemRecordSize);
+        count = static_cast<std::int32_t>(std::min<long>(records, INT32_MAX));
+    } else {
+        ItemRecord record;
+        while (count < INT32_MAX && platform::FRead(&record, kItemRecordSize, 1, f) == 1) ++count;
+    }
+    platform::FClose(f);
+    return true;
+}
+
+bool ItemFile::Load(std::int32_t& count, const RecordSink& sink) const {
+    FreeItemStore();
+    platform::CStream* f = platform::FOpen(path_.c_str(), "rb");
+    if (f == nullptr) return false;
+    const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
+    auto* store = static_cast<ItemRecord*>(platform::AllocateZeroedBlock(wanted, kItemRecordSize));
+    if (store == nullptr) {
+        platform::FClose(f);
+        return false;
+    }
+    ItemStore = store;
+
+    // Only whole records read from the file are taken: a file cut short from
+    // outside gives fewer items, never garbage records. The file is read on a
+    // second thread while the records already read are passed on.
+    std::size_t read = 0;
+    {
+        platform::RecordReader reader(f, store, kItemRecordSize, wanted);
+        for (std::size_t more; (more = reader.WaitForMore(read)) > read; read = more) {
+            for (std::size_t i = read; i < more; ++i)
+                if (store[i].inUse != 0) sink(store[i]);
+        }
+    }
+    count = static_cast<std::int32_t>(read);
+    platform::FClose(f);
+    return true;
+}
+
+bool ItemFile::SaveAll(std::int32_t count) const {
+    bool ok = false;
+    if (platform::CStream* probe = platform::FOpen(path_.c_str(), "r+b")) {
+        platform::FClose(probe);
+        const std::size_t records = count > 0 ? static_cast<std::size_t>(count) : 0;
+        const void* bytes = records ? ItemStore : nullptr;
+        // Written beside the file and renamed over it, so that a full disk never
+        // costs the items already stored.
+        platform::ReplaceFailure failure = platform::ReplaceFailure::None;
+        ok = platform::ReplaceFileContents(path_.c_str(), bytes, records * kItemRecordSize, &failure);
+        // A folder that takes no new file still lets the file itself be written:
+        // only the records that changed go in, each in its place.
+        if (!ok && failure == platform::ReplaceFailure::FolderRefused)
+            ok = platform::OverwriteChangedBlocks(path_.c_str(), bytes, records * kItemRecordSize, kItemRecordSize);
+    }
+    return ok;
+}
+
+bool ItemFile::Append(const ItemRecord& record) const {
+    long before = platform::FileSize(path_.c_str());
+    // A fragment of a record at the end (never counted) would put the new record
+    // out of line: drop the fragment so the record lands on a record boundary.
+    const long fragment = before > 0 ? before % static_cast<long>(kItemRecordSize) : 0;
+    if (fragment != 0) {
+        if (!platform::TruncateFile(path_.c_str(), before - fragment)) return false;
+        before -= fragment;
+    }
+    platform::CStream* f = platform::FOpen(path_.c_str(), "ab");
+    if (f == nullptr) return false;
+    bool ok = platform::FWrite(&record, kItemRecordSize, 1, f) == 1;
+    ok = platform::FSync(f) && ok;
+    ok = (platform::FClose(f) == 0) && ok;
+    if (!ok && before >= 0) platform::TruncateFile(path_.c_str(), before);
+    return ok;
+}
+
+void ItemFile::DeleteAll(std::int32_t count, const char* folder) const {
+    platform::DeleteFileByPath(path_.c_str());
+    char path[2048];
+    for (std::int32_t n = 1; n <= count; ++n) {
+        int len = std::snprintf(path, sizeof path, "%s%07d.csv", folder, n);
+        if (len < 0 || static_cast<std::size_t>(len) >= sizeof path) continue;  // would name another file
+        platform::DeleteFileByPath(path);
+    }
+}
