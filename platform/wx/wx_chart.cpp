@@ -102,6 +102,7 @@ void ChartView::OnPaint(wxPaintEvent&) {
     if (plotW < 10 || plotH < 10) return;
     const ChartScale scale(plotW, plotH, firstDay, lastDay);
     auto px = [&](std::int32_t day) { return left + scale.X(day); };
+    const bool dense = lastDay > firstDay && scale.X(firstDay + 1) - scale.X(firstDay) < 9;
     auto py = [&](int rank) { return top + scale.Y(rank); };
 
     // The band of "not within the ranks searched".
@@ -157,27 +158,39 @@ void ChartView::OnPaint(wxPaintEvent&) {
             drawing = true;
         }
         gc->StrokePath(path);
+
+        // The points, each kind as one path: a long history draws as fast
+        // as a short one. Where the days lie closer than a point is wide,
+        // the line alone shows the ranks; the marks that say more stay.
+        wxGraphicsPath solid = gc->CreatePath(), hollow = gc->CreatePath(), crosses = gc->CreatePath();
         for (const ChartPoint& p : s.points) {
             const double x = px(p.day);
-            if (p.mark == ChartMark::Gap) {
-                // A cross on the bottom edge: that day's run gave no figure.
-                const double y = top + plotH, r = 4;
-                gc->SetPen(wxPen(colour, 2));
-                gc->StrokeLine(x - r, y - r, x + r, y + r);
-                gc->StrokeLine(x - r, y + r, x + r, y - r);
-                continue;
-            }
-            const double y = yOf(p);
-            if (p.mark == ChartMark::Hollow) {
-                gc->SetPen(wxPen(colour, 2));
-                gc->SetBrush(*wxWHITE_BRUSH);
-                gc->DrawEllipse(x - 4.5, y - 4.5, 9, 9);
-            } else {
-                gc->SetPen(wxPen(colour, 1));
-                gc->SetBrush(wxBrush(colour));
-                gc->DrawEllipse(x - 3.5, y - 3.5, 7, 7);
+            switch (p.mark) {
+                case ChartMark::Gap: {
+                    // A cross on the bottom edge: that day's run gave no figure.
+                    const double y = top + plotH, r = 4;
+                    crosses.MoveToPoint(x - r, y - r);
+                    crosses.AddLineToPoint(x + r, y + r);
+                    crosses.MoveToPoint(x - r, y + r);
+                    crosses.AddLineToPoint(x + r, y - r);
+                    break;
+                }
+                case ChartMark::Hollow:
+                    hollow.AddCircle(x, yOf(p), 4);
+                    break;
+                case ChartMark::Point:
+                case ChartMark::OutOfRange:
+                    if (!dense) solid.AddCircle(x, yOf(p), 3.5);
+                    break;
             }
         }
+        gc->SetBrush(wxBrush(colour));
+        gc->FillPath(solid);
+        gc->SetBrush(*wxWHITE_BRUSH);
+        gc->FillPath(hollow);
+        gc->SetPen(wxPen(colour, 2));
+        gc->StrokePath(hollow);
+        gc->StrokePath(crosses);
     }
 }
 
