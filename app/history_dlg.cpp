@@ -16,13 +16,13 @@ struct ColumnSpec {
 };
 // clang-format off
 const ColumnSpec kColumns[kHistoryColumnCount] = {
-    {"日時",       110, LVCFMT_LEFT},
-    {"エンジン",   90,  LVCFMT_LEFT},
-    {"キーワード", 130, LVCFMT_LEFT},
-    {"検索総数",   80,  LVCFMT_RIGHT},
-    {"順位",       50,  LVCFMT_RIGHT},
+    {"日時",       124, LVCFMT_LEFT},
+    {"エンジン",   96,  LVCFMT_LEFT},
+    {"キーワード", 110, LVCFMT_LEFT},
+    {"検索総数",   76,  LVCFMT_RIGHT},
+    {"順位",       46,  LVCFMT_RIGHT},
     {"前回比",     50,  LVCFMT_RIGHT},
-    {"状態",       200, LVCFMT_LEFT},
+    {"状態",       190, LVCFMT_LEFT},
 };
 // clang-format on
 

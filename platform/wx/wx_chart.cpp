@@ -111,12 +111,13 @@ void ChartView::OnPaint(wxPaintEvent&) {
     gc->DrawRectangle(left, top + scale.BandTop(), plotW, plotH - scale.BandTop());
     gc->DrawText(bandLabel, left - pad - bandLabelW, top + scale.BandCentre() - bandLabelH / 2);
 
-    // Rank lines and their numbers.
+    // A line every ten ranks, a number every twenty.
     gc->SetPen(wxPen(grid, 1));
     for (int rank = 0; rank <= kChartLowestRank; rank += 10) {
         const int r = std::max(rank, 1);
         const double y = py(r);
         gc->StrokeLine(left, y, left + plotW, y);
+        if (rank % 20 != 0) continue;
         const wxString number = wxString::Format("%d", r);
         double w = 0, h = 0;
         gc->GetTextExtent(number, &w, &h);
