@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "platform/codepage932.h"
@@ -68,15 +69,14 @@ ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t i
     // One line of the chart per engine and stretch of unchanged keywords.
     std::vector<Keywords> seriesKeywords;
     std::map<int, std::size_t> current;  // engine -> its series now
-    std::vector<Keywords> keywordSets;
+    std::set<Keywords> keywordSets;
     std::map<std::pair<int, Keywords>, RankValue> previous;
     std::vector<std::pair<const HistoryRun*, std::string>> changes;
 
     for (const HistoryRun* run : mine) {
         const int engine = run->line.engine;
         const Keywords keywords = KeywordsOf(run->line);
-        if (std::find(keywordSets.begin(), keywordSets.end(), keywords) == keywordSets.end())
-            keywordSets.push_back(keywords);
+        keywordSets.insert(keywords);
 
         auto at = current.find(engine);
         if (at == current.end() || seriesKeywords[at->second] != keywords) {

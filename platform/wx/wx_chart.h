@@ -14,6 +14,8 @@ class ChartView : public wxWindow {
 public:
     ChartView(wxWindow* parent, const wxPoint& pos, const wxSize& size, bool border);
     void SetSeries(const std::vector<ChartSeries>& series);
+    // A picture: the keyboard passes it by.
+    bool AcceptsFocus() const override { return false; }
 
 private:
     void OnPaint(wxPaintEvent& event);
