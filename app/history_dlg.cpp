@@ -9,13 +9,13 @@ using platform::Sjis;
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnLayout {
     const char* header;
     int width;
     int format;
 };
 // clang-format off
-const ColumnSpec kColumns[kHistoryColumnCount] = {
+const ColumnLayout kColumns[kHistoryColumnCount] = {
     {"日時",       124, LVCFMT_LEFT},
     {"エンジン",   96,  LVCFMT_LEFT},
     {"キーワード", 110, LVCFMT_LEFT},

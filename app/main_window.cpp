@@ -1,4 +1,4 @@
-// The main window's own handlers: the About entry, the item list's columns,
+// The main window's own handlers: the About and history entries, the item list's columns,
 // system commands and the icon painted while minimised.
 #include "app/about_dlg.h"
 #include "app/cmolvar_dlg.h"

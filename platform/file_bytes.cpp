@@ -59,7 +59,7 @@ bool AppendWhole(const char* path, const std::function<std::string(const AppendC
     } while (written < 0 && errno == EINTR);
     bool ok = written >= 0 && static_cast<std::size_t>(written) == bytes.size();
     if (!ok) {
-        // Part of the bytes may have reached the file (a full disk, a size
+        // Some of the bytes may have reached the file (a full disk, a size
         // limit): the file goes back to what it was.
         const int cut = ftruncate(fd, st.st_size);
         (void)cut;

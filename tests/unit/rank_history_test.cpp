@@ -279,7 +279,7 @@ TEST_F(HistoryFileTest, FailuresAreReported) {
 TEST_F(HistoryFileTest, AShortWriteLeavesTheFileAsItWas) {
     const std::string before = HistoryHeaderLine() + Good("2026/12/14 08:00", "5");
     Write(before);
-    // The file may grow by ten bytes only: the write stops part-way.
+    // The file may grow by ten bytes only: the write stops short.
     signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
