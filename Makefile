@@ -7,7 +7,7 @@ RELEASE_BUILD ?= build-release
 APP_HOME ?= $(HOME)/Kovantis
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build asan-test release-build format-check fuzz demo clean layers
+.PHONY: run test deps build package asan-test release-build format-check fuzz demo clean layers
 
 deps:
 	@bash tools/install_deps.sh
@@ -22,6 +22,10 @@ run: build
 	mkdir -p "$(APP_HOME)"
 	install -m 755 $(BUILD)/kovantis "$(APP_HOME)/kovantis"
 	cd "$(APP_HOME)" && ./kovantis
+
+# The Debian package, build/kovantis_<version>_<arch>.deb: apt install ./build/kovantis_*.deb
+package: build
+	cmake --build $(BUILD) --target package
 
 FUZZ_SECONDS ?= 15
 

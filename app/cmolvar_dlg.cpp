@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/data_folder.h"
 #include "platform/key_filter.h"
 #include "platform/temporary_files.h"
 #include "res/messages.h"
@@ -78,10 +79,12 @@ BOOL CmolvarDlg::OnInitDialog() {
         return FALSE;
     }
 
-    // Every file the tool keeps lives beside the executable.
+    // Every file the tool keeps lives in one folder: beside the executable, or
+    // the user's data folder when the executable lies where no user writes.
     std::string exe = platform::ExecutablePath();
     std::size_t cut = exe.rfind(platform::kPathSeparator);
-    std::string dir = cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
+    std::string exeDir = cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
+    std::string dir = platform::PrepareDataFolder(exeDir, platform::CurrentDataFolderEnvironment());
     bool pathsFit = dir.size() < sizeof ProgramDir;
     if (pathsFit) {
         std::memcpy(ProgramDir, dir.c_str(), dir.size() + 1);

@@ -7,6 +7,7 @@ packages=(
   libwxgtk3.2-dev libgtk-3-dev libcurl4-openssl-dev libfontconfig-dev libgdk-pixbuf-2.0-dev libx11-dev
   xvfb xauth x11-utils x11-apps imagemagick xdotool trayer openbox librsvg2-bin
   fonts-ipafont-gothic
+  dpkg-dev file lintian desktop-file-utils appstream
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi python3-gi gir1.2-atspi-2.0 gir1.2-gdkpixbuf-2.0
 )
 missing=()

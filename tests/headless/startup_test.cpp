@@ -147,6 +147,39 @@ TEST_P(UnopenableItemFileTest, EndsWithSystemErrorAndLeavesItAlone) {
 INSTANTIATE_TEST_SUITE_P(Startup, UnopenableItemFileTest, ::testing::ValuesIn(OddFiles()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Installed under /usr, the program keeps its files in the user's data folder,
+// made on the first start, and finds them there on the next.
+TEST_F(StartupTest, InstalledProgramKeepsItsFilesInTheDataFolder) {
+    platform::SetExecutablePathForTesting("/usr/bin/kovantis");
+    const fs::path data = dataHome / "Kovantis";
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    EXPECT_TRUE(fs::is_regular_file(data / "KOVANTIS.bin"));
+    EXPECT_TRUE(fs::is_regular_file(data / "KOVANTIS.ini"));
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    const std::string bytes = RecordsBytes({MakeRecord(1, 1, "一", "http://a.example/", "k1")});
+    std::ofstream(data / "KOVANTIS.bin", std::ios::binary).write(bytes.data(), bytes.size());
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    auto rows = RowsUtf8(mainWindow);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "一");
+}
+
+// A data folder that cannot be made gets the item file's own message.
+TEST_F(StartupTest, InstalledProgramWithoutADataFolderEndsWithSystemError) {
+    platform::SetExecutablePathForTesting("/usr/bin/kovantis");
+    std::ofstream(dataHome).put('x');  // a file where the folder would go
+    RunApp();
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "管理ファイルをオープンできません。");
+    EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "システムエラー");
+    EXPECT_EQ(mainWindow->endResult, IDCANCEL);
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
 TEST_F(StartupTest, ItemFileLinkedToARegularFileIsThatFile) {
     fs::create_directory(dir / "data");
     const std::string bytes = RecordsBytes({MakeRecord(1, 1, "一", "http://a.example/", "k1")});

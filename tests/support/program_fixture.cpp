@@ -20,6 +20,9 @@ void ProgramFixture::SetUp() {
     dir = dir / "prog";
     fs::create_directory(dir);
     setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+    // A start that leaves the program folder never reaches the real home.
+    dataHome = dir.parent_path() / "data";
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     platform::SetExecutablePathForTesting((dir / "kovantis").string());
     platform::SetBackend(&ui);
     platform::SetProgramResources(&res::Resources());

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using platform::headless::HeadlessBackend;
 using platform::headless::HeadlessWindow;
 
-// Each test gets its own program directory and its own XDG_RUNTIME_DIR.
+// Each test gets its own program directory, XDG_RUNTIME_DIR and XDG_DATA_HOME.
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -51,6 +51,7 @@ protected:
 
     fs::path dir;
     fs::path runtimeDir;
+    fs::path dataHome;  // not created
     HeadlessBackend ui;
     HeadlessWindow* mainWindow = nullptr;  // kept after the run for assertions
 };
