@@ -21,4 +21,11 @@ LocalDate LocalDateOf(std::int64_t time) {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
+LocalDateTime LocalDateTimeOf(std::int64_t time) {
+    std::time_t t = static_cast<std::time_t>(time);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min};
+}
+
 }  // namespace platform
