@@ -35,6 +35,7 @@ CmolvarDlg::~CmolvarDlg() = default;
 
 BEGIN_ROUTES(CmolvarDlg)
 ON_WM_SYSCOMMAND()
+ON_WM_INITMENU()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_RUN, OnRun)
@@ -55,6 +56,7 @@ END_ROUTES(CmolvarDlg)
 BOOL CmolvarDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AddAboutMenuEntry();
+    AddHistoryMenuEntry();
     SetIcon(AppIcon, true);
     SetIcon(AppIcon, false);
 

@@ -87,7 +87,9 @@ public:
 
     // Main window (app/main_window.cpp).
     void AddAboutMenuEntry();
+    void AddHistoryMenuEntry();
     void SetUpItemList();
+    void OnInitMenu();
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnPaint();
     HICON OnQueryDragIcon();

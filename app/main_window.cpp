@@ -1,7 +1,8 @@
-// The main window's own handlers: the About entry, the item list's columns,
+// The main window's own handlers: the About and history entries, the item list's columns,
 // system commands and the icon painted while minimised.
 #include "app/about_dlg.h"
 #include "app/cmolvar_dlg.h"
+#include "app/history_dlg.h"
 #include "platform/codepage932.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
@@ -38,6 +39,20 @@ void CmolvarDlg::AddAboutMenuEntry() {
     AppendSystemMenuItem(IDM_ABOUTBOX, text);
 }
 
+// Just above the About entry, wherever that is.
+void CmolvarDlg::AddHistoryMenuEntry() {
+    if (!HasSystemMenu()) return;
+    const char* text = Sjis(res::LoadStringUtf8(IDS_HISTORY));
+    if (text[0] == '\0') return;
+    InsertSystemMenuItem(IDM_ABOUTBOX, IDM_HISTORY, text);
+}
+
+// The history is of a row of the list: with no row there is none to show.
+void CmolvarDlg::OnInitMenu() {
+    EnableSystemMenuItem(IDM_HISTORY, ListGetItemCount(IDC_ITEM_LIST) > 0);
+    Default();
+}
+
 void CmolvarDlg::SetUpItemList() {
     ListSetExtendedStyle(IDC_ITEM_LIST, LVS_EX_FULLROWSELECT);
     for (int i = 0; i < 10; ++i) {
@@ -49,6 +64,8 @@ void CmolvarDlg::OnSysCommand(UINT id, LPARAM) {
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about;
         about.DoModal();
+    } else if ((id & 0xFFF0) == IDM_HISTORY) {
+        ShowRankHistory(*this, IDC_ITEM_LIST, std::string(ProgramDir) + kHistoryFileName);
     } else {
         Default();
     }

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "app/cmolvar_dlg.h"
+#include "platform/codepage932.h"
 #include "platform/decimal.h"
 #include "res/messages.h"
 #include "res/resource.h"
+#include "search/rank_history.h"
 
 namespace {
 
@@ -92,5 +94,13 @@ int CmolvarDlg::RunRankSearch() {
     RankSearch search(InternetLibrary, ProgramDir, RunDate);
     LastRunOutcome = search.Run(ItemStore[target], {SearchToMax != 0, SearchRange}, observer);
     for (int e = 0; e < kEngineCount; ++e) ItemStore[target].lastRank[e] = LastRunOutcome.engines[e].rank;
+
+    // Every run whose search ran is remembered, with its problems. A history
+    // that could not be written turns the end message into an error.
+    const std::string historyPath = std::string(ProgramDir) + kHistoryFileName;
+    if (!AppendRunHistory(historyPath, RunDate, ItemStore[target], LastRunOutcome)) {
+        LastRunOutcome.problems.push_back(std::string(platform::Sjis("履歴ファイルに書き込めませんでした：")) +
+                                          platform::cp932::FromUtf8(historyPath));
+    }
     return 0;
 }

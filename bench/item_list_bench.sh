@@ -1,15 +1,5 @@
 #!/usr/bin/env bash
 # The item list benchmark on the wx backend, on a display of its own:
 #   bench/item_list_bench.sh <build dir> [benchmark options]
-# Needs Xvfb; starts its own display.
 set -euo pipefail
-build=$(cd "$1" && pwd)
-shift
-work=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-display=:$((100 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display NO_AT_BRIDGE=1 XDG_RUNTIME_DIR=$work
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-"$build/item_list_bench" "$@"
+exec "$(dirname "$0")/wx_bench.sh" "$1" item_list_bench "${@:2}"

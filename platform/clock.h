@@ -12,5 +12,10 @@ struct LocalDate {
     int year, month, day;
 };
 LocalDate LocalDateOf(std::int64_t time);
+// Local date and time of day of a time.
+struct LocalDateTime {
+    int year, month, day, hour, minute;
+};
+LocalDateTime LocalDateTimeOf(std::int64_t time);
 
 }  // namespace platform

@@ -170,6 +170,10 @@ int CDialog::ListGetItemText(int id, int row, int col, char* buffer, int n) cons
 int CDialog::ListGetItemCount(int id) const { return impl_ ? impl_->ListGetItemCount(id) : 0; }
 int CDialog::ListGetFirstSelected(int id) const { return impl_ ? impl_->ListGetFirstSelected(id) : -1; }
 
+void CDialog::ChartSetSeries(int id, const std::vector<platform::ChartSeries>& series) {
+    if (impl_) impl_->ChartSetSeries(id, series);
+}
+
 void CDialog::ProgressSetRange(int id, int lo, int hi) {
     if (impl_) impl_->ProgressSetRange(id, lo, hi);
 }
@@ -206,6 +210,12 @@ void CDialog::AppendSystemMenuSeparator() {
 }
 void CDialog::AppendSystemMenuItem(UINT command, const char* text) {
     if (impl_) impl_->AppendSystemMenuItem(command, text ? text : "");
+}
+void CDialog::InsertSystemMenuItem(UINT before, UINT command, const char* text) {
+    if (impl_) impl_->InsertSystemMenuItem(before, command, text ? text : "");
+}
+void CDialog::EnableSystemMenuItem(UINT command, bool enable) {
+    if (impl_) impl_->EnableSystemMenuItem(command, enable);
 }
 
 int CDialog::MessageBox(const char* text, const char* caption, UINT type) {

@@ -70,6 +70,9 @@ public:
     int ListGetItemCount(int id) const;
     int ListGetFirstSelected(int id) const;
 
+    // Chart by id.
+    void ChartSetSeries(int id, const std::vector<platform::ChartSeries>& series);
+
     // Progress bar by id.
     void ProgressSetRange(int id, int lo, int hi);
     void ProgressSetPos(int id, int pos);
@@ -85,6 +88,8 @@ public:
     void DrawIcon(int x, int y, HICON icon);
     void AppendSystemMenuSeparator();
     void AppendSystemMenuItem(UINT command, const char* text);
+    void InsertSystemMenuItem(UINT before, UINT command, const char* text);
+    void EnableSystemMenuItem(UINT command, bool enable);
     bool HasSystemMenu() const { return true; }
 
     int MessageBox(const char* text, const char* caption, UINT type);
@@ -176,4 +181,5 @@ CWinApp* AfxGetApp();
     {WM_MOUSEMOVE, 0, 0, [](ThisClass& s, const MSG& m, LRESULT&) {                                          \
          s.OnMouseMove(static_cast<UINT>(m.wParam), CPoint{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)}); \
      }},
+#define ON_WM_INITMENU() {WM_INITMENU, 0, 0, [](ThisClass& s, const MSG&, LRESULT&) { s.OnInitMenu(); }},
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, [](ThisClass& s, const MSG& m, LRESULT&) { s.OnTimer(m.wParam); }},

@@ -18,6 +18,7 @@ enum class ControlKind {
     Progress,
     BitmapPicture,
     IconPicture,
+    Chart,  // series of points over days (platform/chart.h)
 };
 
 // Style bits that matter to the backends.

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/chart.h"
 #include "platform/dialog_template.h"
 #include "platform/win_types.h"
 
@@ -54,6 +56,9 @@ public:
     virtual int ListGetItemCount(int id) const = 0;
     virtual int ListGetFirstSelected(int id) const = 0;  // -1 when none
 
+    // Chart: its whole content at once, replacing what it showed.
+    virtual void ChartSetSeries(int id, const std::vector<ChartSeries>& series) = 0;
+
     // Progress bar.
     virtual void ProgressSetRange(int id, int lo, int hi) = 0;
     virtual void ProgressSetPos(int id, int pos) = 0;
@@ -72,6 +77,11 @@ public:
     virtual void DrawIcon(int x, int y, HICON icon) = 0;
     virtual void AppendSystemMenuSeparator() = 0;
     virtual void AppendSystemMenuItem(UINT command, const std::string& sjis) = 0;
+    // Inserts an entry just above the entry of `before` (at the end when there
+    // is none). The window sends WM_INITMENU each time before the menu opens.
+    virtual void InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) = 0;
+    // A greyed entry is shown and cannot be chosen.
+    virtual void EnableSystemMenuItem(UINT command, bool enable) = 0;
 
     // Modal message box owned by this window; returns IDOK or IDCANCEL.
     virtual int MessageBox(const std::string& text, const std::string& caption, UINT type) = 0;

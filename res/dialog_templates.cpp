@@ -74,6 +74,17 @@ const DialogTemplate kItem{
         {IDC_STATIC, K::Static, "　キーワード２", 7, 63, 96, 13, kItemLabel | StyleNoTabStop},
         {IDC_STATIC, K::Static, "　キーワード３", 7, 77, 96, 13, kItemLabel | StyleNoTabStop},
     }};
+
+const DialogTemplate kHistory{
+    IDD_HISTORY,
+    "順位の推移",
+    430, 276, "MS UI Gothic", 9, false, false,
+    {
+        {IDC_HISTORY_ITEM, K::Static, "", 7, 7, 416, 10, StyleNoPrefix},
+        {IDC_HISTORY_CHART, K::Chart, "", 7, 19, 416, 138, StyleBorder},
+        {IDC_HISTORY_LIST, K::ListView, "", 7, 161, 416, 88, StyleReport | StyleBorder},
+        {IDOK, K::DefPushButton, "閉じる", 366, 255, 57, 14, StyleNone},
+    }};
 // clang-format on
 
 }  // namespace
@@ -86,6 +97,8 @@ const DialogTemplate* FindTemplate(int id) {
             return &kMain;
         case IDD_ITEM:
             return &kItem;
+        case IDD_HISTORY:
+            return &kHistory;
         default:
             return nullptr;
     }
@@ -93,6 +106,7 @@ const DialogTemplate* FindTemplate(int id) {
 
 const char* LoadStringUtf8(int id) {
     if (id == IDS_ABOUTBOX) return "バージョン情報 molvar(&A)...";
+    if (id == IDS_HISTORY) return "順位の推移(&H)...";
     return "";
 }
 

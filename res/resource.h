@@ -7,7 +7,10 @@ constexpr int IDD_MAIN = 102;
 constexpr int IDR_MAINFRAME = 128;  // application icon
 constexpr int IDB_LOGO = 129;
 constexpr int IDD_ITEM = 130;
+constexpr int IDD_HISTORY = 131;
+constexpr int IDS_HISTORY = 103;
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
+constexpr unsigned IDM_HISTORY = 0x0020;
 
 // Main window (template 102).
 constexpr int IDC_RUN = 1000;
@@ -35,3 +38,8 @@ constexpr int IDC_ITEM_URL = 1012;
 constexpr int IDC_KEYWORD1 = 1013;
 constexpr int IDC_KEYWORD2 = 1014;
 constexpr int IDC_KEYWORD3 = 1015;
+
+// Rank history (template 131).
+constexpr int IDC_HISTORY_ITEM = 1020;
+constexpr int IDC_HISTORY_CHART = 1021;
+constexpr int IDC_HISTORY_LIST = 1022;

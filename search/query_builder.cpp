@@ -89,21 +89,23 @@ PreparedKeywords PrepareKeywords(const ItemRecord& item) {
     return prepared;
 }
 
+bool KeywordGoesOut(const PreparedKeywords& keywords, int k) {
+    if (k < 0 || k > 2 || !keywords.keyword[k].present) return false;
+    // Keyword 3 goes out only behind keyword 2.
+    return k != 2 || keywords.keyword[1].present;
+}
+
 std::string BuildQueryUrl(Engine engine, int pageOffset, const PreparedKeywords& keywords) {
     const EngineRow& row = EngineRowOf(engine);
     const PreparedKeyword* kw = keywords.keyword;
     std::string url = "http://";
     url += row.searchHost;
     url += row.requestPrefix;
-    if (kw[0].present) url += kw[0].encoded;
-    // Keyword 3 goes out only behind keyword 2.
-    if (kw[1].present) {
+    if (KeywordGoesOut(keywords, 0)) url += kw[0].encoded;
+    for (int k = 1; k < 3; ++k) {
+        if (!KeywordGoesOut(keywords, k)) continue;
         url += '+';
-        url += kw[1].encoded;
-        if (kw[2].present) {
-            url += '+';
-            url += kw[2].encoded;
-        }
+        url += kw[k].encoded;
     }
     if (row.pagingOnFirstPage || pageOffset != 0) {
         char paging[64];

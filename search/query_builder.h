@@ -19,6 +19,9 @@ struct PreparedKeywords {
 
 // Copies and encodes keyword1..3 of `item` (the item a run works on).
 PreparedKeywords PrepareKeywords(const ItemRecord& item);
+// Whether keyword k (0 to 2) goes out in the requests: a present keyword,
+// keyword 3 only behind keyword 2.
+bool KeywordGoesOut(const PreparedKeywords& keywords, int k);
 // Every byte of the keyword's UTF-8 form as "%XX" with upper-case hex digits.
 std::string EncodeKeyword(const char* sjisKeyword);
 // "http://" + host + request + keywords joined by "+" + paging parameter.

@@ -51,6 +51,8 @@ constexpr KindShape kShapes[] = {
     {ControlKind::Progress,      "msctls_progress32", "0",                false},
     {ControlKind::BitmapPicture, "Static",            "SS_BITMAP",        false},
     {ControlKind::IconPicture,   "Static",            "SS_ICON",          false},
+    // The program's own control, registered by the Windows backend.
+    {ControlKind::Chart,         "KovantisChart",     "0",                false},
 };
 // clang-format on
 
@@ -123,7 +125,7 @@ int main(int argc, char** argv) {
     std::fprintf(out, "%d ICON %s\n%d BITMAP %s\n", IDR_MAINFRAME, Quoted(argv[2]).c_str(), IDB_LOGO,
                  Quoted(argv[3]).c_str());
     bool ok = true;
-    for (int id : {IDD_ABOUTBOX, IDD_MAIN, IDD_ITEM}) {
+    for (int id : {IDD_ABOUTBOX, IDD_MAIN, IDD_ITEM, IDD_HISTORY}) {
         const res::DialogTemplate* d = res::FindTemplate(id);
         ok = ok && d != nullptr && WriteDialog(out, *d);
     }

@@ -79,6 +79,8 @@ public:
                 case ControlKind::IconPicture:
                     w = new wxStaticBitmap(&dialog, wxID_ANY, Png(res::IconImage(32)), pos, size);
                     break;
+                case ControlKind::Chart:  // the main window has none
+                    break;
             }
             if (w && (c.style & res::StyleHidden)) w->Hide();
             if (w && (c.style & res::StyleDisabled)) w->Disable();

@@ -161,6 +161,17 @@ void HeadlessWindow::GetClientSize(int& cx, int& cy) const {
     }
 }
 
+void HeadlessWindow::InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) {
+    auto at = std::find_if(systemMenu.begin(), systemMenu.end(),
+                           [before](const MenuItem& m) { return m.command != 0 && m.command == before; });
+    systemMenu.insert(at, MenuItem{command, sjis});
+}
+
+void HeadlessWindow::EnableSystemMenuItem(UINT command, bool enable) {
+    for (MenuItem& m : systemMenu)
+        if (m.command != 0 && m.command == command) m.enabled = enable;
+}
+
 int HeadlessWindow::MessageBox(const std::string& text, const std::string& cap, UINT type) {
     return backend_.MessageBox(this, text, cap, type);
 }
@@ -307,6 +318,26 @@ void HeadlessBackend::Minimize(HeadlessWindow* w) {
 void HeadlessBackend::SysCommand(UINT command, HeadlessWindow* w) {
     w = Pick(w);
     if (w) w->dialog.SendMessage(WM_SYSCOMMAND, command);
+}
+
+std::vector<HeadlessWindow::MenuItem> HeadlessBackend::OpenSystemMenu(HeadlessWindow* w) {
+    w = Pick(w);
+    if (!w) return {};
+    w->dialog.SendMessage(WM_INITMENU);
+    return w->systemMenu;
+}
+
+bool HeadlessBackend::ChooseSystemMenuItem(UINT command, HeadlessWindow* w) {
+    w = Pick(w);
+    if (!w) return false;
+    for (const auto& m : OpenSystemMenu(w)) {
+        if (m.command != 0 && m.command == command) {
+            if (!m.enabled) return false;
+            SysCommand(command, w);
+            return true;
+        }
+    }
+    return false;
 }
 
 void HeadlessBackend::MouseMove(int x, int y, HeadlessWindow* w) {

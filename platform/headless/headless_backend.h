@@ -67,6 +67,7 @@ public:
     std::string ListGetItemText(int id, int row, int col) const override;
     int ListGetItemCount(int id) const override;
     int ListGetFirstSelected(int id) const override;
+    void ChartSetSeries(int id, const std::vector<ChartSeries>& series) override { charts[id] = series; }
     void ProgressSetRange(int id, int lo, int hi) override;
     void ProgressSetPos(int id, int pos) override;
     void SetTimer(UINT_PTR id, UINT ms) override;
@@ -80,6 +81,8 @@ public:
     void DrawIcon(int x, int y, HICON icon) override { drawnIcons.push_back({x, y, icon}); }
     void AppendSystemMenuSeparator() override { systemMenu.push_back({0, ""}); }
     void AppendSystemMenuItem(UINT command, const std::string& sjis) override { systemMenu.push_back({command, sjis}); }
+    void InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) override;
+    void EnableSystemMenuItem(UINT command, bool enable) override;
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
     bool TrayAvailable() const override;
     bool TrayNotify(UINT op, const TrayIconRecord& record) override;
@@ -95,6 +98,7 @@ public:
     std::map<int, std::vector<std::vector<std::string>>> listRows;
     std::map<int, std::set<int>> listSelection;
     std::map<int, UINT> listExStyle;
+    std::map<int, std::vector<ChartSeries>> charts;
     int progressLo = 0, progressHi = 100, progressPos = 0;
     std::vector<int> progressHistory;  // positions as shown, after clamping
     std::map<UINT_PTR, UINT> timers;
@@ -109,8 +113,9 @@ public:
     };
     std::vector<Drawn> drawnIcons;
     struct MenuItem {
-        UINT command;
+        UINT command;  // 0 for a separator
         std::string text;
+        bool enabled = true;
     };
     std::vector<MenuItem> systemMenu;
     std::vector<WPARAM> keysDelivered;  // keys that reached the focused control
@@ -158,6 +163,12 @@ public:
     void Close(HeadlessWindow* w = nullptr);
     void Minimize(HeadlessWindow* w = nullptr);
     void SysCommand(UINT command, HeadlessWindow* w = nullptr);
+    // Opens the system menu (WM_INITMENU) and chooses the entry of `command`,
+    // as the user would; false, with nothing sent, when the entry is missing
+    // or greyed.
+    bool ChooseSystemMenuItem(UINT command, HeadlessWindow* w = nullptr);
+    // Opens the system menu and closes it again: the entries as shown.
+    std::vector<HeadlessWindow::MenuItem> OpenSystemMenu(HeadlessWindow* w = nullptr);
     void MouseMove(int x, int y, HeadlessWindow* w = nullptr);
 
     // Record of what the user saw.

@@ -12,6 +12,7 @@
 
 #include "platform/c_stream.h"
 #include "platform/c_stream_body.h"
+#include "platform/posix/regular_file.h"
 #include "platform/temporary_files.h"
 
 namespace platform {
@@ -64,9 +65,8 @@ ssize_t ReadUpTo(int fd, char* p, std::size_t size, off_t offset) {
     return static_cast<ssize_t>(done);
 }
 
-// open(2) with `flags` that succeeds only on a regular file, never blocking on
-// the way; the descriptor is close-on-exec and blocks as usual once open.
-// Returns -1 with errno set (EINVAL for a file that is not regular).
+}  // namespace
+
 int OpenRegularFile(const char* path, int flags, mode_t mode) {
     // Without O_NONBLOCK, opening a FIFO waits for its other end forever.
     int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
@@ -86,8 +86,6 @@ int OpenRegularFile(const char* path, int flags, mode_t mode) {
     }
     return fd;
 }
-
-}  // namespace
 
 CStream* FOpen(const char* path, const char* mode) {
     if (path == nullptr || mode == nullptr) return nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win32/win32_chart.h"
+
 namespace platform::win32 {
 
 namespace {
@@ -95,6 +97,7 @@ INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_SIZE:
         case WM_MOUSEMOVE:
+        case WM_INITMENU:
         case WM_DESTROY:
             dialog_.SendMessage(message, wParam, lParam);
             return FALSE;
@@ -256,6 +259,10 @@ int Win32Window::ListGetFirstSelected(int id) const {
     return list ? static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)) : -1;
 }
 
+void Win32Window::ChartSetSeries(int id, const std::vector<ChartSeries>& series) {
+    if (HWND chart = Item(id)) SetChartSeries(chart, series);
+}
+
 void Win32Window::ProgressSetRange(int id, int lo, int hi) {
     if (HWND bar = Item(id)) SendMessageA(bar, PBM_SETRANGE32, static_cast<WPARAM>(lo), hi);
 }
@@ -301,6 +308,19 @@ void Win32Window::AppendSystemMenuItem(UINT command, const std::string& sjis) {
     if (HMENU menu = hwnd_ ? GetSystemMenu(hwnd_, FALSE) : nullptr) AppendMenuA(menu, MF_STRING, command, sjis.c_str());
 }
 
+void Win32Window::InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) {
+    HMENU menu = hwnd_ ? GetSystemMenu(hwnd_, FALSE) : nullptr;
+    if (menu == nullptr) return;
+    if (GetMenuState(menu, before, MF_BYCOMMAND) == static_cast<UINT>(-1))
+        AppendMenuA(menu, MF_STRING, command, sjis.c_str());
+    else
+        InsertMenuA(menu, before, MF_BYCOMMAND | MF_STRING, command, sjis.c_str());
+}
+void Win32Window::EnableSystemMenuItem(UINT command, bool enable) {
+    if (HMENU menu = hwnd_ ? GetSystemMenu(hwnd_, FALSE) : nullptr)
+        EnableMenuItem(menu, command, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
 int Win32Window::MessageBox(const std::string& text, const std::string& caption, UINT type) {
     return MessageBoxA(hwnd_, text.c_str(), caption.c_str(), type) == IDOK ? IDOK : IDCANCEL;
 }
@@ -329,7 +349,7 @@ void Win32Window::PaintPending() {
     for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) DispatchMessageA(&msg);
 }
 
-Win32Backend::Win32Backend() = default;
+Win32Backend::Win32Backend() { RegisterChartClass(GetModuleHandleA(nullptr)); }
 
 Win32Backend::~Win32Backend() {
     for (auto& entry : icons_) DestroyIcon(entry.second);

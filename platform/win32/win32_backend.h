@@ -5,6 +5,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/win32/win32_api.h"
 
@@ -43,6 +44,8 @@ public:
     int ListGetItemCount(int id) const override;
     int ListGetFirstSelected(int id) const override;
 
+    void ChartSetSeries(int id, const std::vector<ChartSeries>& series) override;
+
     void ProgressSetRange(int id, int lo, int hi) override;
     void ProgressSetPos(int id, int pos) override;
 
@@ -58,6 +61,8 @@ public:
     void DrawIcon(int x, int y, HICON icon) override;
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(UINT command, const std::string& sjis) override;
+    void InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) override;
+    void EnableSystemMenuItem(UINT command, bool enable) override;
 
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
 

@@ -105,6 +105,8 @@ public:
     int ListGetItemCount(int id) const override;
     int ListGetFirstSelected(int id) const override;
 
+    void ChartSetSeries(int id, const std::vector<ChartSeries>& series) override;
+
     void ProgressSetRange(int id, int lo, int hi) override;
     void ProgressSetPos(int id, int pos) override;
 
@@ -120,6 +122,8 @@ public:
     void DrawIcon(int x, int y, HICON icon) override;
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(UINT command, const std::string& sjis) override;
+    void InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) override;
+    void EnableSystemMenuItem(UINT command, bool enable) override;
 
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
 
@@ -205,6 +209,7 @@ private:
     struct MenuEntry {
         UINT command;  // 0 for a separator
         std::string text;
+        bool enabled = true;
     };
     std::vector<MenuEntry> menuEntries_;
     wxEventLoopBase* loop_ = nullptr;

@@ -168,9 +168,14 @@ int ItemList::FigureNeeds(const Column& column, std::string_view sjis) {
         const long long wanted = static_cast<long long>(sjis.size()) * widestDigit_ + kCellPadding;
         return static_cast<int>(std::min<long long>(wanted, INT_MAX));
     }
+    const std::string key(sjis);
+    if (auto known = measured_.find(key); known != measured_.end()) return known->second;
     const wxFont font = ctrl_->GetParent()->GetFont();
     int w = 0, h = 0;
     ctrl_->GetTextExtent(ToWxText(sjis), &w, &h, nullptr, nullptr, &font);
+    // Bounded: a column of ever-new texts is measured each time instead.
+    constexpr std::size_t kMeasuredTexts = 4096;
+    if (measured_.size() < kMeasuredTexts) measured_.emplace(key, w + kCellPadding);
     return w + kCellPadding;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/list_rows.h"
@@ -97,6 +98,9 @@ private:
     bool everyRowScheduled_ = false;
     ListViewBefore before_;  // the user's view when the rows went away
     int widestDigit_ = 0;    // in the list's font; measured once a figure is shown
+    // Other right-aligned texts measured so far: a column of ranks or changes
+    // holds a few texts many times over.
+    std::unordered_map<std::string, int> measured_;
     // Clicks: the selection before the latest click and the one before it (a
     // double-click's first click), and what a double-click settled on.
     std::set<int> selectionAtPress_, selectionAtEarlierPress_;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/wx/wx_chart.h"
 #include "platform/wx/wx_gtk_style.h"
 #include "platform/wx/wx_item_list.h"
 #include "platform/wx/wx_text.h"
@@ -335,6 +336,8 @@ wxWindow* WxWindow::CreateControl(Control& c, const ControlTemplate& t, const wx
         }
         case ControlKind::IconPicture:
             return new wxStaticBitmap(frame_, wxID_ANY, FitPicture(IconImages(32), size), pos, size);
+        case ControlKind::Chart:
+            return new ChartView(frame_, pos, size, (t.style & StyleBorder) != 0);
     }
     return nullptr;
 }
@@ -522,6 +525,7 @@ void WxWindow::SetText(int id, const std::string& sjis) {
         case ControlKind::Progress:
         case ControlKind::BitmapPicture:
         case ControlKind::IconPicture:
+        case ControlKind::Chart:
             break;
         default:
             c->widget->SetLabel(ToWxLines(sjis));
@@ -645,6 +649,14 @@ int WxWindow::ListGetItemCount(int id) const {
 int WxWindow::ListGetFirstSelected(int id) const {
     ItemList* list = List(id);
     return list ? list->GetFirstSelected() : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Chart
+
+void WxWindow::ChartSetSeries(int id, const std::vector<ChartSeries>& series) {
+    Control* c = FindById(id);
+    if (c && c->kind == ControlKind::Chart) static_cast<ChartView*>(c->widget)->SetSeries(series);
 }
 
 // ---------------------------------------------------------------------------
@@ -789,6 +801,17 @@ void WxWindow::AppendSystemMenuSeparator() { menuEntries_.push_back({0, {}}); }
 
 void WxWindow::AppendSystemMenuItem(UINT command, const std::string& sjis) { menuEntries_.push_back({command, sjis}); }
 
+void WxWindow::InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) {
+    auto at = std::find_if(menuEntries_.begin(), menuEntries_.end(),
+                           [before](const MenuEntry& e) { return e.command != 0 && e.command == before; });
+    menuEntries_.insert(at, MenuEntry{command, sjis});
+}
+
+void WxWindow::EnableSystemMenuItem(UINT command, bool enable) {
+    for (MenuEntry& e : menuEntries_)
+        if (e.command != 0 && e.command == command) e.enabled = enable;
+}
+
 void WxWindow::OnContextMenu(wxContextMenuEvent& event) {
     const Control* source = FindByWidget(dynamic_cast<wxWindow*>(event.GetEventObject()));
     if (source && source->kind == ControlKind::ListView) return;  // its right-click is a command of its own
@@ -797,6 +820,11 @@ void WxWindow::OnContextMenu(wxContextMenuEvent& event) {
         if (Control* field = FindById(source->id)) ShowEditMenu(*field, event.GetPosition());
         return;
     }
+    if (menuEntries_.empty()) return;
+    // As the system menu: the window sets its entries' states as it opens.
+    const unsigned s = serial_;
+    Send(WM_INITMENU);
+    if (!backend_.Find(s)) return;
     wxMenu menu;
     std::vector<UINT> commands;
     bool separatorWanted = false;
@@ -807,7 +835,7 @@ void WxWindow::OnContextMenu(wxContextMenuEvent& event) {
         }
         if (separatorWanted) menu.AppendSeparator();
         separatorWanted = false;
-        menu.Append(static_cast<int>(commands.size()) + 1, ToWx(e.text));
+        menu.Append(static_cast<int>(commands.size()) + 1, ToWx(e.text))->Enable(e.enabled);
         commands.push_back(e.command);
     }
     if (commands.empty()) return;
@@ -820,7 +848,6 @@ void WxWindow::OnContextMenu(wxContextMenuEvent& event) {
     }
     if (chosen < 1 || chosen > static_cast<int>(commands.size())) return;
     const UINT command = commands[static_cast<std::size_t>(chosen - 1)];
-    const unsigned s = serial_;
     WxBackend& b = backend_;
     b.dispatch().Post([&b, s, command] {
         if (WxWindow* w = b.Find(s)) w->Send(WM_SYSCOMMAND, command);

@@ -14,6 +14,7 @@
 
 #include "platform/temporary_files.h"
 #include "search/page_fetch.h"
+#include "search/rank_history.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/program_fixture.h"
 
@@ -68,6 +69,11 @@ protected:
         return message;
     }
     static constexpr const char* kEarlierLines = "1,www.earlier.example/\r\n";
+    // The history file after an earlier run of the day.
+    static std::string EarlierHistory() {
+        return HistoryHeaderLine() + "2026/12/15 09:00,0000001,t,http://a/,k1,,,Google,10,1," + platform::Sjis("正常") +
+               "\r\n";
+    }
     bool mounted_ = false;
     const char* mountOptions_ = "size=64k";
     const std::vector<ItemRecord> items{MakeRecord(1, 1, "一", "http://a/", "k1"),
@@ -123,17 +129,27 @@ TEST_F(DiskFullTest, ANewItemOnAFullDiskIsRefusedAndTheFileKeepsItsBytes) {
     EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes(two));
 }
 
-// A run's result files on a full disk, with results of an earlier run of the
-// same day: the lines cannot be written, and the earlier results stay.
+// A run's result files and history on a full disk, with results of an earlier
+// run of the same day: the lines cannot be written, and the earlier results
+// and history stay as they were.
 TEST_F(DiskFullTest, ARunOnAFullDiskKeepsTheDaysEarlierResults) {
+    // Ten bytes short of a whole page: the file's last page has room for ten
+    // bytes of the run's lines, the full disk for none of the rest.
+    std::string history = EarlierHistory();
+    history.insert(history.size() - 2, std::string(4096 - 10 - history.size(), 'x'));
     const std::string message = RunOnTheDay(
         R"({"yahoo": {"total": 10, "entries": ["www.a.example/", "www.b.example/", "www.c.example/"]},
             "google": {"total": 10, "entries": ["www.a.example/", "www.b.example/"]}})",
-        [this] { FillDisk(); });
+        [&] {
+            WriteFile(kHistoryFileName, history);
+            FillDisk();
+        });
     EXPECT_EQ(message, "検索処理は終了しましたが、次の問題がありました。\r\n結果ファイルを作成できません：" +
-                           Path("20261215_y.csv") + "\r\n結果ファイルを作成できません：" + Path("20261215_g.csv"));
+                           Path("20261215_y.csv") + "\r\n結果ファイルを作成できません：" + Path("20261215_g.csv") +
+                           "\r\n履歴ファイルに書き込めませんでした：" + Path(kHistoryFileName));
     EXPECT_EQ(ReadFile("20261215_y.csv"), kEarlierLines);
     EXPECT_EQ(ReadFile("20261215_g.csv"), kEarlierLines);
+    EXPECT_EQ(ReadFile(kHistoryFileName), history);
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_FALSE(platform::IsTemporaryName(e.path().filename().string())) << e.path();
 }
@@ -155,10 +171,15 @@ protected:
 TEST_F(NoNewFileTest, ARunWritesTheDaysFileInPlaceWhenNoTemporaryFileCanBeMade) {
     const std::string message = RunOnTheDay(R"({"yahoo": {"total": 10, "entries": ["www.a.example/", "www.b.example/"]},
                                                 "google": {"total": 10, "entries": ["www.c.example/"]}})",
-                                            [this] { UseEveryInode(); });
+                                            [this] {
+                                                WriteFile(kHistoryFileName, EarlierHistory());
+                                                UseEveryInode();
+                                            });
     EXPECT_EQ(message, "検索処理は正常に終了しました。");
     EXPECT_EQ(ReadFile("20261215_y.csv"), "1,www.a.example/\r\n2,www.b.example/\r\n");
     EXPECT_EQ(ReadFile("20261215_g.csv"), "1,www.c.example/\r\n");
+    // The history, an existing file, takes the run's lines too.
+    EXPECT_EQ(ParseHistory(ReadFile(kHistoryFileName)).size(), 3u);
 }
 
 // Settings files no program of ours wrote.

@@ -41,8 +41,9 @@ TEST_F(StartupTest, EmptyDirectoryCreatesEmptyItemFileAndShowsEmptyList) {
     EXPECT_TRUE(mainWindow->controls.at(IDC_RUN).enabled);
     EXPECT_FALSE(mainWindow->controls.at(IDOK).visible);
     EXPECT_FALSE(mainWindow->controls.at(IDCANCEL).visible);
-    ASSERT_EQ(mainWindow->systemMenu.size(), 2u);
-    EXPECT_EQ(U(mainWindow->systemMenu[1].text), "バージョン情報 molvar(&A)...");
+    ASSERT_EQ(mainWindow->systemMenu.size(), 3u);
+    EXPECT_EQ(U(mainWindow->systemMenu[1].text), "順位の推移(&H)...");
+    EXPECT_EQ(U(mainWindow->systemMenu[2].text), "バージョン情報 molvar(&A)...");
     EXPECT_TRUE(mainWindow->destroyed);
 }
 

@@ -96,8 +96,14 @@ def test(s):
     dates = [d for d in {started, ended} if os.path.exists(p.file(d + "_y.csv"))]
     check(len(dates) == 1, "no result files of the run's day: %r" % sorted(os.listdir(folder)))
     day = dates[0]
-    check(sorted(os.listdir(folder)) == sorted(["kovantis.exe", "KOVANTIS.bin", "KOVANTIS.ini", day + "_y.csv",
-                                                day + "_g.csv"]), "files in the folder: %r" % sorted(os.listdir(folder)))
+    check(sorted(os.listdir(folder)) == sorted(["kovantis.exe", "KOVANTIS.bin", "KOVANTIS.ini", "KOVANTIS_history.csv",
+                                                day + "_y.csv", day + "_g.csv"]),
+          "files in the folder: %r" % sorted(os.listdir(folder)))
+    history = p.read("KOVANTIS_history.csv").decode("cp932")
+    line = r"\d{4}/\d\d/\d\d \d\d:\d\d,0000001,%s,%s,%s,,,%%s,%d,%%s,正常\r\n" % (TITLE, URL, KEYWORD, TOTAL)
+    want = ("日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態\r\n" +
+            line % ("Yahoo! JAPAN", "-") + line % ("Google", GOOGLE_RANK))
+    check(re.fullmatch(want, history), "the history file reads %r" % history)
     for letter, entries in (("y", YAHOO_ENTRIES), ("g", GOOGLE_ENTRIES)):
         got = p.read("%s_%s.csv" % (day, letter))
         check(got == expected_csv(entries), "%s_%s.csv reads %r" % (day, letter, got[:300]))

@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 // The layer's headers before the system's, whose macros would rename the
 // layer's private-profile calls to their A form.
 // clang-format off
 #include "platform/c_stream.h"
 #include "platform/executable_path.h"
+#include "platform/file_bytes.h"
 #include "platform/file_deletion.h"
 #include "platform/instance_guard.h"
 #include "platform/private_profile.h"
@@ -173,6 +175,33 @@ TEST_F(Win32FilesTest, SettingsFileWrittenWholeAndKeptByteForByte) {
     EXPECT_EQ(GetPrivateProfileString("\x8e\xc0\x8d\x73", "\x95\xfb\x96\x40", "", value, sizeof value, ini.c_str()),
               1u);
     EXPECT_STREQ(value, "0");
+}
+
+TEST_F(Win32FilesTest, AppendsAreWholeAndSeeTheFileBefore) {
+    const std::string history = Path("KOVANTIS_history.csv");
+    std::string bytes = "x";
+    EXPECT_TRUE(ReadFileBytes(history.c_str(), &bytes));
+    EXPECT_EQ(bytes, "");
+    std::vector<AppendContext> seen;
+    auto line = [&](const char* text) {
+        return [&seen, text](const AppendContext& c) {
+            seen.push_back(c);
+            return std::string(text);
+        };
+    };
+    ASSERT_TRUE(AppendWhole(history.c_str(), line("head\r\n")));
+    ASSERT_TRUE(AppendWhole(history.c_str(), line("\x95\x5c,1\r\n")));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].formerLength, 0);
+    EXPECT_EQ(seen[0].lastByte, -1);
+    EXPECT_EQ(seen[1].formerLength, 6);
+    EXPECT_EQ(seen[1].lastByte, '\n');
+    EXPECT_TRUE(ReadFileBytes(history.c_str(), &bytes));
+    EXPECT_EQ(bytes, "head\r\n\x95\x5c,1\r\n");
+    ASSERT_TRUE(CreateDirectoryA(Path("sub").c_str(), nullptr));
+    EXPECT_FALSE(ReadFileBytes(Path("sub").c_str(), &bytes));
+    EXPECT_FALSE(AppendWhole(Path("sub").c_str(), line("x")));
+    EXPECT_FALSE(AppendWhole("NUL", line("x")));
 }
 
 TEST_F(Win32FilesTest, FolderLockIsHeldByOneHolderWhateverThePath) {

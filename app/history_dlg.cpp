@@ -1,0 +1,74 @@
+#include "app/history_dlg.h"
+
+#include <utility>
+
+#include "platform/codepage932.h"
+#include "platform/decimal.h"
+
+using platform::Sjis;
+
+namespace {
+
+struct ColumnLayout {
+    const char* header;
+    int width;
+    int format;
+};
+// clang-format off
+const ColumnLayout kColumns[kHistoryColumnCount] = {
+    {"日時",       124, LVCFMT_LEFT},
+    {"エンジン",   96,  LVCFMT_LEFT},
+    {"キーワード", 110, LVCFMT_LEFT},
+    {"検索総数",   76,  LVCFMT_RIGHT},
+    {"順位",       46,  LVCFMT_RIGHT},
+    {"前回比",     50,  LVCFMT_RIGHT},
+    {"状態",       190, LVCFMT_LEFT},
+};
+// clang-format on
+
+}  // namespace
+
+CHistoryDlg::CHistoryDlg(std::string historyPath, std::string itemNumber, std::string title, std::string url)
+    : CDialog(IDD_HISTORY),
+      historyPath_(std::move(historyPath)),
+      itemNumber_(std::move(itemNumber)),
+      title_(std::move(title)),
+      url_(std::move(url)) {}
+
+BOOL CHistoryDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    const std::string heading = std::string(Sjis("管理No.：")) + itemNumber_ + Sjis("　") + title_ + Sjis("　") + url_;
+    SetDlgItemText(IDC_HISTORY_ITEM, heading.c_str());
+
+    ListSetExtendedStyle(IDC_HISTORY_LIST, LVS_EX_FULLROWSELECT);
+    for (int i = 0; i < kHistoryColumnCount; ++i)
+        ListInsertColumn(IDC_HISTORY_LIST, i, kColumns[i].format, kColumns[i].width, Sjis(kColumns[i].header));
+
+    // A file that cannot be read shows as no history: the window is a view,
+    // and the runs go on writing to the file whatever it shows.
+    std::vector<HistoryRun> runs;
+    if (!ReadHistory(historyPath_, &runs)) runs.clear();
+    shown_ = BuildItemHistory(runs, platform::DecimalValue(itemNumber_.c_str()), url_);
+
+    ChartSetSeries(IDC_HISTORY_CHART, shown_.series);
+    const char* cells[kHistoryColumnCount];
+    for (const HistoryRow& row : shown_.rows) {
+        for (int c = 0; c < kHistoryColumnCount; ++c) cells[c] = row[static_cast<std::size_t>(c)].c_str();
+        ListAppendRow(IDC_HISTORY_LIST, cells, kHistoryColumnCount);
+    }
+    return TRUE;
+}
+
+void ShowRankHistory(CDialog& owner, int listId, const std::string& historyPath) {
+    if (owner.ListGetItemCount(listId) <= 0) return;
+    int row = owner.ListGetFirstSelected(listId);
+    if (row < 0) row = 0;
+    // The row's number (column 0) and URL (column 2) name the item; the
+    // title (column 1) only heads the window.
+    char number[64], title[256], url[256];
+    owner.ListGetItemText(listId, row, 0, number, sizeof number);
+    owner.ListGetItemText(listId, row, 1, title, sizeof title);
+    owner.ListGetItemText(listId, row, 2, url, sizeof url);
+    CHistoryDlg dlg(historyPath, number, title, url);
+    dlg.DoModal();
+}

@@ -1,0 +1,130 @@
+// The window 「順位の推移」 over a history file of 10,000 lines, all of one item
+// (the most a window ever shows): reading and parsing the file, building the
+// chart and the table, and the whole opening of the window on the headless
+// backend. The goal is an opening under 0.2 s; the counter `goal_ratio` is
+// the opening's time over that goal.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/history_dlg.h"
+#include "platform/chart.h"
+#include "platform/codepage932.h"
+#include "platform/file_bytes.h"
+#include "platform/headless/headless_backend.h"
+#include "res/dialog_templates.h"
+#include "search/rank_history.h"
+#include "search/rank_history_view.h"
+
+namespace fs = std::filesystem;
+using platform::Sjis;
+using platform::headless::HeadlessBackend;
+
+namespace {
+
+constexpr int kLines = 10000;
+constexpr double kGoalSeconds = 0.2;
+
+// Two runs a day for 2,500 days, both engines each: every kind of rank and
+// state, a keyword change every 500 days.
+std::string HistoryBytes() {
+    std::string bytes = HistoryHeaderLine();
+    const std::int32_t first = platform::DayNumber(2020, 1, 1);
+    for (int run = 0; run < kLines / 2; ++run) {
+        const platform::CivilDate d = platform::DateOfDay(first + run / 2);
+        char when[32];
+        std::snprintf(when, sizeof when, "%04d/%02d/%02d %02d:00", d.year, d.month, d.day, run % 2 ? 18 : 9);
+        for (int e = 0; e < kEngineCount; ++e) {
+            HistoryLine line;
+            line.dateTime = when;
+            line.itemNumber = "0000001";
+            line.title = Sjis("対象ページ、説明つき");
+            line.url = "www.example.co.jp/products/index.html";
+            line.keywords[0] = Sjis("検索");
+            line.keywords[1] = "seo" + std::to_string(run / 1000);
+            line.engine = static_cast<Engine>(e);
+            line.total = std::to_string(1000000 + run * 7);
+            const int pick = (run * 7 + e * 3) % 23;
+            line.rank = pick == 0   ? "-"
+                        : pick == 1 ? Sjis("エラー")
+                                    : std::to_string(pick * 4) + (pick == 2 ? "?" : "");
+            line.state = pick == 1 ? Sjis("Google 11～20件目：HTTP 503") : Sjis("正常");
+            bytes += FormatHistoryLine(line);
+        }
+    }
+    return bytes;
+}
+
+class HistoryFile {
+public:
+    HistoryFile() {
+        dir_ = fs::temp_directory_path() / ("kovantis-bench-history-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        path_ = (dir_ / kHistoryFileName).string();
+        bytes_ = HistoryBytes();
+        std::ofstream(path_, std::ios::binary) << bytes_;
+    }
+    ~HistoryFile() { fs::remove_all(dir_); }
+    const std::string& Path() const { return path_; }
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    fs::path dir_;
+    std::string path_, bytes_;
+};
+
+const HistoryFile& File() {
+    static const HistoryFile file;
+    return file;
+}
+
+void BM_ReadAndParseHistory(benchmark::State& state) {
+    std::size_t runs = 0;
+    for (auto _ : state) {
+        std::vector<HistoryRun> parsed;
+        ReadHistory(File().Path(), &parsed);
+        runs = parsed.size();
+        benchmark::DoNotOptimize(parsed.data());
+    }
+    state.counters["lines"] = static_cast<double>(runs);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * File().Bytes().size()));
+}
+BENCHMARK(BM_ReadAndParseHistory)->Unit(benchmark::kMillisecond);
+
+void BM_BuildItemHistory(benchmark::State& state) {
+    const std::vector<HistoryRun> runs = ParseHistory(File().Bytes());
+    std::size_t points = 0;
+    for (auto _ : state) {
+        const ItemHistory shown = BuildItemHistory(runs, 1, "www.example.co.jp/products/index.html");
+        points = 0;
+        for (const auto& s : shown.series) points += s.points.size();
+        benchmark::DoNotOptimize(shown.rows.data());
+    }
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_BuildItemHistory)->Unit(benchmark::kMillisecond);
+
+// From the menu command to the window's content: the file read, the chart
+// and all 10,000 rows handed to the window.
+void BM_OpenHistoryWindow(benchmark::State& state) {
+    platform::SetProgramResources(&res::Resources());
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        HeadlessBackend ui;
+        platform::SetBackend(&ui);
+        // No step queued: the window closes as soon as it is up.
+        CHistoryDlg dlg(File().Path(), "0000001", Sjis("対象ページ"), "www.example.co.jp/products/index.html");
+        dlg.DoModal();
+        rows = ui.all.front()->listRows[IDC_HISTORY_LIST].size();
+        platform::SetBackend(nullptr);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["goal_ratio"] = benchmark::Counter(static_cast<double>(state.iterations()) * kGoalSeconds,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OpenHistoryWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

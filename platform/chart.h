@@ -1,0 +1,65 @@
+// The content of a chart control: series of points over days, and the
+// arithmetic every backend draws it with. A rank axis runs from 1 at the top
+// to kChartLowestRank at the bottom, with a band below it for "not ranked".
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+constexpr int kChartLowestRank = 100;
+
+enum class ChartMark {
+    Point,       // a rank
+    Hollow,      // an uncertain rank, drawn at its number
+    OutOfRange,  // not within the ranks searched: drawn in the band
+    Gap,         // no figure: the line breaks there and a mark shows the day
+};
+
+struct ChartPoint {
+    std::int32_t day;  // days since 1970-01-01
+    int rank;          // 1..kChartLowestRank for Point and Hollow, else 0
+    ChartMark mark;
+    bool operator==(const ChartPoint&) const = default;
+};
+
+struct ChartSeries {
+    std::string label;               // the legend's text, Shift-JIS
+    int colour;                      // index into the backend's palette; series of one kind share it
+    std::vector<ChartPoint> points;  // by day, earliest first, one per day
+    bool operator==(const ChartSeries&) const = default;
+};
+
+// Calendar dates and day numbers (proleptic Gregorian, no time zone).
+struct CivilDate {
+    int year, month, day;
+};
+std::int32_t DayNumber(int year, int month, int day);
+CivilDate DateOfDay(std::int32_t day);
+
+// Where things go in a plot area of `width` x `height` pixels, origin at its
+// top left. The lowest rank sits above the band; the band takes the bottom.
+class ChartScale {
+public:
+    ChartScale(double width, double height, std::int32_t firstDay, std::int32_t lastDay);
+    // Centre of a day; a single day sits in the middle.
+    double X(std::int32_t day) const;
+    // Rank 1 at the top edge, kChartLowestRank at the band's top.
+    double Y(int rank) const;
+    double BandTop() const { return bandTop_; }
+    double BandCentre() const { return (bandTop_ + height_) / 2; }
+
+private:
+    double width_, height_, bandTop_;
+    std::int32_t firstDay_, lastDay_;
+};
+
+// The days to label along the bottom: the first and the last, and between
+// them evenly spaced days, at most `maxLabels` in all.
+std::vector<std::int32_t> DateLabelDays(std::int32_t firstDay, std::int32_t lastDay, int maxLabels);
+
+// The first and last day of all series; false when there is no point.
+bool ChartDayRange(const std::vector<ChartSeries>& series, std::int32_t& firstDay, std::int32_t& lastDay);
+
+}  // namespace platform

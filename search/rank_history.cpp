@@ -1,0 +1,281 @@
+#include "search/rank_history.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/chart.h"
+#include "platform/clock.h"
+#include "platform/codepage932.h"
+#include "platform/file_bytes.h"
+#include "search/query_builder.h"
+
+using platform::Sjis;
+
+namespace {
+
+constexpr int kFieldCount = 11;
+// A line longer than this is not one of ours (its texts are bounded by the
+// record's fields and a run's problem lines): the reader gives up on it.
+constexpr std::size_t kMaxLineBytes = 32 * 1024;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool AllDigits(std::string_view text) {
+    for (char c : text)
+        if (!IsDigit(c)) return false;
+    return true;
+}
+
+// The value of 1 to `maxDigits` decimal digits; -1 for anything else.
+long DigitsValue(std::string_view text, std::size_t maxDigits) {
+    if (text.empty() || text.size() > maxDigits || !AllDigits(text)) return -1;
+    long value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    return value;
+}
+
+bool EngineOfName(std::string_view name, Engine* engine) {
+    for (int e = 0; e < kEngineCount; ++e) {
+        if (name == EngineRowOf(static_cast<Engine>(e)).displayName) {
+            *engine = static_cast<Engine>(e);
+            return true;
+        }
+    }
+    return false;
+}
+
+// "YYYY/MM/DD HH:MM" with a date that exists.
+bool ParseDateTime(std::string_view text, std::int32_t* day, int* minuteOfDay) {
+    if (text.size() != 16 || text[4] != '/' || text[7] != '/' || text[10] != ' ' || text[13] != ':') return false;
+    const long year = DigitsValue(text.substr(0, 4), 4), month = DigitsValue(text.substr(5, 2), 2);
+    const long date = DigitsValue(text.substr(8, 2), 2), hour = DigitsValue(text.substr(11, 2), 2);
+    const long minute = DigitsValue(text.substr(14, 2), 2);
+    if (year < 1 || month < 1 || month > 12 || date < 1 || date > 31 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59)
+        return false;
+    const std::int32_t n = platform::DayNumber(static_cast<int>(year), static_cast<int>(month), static_cast<int>(date));
+    const platform::CivilDate back = platform::DateOfDay(n);
+    if (back.month != month || back.day != date) return false;  // 2026/02/30 and the like
+    *day = n;
+    *minuteOfDay = static_cast<int>(hour * 60 + minute);
+    return true;
+}
+
+// One record of the file from `at`: its fields, and where the next one starts.
+// False when the bytes there are not a well-formed record.
+bool SplitRecord(std::string_view bytes, std::size_t at, std::vector<std::string>* fields, std::size_t* next) {
+    fields->clear();
+    std::string field;
+    const std::size_t limit = std::min(bytes.size(), at + kMaxLineBytes);
+    std::size_t i = at;
+    for (;;) {
+        field.clear();
+        if (i < limit && bytes[i] == '"') {
+            ++i;
+            for (;;) {
+                if (i >= limit) return false;  // the quote never closes
+                if (bytes[i] == '"') {
+                    if (i + 1 < limit && bytes[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += bytes[i++];
+            }
+        } else {
+            while (i < limit && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') {
+                if (bytes[i] == '"') return false;  // a bare quote inside a field
+                field += bytes[i++];
+            }
+        }
+        fields->push_back(field);
+        if (fields->size() > kFieldCount) return false;
+        if (i < limit && bytes[i] == ',') {
+            ++i;
+            continue;
+        }
+        // The record ends with CR LF, a bare LF, or the end of the file.
+        if (i < limit && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            *next = i + 2;
+            return true;
+        }
+        if (i < limit && bytes[i] == '\n') {
+            *next = i + 1;
+            return true;
+        }
+        if (i == bytes.size()) {
+            *next = i;
+            return true;
+        }
+        return false;  // a lone CR, or bytes after a closing quote
+    }
+}
+
+bool RunOfFields(const std::vector<std::string>& f, HistoryRun* run) {
+    if (f.size() != kFieldCount) return false;
+    HistoryRun r;
+    HistoryLine& line = r.line;
+    if (!ParseDateTime(f[0], &r.day, &r.minuteOfDay)) return false;
+    const long number = DigitsValue(f[1], 9);
+    if (number < 1) return false;
+    r.itemNumber = static_cast<std::int32_t>(number);
+    if (!EngineOfName(f[7], &line.engine)) return false;
+    if (!AllDigits(f[8]) || f[8].size() > 20) return false;
+    if (!ParseRankText(f[9], &r.rank)) return false;
+    if (f[10].empty()) return false;
+    line.dateTime = f[0];
+    line.itemNumber = f[1];
+    line.title = f[2];
+    line.url = f[3];
+    for (int k = 0; k < 3; ++k) line.keywords[k] = f[4 + k];
+    line.total = f[8];
+    line.rank = f[9];
+    line.state = f[10];
+    *run = std::move(r);
+    return true;
+}
+
+}  // namespace
+
+const std::string& HistoryHeaderLine() {
+    static const std::string header =
+        std::string(
+            Sjis("日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態")) +
+        "\r\n";
+    return header;
+}
+
+std::string HistoryDateTime(std::int64_t time) {
+    const platform::LocalDateTime t = platform::LocalDateTimeOf(time);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+    return text;
+}
+
+std::string HistoryState(const std::vector<std::string>& problems) {
+    if (problems.empty()) return Sjis("正常");
+    std::string state;
+    for (const std::string& line : problems) {
+        if (!state.empty()) state += " / ";
+        state += line;
+    }
+    return state;
+}
+
+std::string HistoryField(std::string_view text) {
+    // The four bytes lie below 0x40, so none of them is the second byte of a
+    // two-byte character: a byte-wise look is exact for Shift-JIS.
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string FormatHistoryLine(const HistoryLine& line) {
+    const std::string_view fields[kFieldCount] = {
+        line.dateTime,    line.itemNumber,  line.title,       line.url,
+        line.keywords[0], line.keywords[1], line.keywords[2], EngineRowOf(line.engine).displayName,
+        line.total,       line.rank,        line.state};
+    std::string out;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (i > 0) out += ',';
+        out += HistoryField(fields[i]);
+    }
+    out += "\r\n";
+    return out;
+}
+
+std::vector<HistoryLine> RunHistoryLines(std::int64_t runStart, const ItemRecord& item,
+                                         const RankSearchOutcome& outcome) {
+    HistoryLine common;
+    common.dateTime = HistoryDateTime(runStart);
+    char number[16];
+    FormatItemNumber(number, item.number);
+    common.itemNumber = number;
+    char text[kItemTextSize];
+    CopyField(text, sizeof text, item.title);
+    common.title = text;
+    CopyField(text, sizeof text, item.url);
+    common.url = text;
+    const PreparedKeywords keywords = PrepareKeywords(item);
+    for (int k = 0; k < 3; ++k)
+        if (KeywordGoesOut(keywords, k)) common.keywords[k] = keywords.keyword[k].copy;
+
+    std::vector<HistoryLine> lines;
+    for (int e = 0; e < kEngineCount; ++e) {
+        const EngineOutcome& engine = outcome.engines[e];
+        HistoryLine line = common;
+        line.engine = static_cast<Engine>(e);
+        line.total = engine.totalFound ? engine.totalText : std::string();
+        line.rank = engine.rankText;
+        line.state = HistoryState(engine.problems);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool AppendRunHistory(const std::string& path, std::int64_t runStart, const ItemRecord& item,
+                      const RankSearchOutcome& outcome) {
+    std::string lines;
+    for (const HistoryLine& line : RunHistoryLines(runStart, item, outcome)) lines += FormatHistoryLine(line);
+    return platform::AppendWhole(path.c_str(), [&lines](const platform::AppendContext& file) {
+        std::string bytes;
+        if (file.formerLength == 0) bytes = HistoryHeaderLine();
+        // A file whose last line was cut keeps it apart from ours.
+        if (file.formerLength > 0 && file.lastByte != '\n') bytes += "\r\n";
+        bytes += lines;
+        return bytes;
+    });
+}
+
+bool ParseRankText(std::string_view text, RankValue* value) {
+    if (text == "-") {
+        *value = {RankValue::NotFound, 0};
+        return true;
+    }
+    if (text == Sjis("エラー")) {
+        *value = {RankValue::Error, 0};
+        return true;
+    }
+    const bool uncertain = !text.empty() && text.back() == '?';
+    if (uncertain) text.remove_suffix(1);
+    const long n = DigitsValue(text, 4);
+    if (n < 1) return false;
+    *value = {uncertain ? RankValue::Uncertain : RankValue::Number, static_cast<int>(n)};
+    return true;
+}
+
+std::vector<HistoryRun> ParseHistory(std::string_view bytes) {
+    std::vector<HistoryRun> runs;
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t next = at;
+        HistoryRun run;
+        if (SplitRecord(bytes, at, &fields, &next) && RunOfFields(fields, &run)) {
+            runs.push_back(std::move(run));
+            at = next;
+            continue;
+        }
+        // Not one of ours: the reading goes on at the next line.
+        const std::size_t lf = bytes.find('\n', at);
+        if (lf == std::string_view::npos) break;
+        at = lf + 1;
+    }
+    return runs;
+}
+
+bool ReadHistory(const std::string& path, std::vector<HistoryRun>* runs) {
+    runs->clear();
+    std::string bytes;
+    if (!platform::ReadFileBytes(path.c_str(), &bytes)) return false;
+    *runs = ParseHistory(bytes);
+    return true;
+}

@@ -1,0 +1,75 @@
+// The rank history: every run's outcome, one line per engine, appended to
+// KOVANTIS_history.csv beside the program and never rewritten. Shift-JIS,
+// CR LF, a header line, fields quoted when they hold a comma, a double quote
+// or a line break. Reading skips any line that is not one of ours.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "items/item_record.h"
+#include "search/engines.h"
+#include "search/rank_search.h"
+
+constexpr const char* kHistoryFileName = "KOVANTIS_history.csv";
+
+// The fields of one line, as texts (Shift-JIS).
+struct HistoryLine {
+    std::string dateTime;    // "YYYY/MM/DD HH:MM", local time of the run's start
+    std::string itemNumber;  // as the list shows it, "0000001"
+    std::string title;
+    std::string url;
+    std::string keywords[3];  // as searched: a keyword the run did not use is empty
+    Engine engine = EngineYahoo;
+    std::string total;  // the figure's digits, or empty when none was read
+    std::string rank;   // the rank cell's text: "5", "13?", "-" or "エラー"
+    std::string state;  // "正常", or the engine's lines of the end message joined by " / "
+    bool operator==(const HistoryLine&) const = default;
+};
+
+// The header line, CR LF included.
+const std::string& HistoryHeaderLine();
+// "YYYY/MM/DD HH:MM" of a time, in local time.
+std::string HistoryDateTime(std::int64_t time);
+// "正常" when there is no problem, else the lines joined by " / ".
+std::string HistoryState(const std::vector<std::string>& problems);
+// A field as written: quoted, with its quotes doubled, when it holds a comma,
+// a double quote, a carriage return or a line feed.
+std::string HistoryField(std::string_view text);
+// The whole line, CR LF included.
+std::string FormatHistoryLine(const HistoryLine& line);
+
+// The lines of one run, one per engine in run order.
+std::vector<HistoryLine> RunHistoryLines(std::int64_t runStart, const ItemRecord& item,
+                                         const RankSearchOutcome& outcome);
+// Appends the run's lines to the history file at `path` in one write (with
+// the header when the file is new or empty). False when they were not
+// written; the file then holds what it held before.
+bool AppendRunHistory(const std::string& path, std::int64_t runStart, const ItemRecord& item,
+                      const RankSearchOutcome& outcome);
+
+// A rank cell's text read back.
+struct RankValue {
+    enum Kind { Number, Uncertain, NotFound, Error } kind = Error;
+    int number = 0;  // for Number and Uncertain
+    // Number and Uncertain compare by their number ("13?" counts as 13).
+    bool HasNumber() const { return kind == Number || kind == Uncertain; }
+};
+bool ParseRankText(std::string_view text, RankValue* value);
+
+// A line read back, with what its texts say.
+struct HistoryRun {
+    HistoryLine line;
+    std::int32_t itemNumber = 0;
+    std::int32_t day = 0;  // the date's day number (platform::DayNumber)
+    int minuteOfDay = 0;
+    RankValue rank;
+};
+
+// Every well-formed line of `bytes`, in file order. The header, blank lines
+// and damaged or foreign lines are skipped; none of them stops the reading.
+std::vector<HistoryRun> ParseHistory(std::string_view bytes);
+// The history file at `path`: false when it exists and cannot be read. A
+// missing file is an empty history.
+bool ReadHistory(const std::string& path, std::vector<HistoryRun>* runs);

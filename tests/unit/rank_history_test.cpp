@@ -1,0 +1,309 @@
+#include "search/rank_history.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/codepage932.h"
+#include "platform/file_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::cp932::FromUtf8;
+using platform::cp932::ToUtf8;
+
+std::string S(const std::string& utf8) { return FromUtf8(utf8); }
+std::string U(const std::string& sjis) { return ToUtf8(sjis); }
+
+HistoryLine Line(const std::string& rank, const std::string& state = "正常", const std::string& title = "トップ",
+                 Engine engine = EngineYahoo) {
+    HistoryLine line;
+    line.dateTime = "2026/12/15 09:05";
+    line.itemNumber = "0000001";
+    line.title = S(title);
+    line.url = "www.example.jp/";
+    line.keywords[0] = S("検索");
+    line.keywords[1] = "seo";
+    line.engine = engine;
+    line.total = "12300";
+    line.rank = S(rank);
+    line.state = S(state);
+    return line;
+}
+
+struct FormatCase {
+    const char* name;
+    HistoryLine line;
+    std::string expected;  // UTF-8
+};
+
+TEST(RankHistoryTest, LineFormat) {
+    const std::string head = "2026/12/15 09:05,0000001,";
+    const FormatCase cases[] = {
+        {"a rank", Line("7"), head + "トップ,www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,7,正常\r\n"},
+        {"an uncertain rank", Line("13?"), head + "トップ,www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,13?,正常\r\n"},
+        {"not found", Line("-"), head + "トップ,www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,-,正常\r\n"},
+        {"no figure, on Google", Line("エラー", "Google 11～20件目：HTTP 503", "トップ", EngineGoogle),
+         head + "トップ,www.example.jp/,検索,seo,,Google,12300,エラー,Google 11～20件目：HTTP 503\r\n"},
+        {"a comma in the title", Line("1", "正常", "A, B"),
+         head + "\"A, B\",www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,1,正常\r\n"},
+        {"quotes doubled", Line("1", "正常", "say \"hi\""),
+         head + "\"say \"\"hi\"\"\",www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,1,正常\r\n"},
+        {"a line break", Line("1", "正常", "a\r\nb"),
+         head + "\"a\r\nb\",www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,1,正常\r\n"},
+        {"a quoted state", Line("1", "a, b / c"),
+         head + "トップ,www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,1,\"a, b / c\"\r\n"},
+    };
+    for (const FormatCase& c : cases) EXPECT_EQ(U(FormatHistoryLine(c.line)), c.expected) << c.name;
+}
+
+TEST(RankHistoryTest, FieldQuotingLooksAtWholeCharacters) {
+    // 0x5C and 0x7C are second bytes of two-byte characters ("ソ", "院"): not
+    // quotes or commas, so the field stays as it is.
+    const std::string so = S("ソース院");
+    EXPECT_EQ(HistoryField(so), so);
+    EXPECT_EQ(HistoryField(""), "");
+    EXPECT_EQ(HistoryField("\""), "\"\"\"\"");
+    EXPECT_EQ(HistoryField("a\rb"), "\"a\rb\"");
+}
+
+TEST(RankHistoryTest, HeaderAndState) {
+    EXPECT_EQ(U(HistoryHeaderLine()),
+              "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態\r\n");
+    EXPECT_EQ(U(HistoryState({})), "正常");
+    EXPECT_EQ(U(HistoryState({S("Google 1～10件目：接続できません")})), "Google 1～10件目：接続できません");
+    EXPECT_EQ(U(HistoryState({"a", "b", "c"})), "a / b / c");
+}
+
+class LocalTimeUtc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+};
+
+ItemRecord Item(int number, const char* k1, const char* k2, const char* k3) {
+    ItemRecord item{};
+    item.inUse = 1;
+    item.number = number;
+    std::snprintf(item.title, sizeof item.title, "%s", S("店の案内").c_str());
+    std::snprintf(item.url, sizeof item.url, "shop.example/");
+    std::snprintf(item.keyword1, sizeof item.keyword1, "%s", S(k1).c_str());
+    std::snprintf(item.keyword2, sizeof item.keyword2, "%s", S(k2).c_str());
+    std::snprintf(item.keyword3, sizeof item.keyword3, "%s", S(k3).c_str());
+    return item;
+}
+
+RankSearchOutcome Outcome() {
+    RankSearchOutcome outcome;
+    outcome.engines[0].totalFound = true;
+    outcome.engines[0].totalText = "4560";
+    outcome.engines[0].rankText = "13?";
+    outcome.engines[0].problems = {S("Yahoo! JAPAN 1～10件目：HTTP 500")};
+    outcome.engines[1].totalFound = false;
+    outcome.engines[1].totalText = "";
+    outcome.engines[1].rankText = "-";
+    outcome.problems = outcome.engines[0].problems;
+    return outcome;
+}
+
+TEST_F(LocalTimeUtc, RunLinesOneEngineEachInRunOrder) {
+    const std::int64_t start = 1797292800 + 9 * 3600 + 7 * 60 + 59;  // 2026-12-15 09:07:59
+    const auto lines = RunHistoryLines(start, Item(12, "花", "", "送料"), Outcome());
+    ASSERT_EQ(lines.size(), 2u);
+    // Keyword 3 goes out only behind keyword 2: this run did not use it.
+    EXPECT_EQ(U(FormatHistoryLine(lines[0])),
+              "2026/12/15 09:07,0000012,店の案内,shop.example/,花,,,Yahoo! JAPAN,4560,13?,"
+              "Yahoo! JAPAN 1～10件目：HTTP 500\r\n");
+    EXPECT_EQ(U(FormatHistoryLine(lines[1])),
+              "2026/12/15 09:07,0000012,店の案内,shop.example/,花,,,Google,,-,正常\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+std::string Good(const std::string& date, const std::string& rank) {
+    HistoryLine line = Line(rank);
+    line.dateTime = date;
+    return FormatHistoryLine(line);
+}
+
+TEST(RankHistoryTest, ReadsBackWhatItWrites) {
+    std::string bytes = HistoryHeaderLine();
+    std::vector<HistoryLine> written = {Line("7"), Line("13?"), Line("-"), Line("エラー", "x", "t", EngineGoogle),
+                                        Line("1", "a, \"b\"", "a\r\nb")};
+    for (const auto& l : written) bytes += FormatHistoryLine(l);
+    const auto runs = ParseHistory(bytes);
+    ASSERT_EQ(runs.size(), written.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].line, written[i]) << i;
+    EXPECT_EQ(runs[0].itemNumber, 1);
+    EXPECT_EQ(runs[0].minuteOfDay, 9 * 60 + 5);
+    EXPECT_EQ(runs[0].rank.kind, RankValue::Number);
+    EXPECT_EQ(runs[1].rank.kind, RankValue::Uncertain);
+    EXPECT_EQ(runs[1].rank.number, 13);
+    EXPECT_EQ(runs[2].rank.kind, RankValue::NotFound);
+    EXPECT_EQ(runs[3].rank.kind, RankValue::Error);
+}
+
+struct DamageCase {
+    const char* name;
+    std::string bytes;  // put between two good lines
+};
+
+TEST(RankHistoryTest, DamagedOrForeignLinesAreSkipped) {
+    const std::string good = Good("2026/12/15 09:05", "7");
+    const DamageCase cases[] = {
+        {"a blank line", "\r\n"},
+        {"a second header", HistoryHeaderLine()},
+        {"ten fields", "2026/12/15 09:05,0000001,t,u,k,,,Google,1,2\r\n"},
+        {"twelve fields", "2026/12/15 09:05,0000001,t,u,k,,,Google,1,2,x,y\r\n"},
+        {"no such day", "2026/02/30 09:05,0000001,t,u,k,,,Google,1,2,x\r\n"},
+        {"no such hour", "2026/12/15 24:05,0000001,t,u,k,,,Google,1,2,x\r\n"},
+        {"a short date", "2026/12/5 09:05,0000001,t,u,k,,,Google,1,2,x\r\n"},
+        {"an unknown engine", "2026/12/15 09:05,0000001,t,u,k,,,Bing,1,2,x\r\n"},
+        {"a number that is none", "2026/12/15 09:05,00x0001,t,u,k,,,Google,1,2,x\r\n"},
+        {"item number zero", "2026/12/15 09:05,0000000,t,u,k,,,Google,1,2,x\r\n"},
+        {"a total with a comma", "2026/12/15 09:05,0000001,t,u,k,,,Google,\"1,000\",2,x\r\n"},
+        {"a rank that is none", "2026/12/15 09:05,0000001,t,u,k,,,Google,1,two,x\r\n"},
+        {"rank zero", "2026/12/15 09:05,0000001,t,u,k,,,Google,1,0,x\r\n"},
+        {"an empty state", "2026/12/15 09:05,0000001,t,u,k,,,Google,1,2,\r\n"},
+        {"a quote that never closes", "2026/12/15 09:05,\"0000001,t,u,k,,,Google,1,2,x\r\n"},
+        {"a bare quote", "2026/12/15 09:05,0000001,t\"t,u,k,,,Google,1,2,x\r\n"},
+        {"bytes after a closing quote", "2026/12/15 09:05,0000001,\"t\"x,u,k,,,Google,1,2,x\r\n"},
+        {"a lone CR", "2026/12/15 09:05,0000001,t,u,k,,,Google,1,2,x\rmore\r\n"},
+        {"binary", std::string("\0\xff\x81,\x22\r\n", 7)},
+    };
+    for (const DamageCase& c : cases) {
+        const auto runs = ParseHistory(good + c.bytes + good);
+        EXPECT_EQ(runs.size(), 2u) << c.name;
+    }
+}
+
+TEST(RankHistoryTest, LastLineWithoutLineEndAndBareLineFeeds) {
+    std::string last = Good("2026/12/16 10:00", "3");
+    last.resize(last.size() - 2);
+    std::string lf = Good("2026/12/15 10:00", "4");
+    lf.erase(lf.size() - 2, 1);
+    const auto runs = ParseHistory(lf + last);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].line.rank, "4");
+    EXPECT_EQ(runs[1].line.rank, "3");
+}
+
+TEST(RankHistoryTest, AStrayQuoteCostsOnlyItsOwnLine) {
+    // The quote would take in every line after it up to the next quote.
+    std::string bytes = Good("2026/12/15 09:05", "1");
+    bytes += "2026/12/15 09:06,0000001,\"t,u,k,,,Google,1,2,x\r\n";
+    for (int i = 0; i < 5; ++i) bytes += Good("2026/12/16 09:05", std::to_string(i + 2));
+    bytes += FormatHistoryLine(Line("9", "正常", "q\"q"));
+    EXPECT_EQ(ParseHistory(bytes).size(), 7u);
+}
+
+// ---------------------------------------------------------------------------
+// Appending
+
+class HistoryFileTest : public LocalTimeUtc {
+protected:
+    void SetUp() override {
+        LocalTimeUtc::SetUp();
+        dir = fs::temp_directory_path() / ("kovantis-history-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / kHistoryFileName).string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Read() const {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Write(const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
+
+    fs::path dir;
+    std::string path;
+    const std::int64_t start = 1797292800 + 8 * 3600;
+};
+
+TEST_F(HistoryFileTest, HeaderOnceThenLinesAppended) {
+    const ItemRecord item = Item(1, "a", "b", "c");
+    ASSERT_TRUE(AppendRunHistory(path, start, item, Outcome()));
+    ASSERT_TRUE(AppendRunHistory(path, start + 86400, item, Outcome()));
+    const std::string bytes = Read();
+    EXPECT_EQ(bytes.rfind(HistoryHeaderLine(), 0), 0u);
+    EXPECT_EQ(bytes.find(HistoryHeaderLine(), 1), std::string::npos);
+    const auto runs = ParseHistory(bytes);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].line.dateTime, "2026/12/15 08:00");
+    EXPECT_EQ(runs[1].line.engine, EngineGoogle);
+    EXPECT_EQ(runs[2].line.dateTime, "2026/12/16 08:00");
+    EXPECT_EQ(runs[3].line.keywords[2], "c");
+}
+
+TEST_F(HistoryFileTest, AnEmptyFileGetsTheHeaderAndACutLineIsKeptApart) {
+    Write("");
+    ASSERT_TRUE(AppendRunHistory(path, start, Item(1, "a", "", ""), Outcome()));
+    EXPECT_EQ(Read().rfind(HistoryHeaderLine(), 0), 0u);
+
+    Write(HistoryHeaderLine() + "2026/12/14 08:00,0000001,t,u,k");  // a line whose end was lost
+    ASSERT_TRUE(AppendRunHistory(path, start, Item(1, "a", "", ""), Outcome()));
+    const std::string bytes = Read();
+    EXPECT_NE(bytes.find("k\r\n2026/12/15 08:00,"), std::string::npos);
+    EXPECT_EQ(ParseHistory(bytes).size(), 2u);
+}
+
+TEST_F(HistoryFileTest, FailuresAreReported) {
+    fs::create_directories(path);  // a folder in the file's place
+    EXPECT_FALSE(AppendRunHistory(path, start, Item(1, "a", "", ""), Outcome()));
+    EXPECT_FALSE(
+        AppendRunHistory((dir / "missing" / kHistoryFileName).string(), start, Item(1, "a", "", ""), Outcome()));
+    std::vector<HistoryRun> runs;
+    EXPECT_FALSE(ReadHistory(path, &runs));
+    EXPECT_TRUE(ReadHistory((dir / "none.csv").string(), &runs));
+    EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(HistoryFileTest, AShortWriteLeavesTheFileAsItWas) {
+    const std::string before = HistoryHeaderLine() + Good("2026/12/14 08:00", "5");
+    Write(before);
+    // The file may grow by ten bytes only: the write stops short.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = before.size() + 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = AppendRunHistory(path, start, Item(1, "a", "", ""), Outcome());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Read(), before);
+}
+
+TEST_F(HistoryFileTest, AppendIsOneWriteOfWholeLines) {
+    // What the compose step is given, and that nothing else reaches the file.
+    Write("abc");
+    platform::AppendContext seen{};
+    ASSERT_TRUE(platform::AppendWhole(path.c_str(), [&seen](const platform::AppendContext& c) {
+        seen = c;
+        return std::string("def");
+    }));
+    EXPECT_EQ(seen.formerLength, 3);
+    EXPECT_EQ(seen.lastByte, 'c');
+    EXPECT_EQ(Read(), "abcdef");
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "search/rank_history_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/chart.h"
+#include "platform/codepage932.h"
+
+namespace {
+
+using platform::ChartMark;
+using platform::ChartPoint;
+using platform::DayNumber;
+using platform::cp932::FromUtf8;
+using platform::cp932::ToUtf8;
+
+std::string S(const std::string& utf8) { return FromUtf8(utf8); }
+
+// A history file built line by line, read back as the window reads it.
+class History {
+public:
+    History& Add(const std::string& when, Engine engine, const std::string& rank, const std::string& k1 = "kw",
+                 const std::string& number = "0000001", const std::string& url = "a.example/") {
+        HistoryLine line;
+        line.dateTime = when;
+        line.itemNumber = number;
+        line.title = "t";
+        line.url = url;
+        line.keywords[0] = S(k1);
+        line.engine = engine;
+        line.rank = S(rank);
+        line.state = S("正常");
+        bytes_ += FormatHistoryLine(line);
+        return *this;
+    }
+    std::vector<HistoryRun> Runs() const { return ParseHistory(bytes_); }
+
+private:
+    std::string bytes_ = HistoryHeaderLine();
+};
+
+std::vector<std::vector<std::string>> RowsUtf8(const ItemHistory& h) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& r : h.rows) {
+        std::vector<std::string> cells;
+        for (const auto& c : r) cells.push_back(ToUtf8(c));
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+const std::int32_t kDec15 = DayNumber(2026, 12, 15);
+
+TEST(RankHistoryViewTest, RankChangeAgainstThePreviousRun) {
+    struct Case {
+        const char* previous;
+        const char* current;
+        const char* change;
+    };
+    const Case cases[] = {
+        {"7", "4", "↑3"}, {"4", "7", "↓3"}, {"5", "5", "→"},     {"13?", "10", "↑3"}, {"10", "13?", "↓3"},
+        {"-", "5", ""},   {"5", "-", ""},   {"エラー", "5", ""}, {"5", "エラー", ""}, {"100", "1", "↑99"},
+    };
+    for (const Case& c : cases) {
+        RankValue a, b;
+        ASSERT_TRUE(ParseRankText(S(c.previous), &a));
+        ASSERT_TRUE(ParseRankText(S(c.current), &b));
+        EXPECT_EQ(ToUtf8(RankChange(a, b)), c.change) << c.previous << " -> " << c.current;
+    }
+}
+
+TEST(RankHistoryViewTest, OnlyTheItemWithThatNumberAndUrl) {
+    History h;
+    h.Add("2026/12/15 09:00", EngineYahoo, "3")
+        .Add("2026/12/15 09:00", EngineYahoo, "40", "kw", "0000001",
+             "other.example/")  // numbered again after delete-all
+        .Add("2026/12/15 09:00", EngineYahoo, "50", "kw", "0000002", "a.example/");
+    const ItemHistory shown = BuildItemHistory(h.Runs(), 1, "a.example/");
+    ASSERT_EQ(shown.rows.size(), 1u);
+    EXPECT_EQ(ToUtf8(shown.rows[0][4]), "3");
+    ASSERT_EQ(shown.series.size(), 1u);
+    EXPECT_EQ(shown.series[0].points, (std::vector<ChartPoint>{{kDec15, 3, ChartMark::Point}}));
+}
+
+TEST(RankHistoryViewTest, OnePointADayFromItsLastRunAndEveryMarkKind) {
+    History h;
+    h.Add("2026/12/15 09:00", EngineYahoo, "9")
+        .Add("2026/12/15 18:30", EngineYahoo, "7")  // the day's last run
+        .Add("2026/12/16 09:00", EngineYahoo, "13?")
+        .Add("2026/12/18 09:00", EngineYahoo, "-")
+        .Add("2026/12/19 09:00", EngineYahoo, "エラー")
+        .Add("2026/12/20 09:00", EngineYahoo, "250");
+    const ItemHistory shown = BuildItemHistory(h.Runs(), 1, "a.example/");
+    ASSERT_EQ(shown.series.size(), 1u);
+    EXPECT_EQ(ToUtf8(shown.series[0].label), "Yahoo! JAPAN");
+    EXPECT_EQ(shown.series[0].points, (std::vector<ChartPoint>{{kDec15, 7, ChartMark::Point},
+                                                               {kDec15 + 1, 13, ChartMark::Hollow},
+                                                               {kDec15 + 3, 0, ChartMark::OutOfRange},
+                                                               {kDec15 + 4, 0, ChartMark::Gap},
+                                                               {kDec15 + 5, 100, ChartMark::Point}}));
+    // The table keeps every run.
+    EXPECT_EQ(shown.rows.size(), 6u);
+}
+
+TEST(RankHistoryViewTest, TableNewestFirstWithChangeOfTheSameEngineAndKeywords) {
+    History h;
+    h.Add("2026/12/15 09:00", EngineYahoo, "8")
+        .Add("2026/12/15 09:00", EngineGoogle, "20")
+        .Add("2026/12/16 09:00", EngineYahoo, "5")
+        .Add("2026/12/16 09:00", EngineGoogle, "エラー")
+        .Add("2026/12/17 09:00", EngineYahoo, "6", "new")
+        .Add("2026/12/17 09:00", EngineGoogle, "18");
+    const ItemHistory shown = BuildItemHistory(h.Runs(), 1, "a.example/");
+    const std::vector<std::vector<std::string>> expected = {
+        {"2026/12/17 09:00", "Google", "kw", "", "18", "", "正常"},        // after エラー: nothing to compare
+        {"2026/12/17 09:00", "Yahoo! JAPAN", "new", "", "6", "", "正常"},  // new keywords: no previous run
+        {"2026/12/16 09:00", "Google", "kw", "", "エラー", "", "正常"},
+        {"2026/12/16 09:00", "Yahoo! JAPAN", "kw", "", "5", "↑3", "正常"},
+        {"2026/12/15 09:00", "Google", "kw", "", "20", "", "正常"},
+        {"2026/12/15 09:00", "Yahoo! JAPAN", "kw", "", "8", "", "正常"},
+    };
+    EXPECT_EQ(RowsUtf8(shown), expected);
+}
+
+TEST(RankHistoryViewTest, NewKeywordsStartANewLineFromThatDay) {
+    History h;
+    h.Add("2026/12/15 09:00", EngineYahoo, "8")
+        .Add("2026/12/15 09:00", EngineGoogle, "9")
+        .Add("2026/12/16 09:00", EngineYahoo, "6", "new")
+        .Add("2026/12/16 09:00", EngineGoogle, "7", "new")
+        .Add("2026/12/17 09:00", EngineYahoo, "5", "new")
+        .Add("2026/12/18 09:00", EngineYahoo, "4");  // back to the first keywords: a line of its own again
+    const ItemHistory shown = BuildItemHistory(h.Runs(), 1, "a.example/");
+    ASSERT_EQ(shown.series.size(), 5u);
+    std::vector<std::string> labels;
+    for (const auto& s : shown.series) labels.push_back(ToUtf8(s.label));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Yahoo! JAPAN（kw）", "Google（kw）", "Yahoo! JAPAN（new）",
+                                                "Google（new）", "Yahoo! JAPAN（kw）"}));
+    EXPECT_EQ(shown.series[2].points,
+              (std::vector<ChartPoint>{{kDec15 + 1, 6, ChartMark::Point}, {kDec15 + 2, 5, ChartMark::Point}}));
+    EXPECT_EQ(shown.series[4].points, (std::vector<ChartPoint>{{kDec15 + 3, 4, ChartMark::Point}}));
+    for (std::size_t i = 0; i < shown.series.size(); ++i) EXPECT_EQ(shown.series[i].colour, static_cast<int>(i));
+    // The last run compares with the last one of the same keywords, three days before.
+    EXPECT_EQ(ToUtf8(shown.rows[0][5]), "↑4");
+}
+
+TEST(RankHistoryViewTest, RunsOutOfOrderInTheFileAreSortedByTheirTime) {
+    History h;
+    h.Add("2026/12/16 09:00", EngineYahoo, "5").Add("2026/12/15 09:00", EngineYahoo, "9");
+    const ItemHistory shown = BuildItemHistory(h.Runs(), 1, "a.example/");
+    EXPECT_EQ(ToUtf8(shown.rows[0][0]), "2026/12/16 09:00");
+    EXPECT_EQ(ToUtf8(shown.rows[0][5]), "↑4");
+    EXPECT_EQ(shown.series[0].points.front().day, kDec15);
+}
+
+TEST(RankHistoryViewTest, NoRunsNoSeries) {
+    const ItemHistory shown = BuildItemHistory({}, 1, "a.example/");
+    EXPECT_TRUE(shown.series.empty());
+    EXPECT_TRUE(shown.rows.empty());
+}
+
+}  // namespace
