@@ -7,7 +7,7 @@ RELEASE_BUILD ?= build-release
 APP_HOME ?= $(HOME)/Kovantis
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build package asan-test release-build format-check fuzz demo clean layers
+.PHONY: run test deps build package asan-test release-build format-check fuzz demo clean layers windows windows-test
 
 deps:
 	@bash tools/install_deps.sh
@@ -31,9 +31,23 @@ FUZZ_SECONDS ?= 15
 
 test: format-check layers build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) windows-test
 	$(MAKE) asan-test
 	$(MAKE) release-build
 	$(MAKE) fuzz
+
+# The Windows program, cross-built with mingw-w64: build-win64/kovantis.exe and
+# build-win64/kovantis-win64.zip. The host build generates its tables, images
+# and resource script.
+WIN_BUILD ?= build-win64
+windows: build
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DKOVANTIS_WERROR=ON -DKOVANTIS_HOST_BUILD=$(abspath $(BUILD))
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The Windows program under Wine, driven by the test driver (tests/wine).
+windows-test: windows
+	bash tests/wine/run_wine_tests.sh $(WIN_BUILD)
 
 # Every source file as .clang-format lays it out.
 format-check: deps
@@ -72,4 +86,4 @@ demo: build
 	bash tools/demo.sh $(BUILD)/kovantis
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(WIN_BUILD) build-fuzz

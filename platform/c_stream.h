@@ -3,8 +3,6 @@
 // Only regular files open (a link to one counts as that file): a directory,
 // FIFO or device is refused at once, without waiting for a FIFO's other end.
 #pragma once
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdio>
 
@@ -13,10 +11,6 @@ namespace platform {
 struct CStream;
 
 CStream* FOpen(const char* path, const char* mode);
-// open(2) with `flags` that succeeds only on a regular file, never blocking on
-// the way; the descriptor is close-on-exec and blocks as usual once open.
-// Returns -1 with errno set (EINVAL for a file that is not regular).
-int OpenRegularFile(const char* path, int flags, mode_t mode);
 std::size_t FRead(void* buffer, std::size_t size, std::size_t count, CStream* stream);
 std::size_t FWrite(const void* buffer, std::size_t size, std::size_t count, CStream* stream);
 // Writes a zero-terminated text; returns a negative value on failure.

@@ -24,6 +24,9 @@ DataFolderEnvironment CurrentDataFolderEnvironment();
 // - otherwise the executable's folder.
 // Without an absolute home folder there is no data folder: the executable's
 // folder is kept, and the item file's message names the failure there.
+// On Windows the program keeps its files beside itself, always: it is used
+// from a folder of its own, and a folder that takes no file gets the item
+// file's message.
 std::string PrepareDataFolder(const std::string& exeDir, const DataFolderEnvironment& env);
 
 }  // namespace platform

@@ -1,8 +1,5 @@
 #include "platform/private_profile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +7,7 @@
 
 #include "platform/c_stream.h"
 #include "platform/codepage932.h"
+#include "platform/file_deletion.h"
 #include "platform/temporary_files.h"
 
 namespace platform {
@@ -158,22 +156,13 @@ PrivateProfile::State ReadWholeFile(const char* path, std::string& out) {
 // half-written file is ever seen under the name.
 bool CreateFileWithContents(const char* path, const std::string& bytes) {
     std::string tmp;
-    int fd = CreateTemporaryBeside(path, &tmp);
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno != EINTR) ok = false;
-        } else {
-            done += static_cast<std::size_t>(w);
-        }
-    }
-    if (ok) ok = fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
+    CStream* f = FOpenTemporaryBeside(path, "wb", &tmp);
+    if (f == nullptr) return false;
+    bool ok = FWrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (ok) ok = FSync(f);
+    if (FClose(f) != 0) ok = false;
     if (ok) ok = MoveTemporaryOver(tmp, path);
-    if (!ok) unlink(tmp.c_str());
+    if (!ok) DeleteFileByPath(tmp.c_str());
     return ok;
 }
 

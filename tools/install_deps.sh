@@ -9,6 +9,8 @@ packages=(
   fonts-ipafont-gothic
   dpkg-dev file lintian desktop-file-utils appstream
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi python3-gi gir1.2-atspi-2.0 gir1.2-gdkpixbuf-2.0
+  # The Windows build (mingw-w64, posix threads) and its tests under Wine, in Japanese.
+  g++-mingw-w64-x86-64-posix wine64 zip locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -19,4 +21,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# Wine's ANSI code page is 932 only in a Japanese locale that exists.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi

@@ -1,3 +1,4 @@
+// Whole-file reads and appends on POSIX systems.
 #include "platform/file_bytes.h"
 
 #include <fcntl.h>
@@ -6,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/c_stream.h"
+#include "platform/posix/regular_file.h"
 
 namespace platform {
 

@@ -1,0 +1,12 @@
+# Cross build for 64-bit Windows with mingw-w64 (the posix thread variant,
+# which std::thread needs), from Debian's g++-mingw-w64-x86-64-posix.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(KOVANTIS_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${KOVANTIS_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${KOVANTIS_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${KOVANTIS_MINGW_PREFIX}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${KOVANTIS_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

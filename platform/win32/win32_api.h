@@ -1,0 +1,30 @@
+// The Windows headers beside the platform layer's own names. The layer's
+// headers come first: they declare, as constants and inline functions, names
+// that <windows.h> makes macros, and the three types the layer shapes after
+// the system's (MSG, NMHDR, HICON) are renamed inside the system's headers.
+// After this header the system's are Win32Msg, Win32Nmhdr and Win32Icon, and
+// the ANSI calls are named with their A explicitly.
+#pragma once
+#include "platform/dialog.h"
+#include "platform/tray.h"
+#include "platform/win_types.h"
+#include "platform/window_backend.h"
+
+#define MSG Win32Msg
+#define NMHDR Win32Nmhdr
+#define HICON Win32Icon
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+// clang-format on
+#undef MSG
+#undef NMHDR
+#undef HICON
+// Members of the layer's classes that the headers would rename to their A form.
+#undef MessageBox
+#undef SendMessage
+#undef SetWindowText
+#undef SetDlgItemText
+#undef GetDlgItemText
+#undef DrawIcon

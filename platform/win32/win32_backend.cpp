@@ -1,0 +1,377 @@
+#include "platform/win32/win32_backend.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/win32/win32_chart.h"
+
+namespace platform::win32 {
+
+namespace {
+
+// The program's icon in its resources.
+constexpr int kAppIconId = 128;
+
+Win32Icon IconOf(HICON icon) { return reinterpret_cast<Win32Icon>(const_cast<void*>(icon)); }
+
+Win32Window* WindowOf(WindowImpl* impl) { return dynamic_cast<Win32Window*>(impl); }
+
+// The text of a window, in the system's ANSI code page (932 here).
+std::string WindowText(HWND hwnd) {
+    if (hwnd == nullptr) return {};
+    const int length = GetWindowTextLengthA(hwnd);
+    std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+    const int got = GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return text;
+}
+
+bool IsKeyInput(UINT message) { return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR; }
+
+}  // namespace
+
+Win32Window::Win32Window(CDialog& dialog, HWND owner) : dialog_(dialog), owner_(owner) {
+    // The template's id is the resource's: the same numbers in res/ and in the
+    // resource script generated from it. The dialog stays hidden until the
+    // modal loop shows it, after OnInitDialog.
+    hwnd_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog.TemplateId()), owner, DialogProc,
+                               reinterpret_cast<LPARAM>(this));
+}
+
+Win32Window::~Win32Window() = default;
+
+INT_PTR CALLBACK Win32Window::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        auto* self = reinterpret_cast<Win32Window*>(lParam);
+        SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
+        self->hwnd_ = hwnd;
+        // The dialog object sends its own WM_INITDIALOG once the window exists.
+        return TRUE;
+    }
+    auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+    if (self == nullptr) return FALSE;
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrA(hwnd, DWLP_USER, 0);
+        self->hwnd_ = nullptr;
+        return FALSE;
+    }
+    return self->OnMessage(message, wParam, lParam);
+}
+
+INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            dialog_.SendMessage(WM_COMMAND, wParam, 0);
+            return TRUE;
+        case WM_NOTIFY: {
+            const auto* system = reinterpret_cast<const Win32Nmhdr*>(lParam);
+            ::NMHDR hdr{static_cast<int>(system->idFrom), static_cast<int>(system->code)};
+            dialog_.SendMessage(WM_NOTIFY, wParam, reinterpret_cast<LPARAM>(&hdr));
+            return FALSE;
+        }
+        case WM_SYSCOMMAND: {
+            // The program's own entries (the About box) and the commands its
+            // dialogs handle; moving, sizing and the keyboard menu stay the system's.
+            const UINT command = static_cast<UINT>(wParam) & 0xFFF0;
+            if (command < 0xF000 || command == SC_CLOSE || command == SC_MINIMIZE || command == SC_RESTORE) {
+                dialog_.SendMessage(WM_SYSCOMMAND, wParam, lParam);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_PAINT: {
+            // Only the minimised window is the dialog's to paint; otherwise
+            // the dialog manager paints its face and the controls their own.
+            if (!::IsIconic(hwnd_)) return FALSE;
+            PAINTSTRUCT ps;
+            paintDc_ = BeginPaint(hwnd_, &ps);
+            dialog_.SendMessage(WM_PAINT);
+            EndPaint(hwnd_, &ps);
+            paintDc_ = nullptr;
+            return TRUE;
+        }
+        case WM_QUERYDRAGICON:
+            return static_cast<INT_PTR>(dialog_.SendMessage(WM_QUERYDRAGICON));
+        case WM_TIMER:
+            dialog_.SendMessage(WM_TIMER, wParam, lParam);
+            return TRUE;
+        case WM_SIZE:
+        case WM_MOUSEMOVE:
+        case WM_INITMENU:
+        case WM_DESTROY:
+            dialog_.SendMessage(message, wParam, lParam);
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+bool Win32Window::TranslateQueued(const Win32Msg& msg) {
+    if (!IsKeyInput(msg.message) || hwnd_ == nullptr) return false;
+    if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
+    ::MSG input{msg.message, msg.wParam, msg.lParam, msg.hwnd == hwnd_ ? 0 : GetDlgCtrlID(msg.hwnd)};
+    if (dialog_.TranslateInput(input)) return true;
+    // Enter and Escape that the dialog left to the focused control go to it as
+    // they are, without the dialog manager's own handling of them.
+    if (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) {  // as keys, and as the characters they type
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        return true;
+    }
+    return false;
+}
+
+void Win32Window::RunModal() {
+    if (hwnd_ == nullptr || ended_) return;
+    if (owner_ != nullptr && IsWindowEnabled(owner_)) {
+        EnableWindow(owner_, FALSE);
+        ownerDisabled_ = true;
+    }
+    if (!shownByCode_) ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+    Win32Msg msg;
+    while (!ended_) {
+        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            // WM_QUIT ends every loop; the outer one sees it again.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (got == -1) break;
+        if (TranslateQueued(msg)) continue;
+        if (hwnd_ != nullptr && IsDialogMessageA(hwnd_, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void Win32Window::EndModal(int) {
+    ended_ = true;
+    if (hwnd_ != nullptr) PostMessageA(hwnd_, WM_NULL, 0, 0);
+}
+
+void Win32Window::Destroy() {
+    // The owner takes the activation back before this window goes.
+    if (ownerDisabled_) EnableWindow(owner_, TRUE);
+    if (hwnd_ != nullptr) {
+        ::ShowWindow(hwnd_, SW_HIDE);
+        DestroyWindow(hwnd_);
+    } else {
+        dialog_.SendMessage(WM_DESTROY);
+    }
+    delete this;
+}
+
+void Win32Window::SetCaption(const std::string& sjis) {
+    if (hwnd_) SetWindowTextA(hwnd_, sjis.c_str());
+}
+std::string Win32Window::GetCaption() const { return WindowText(hwnd_); }
+
+void Win32Window::SetText(int id, const std::string& sjis) {
+    if (HWND item = Item(id)) SetWindowTextA(item, sjis.c_str());
+}
+std::string Win32Window::GetText(int id) const { return WindowText(Item(id)); }
+void Win32Window::Enable(int id, bool enable) {
+    if (HWND item = Item(id)) EnableWindow(item, enable);
+}
+bool Win32Window::IsEnabled(int id) const {
+    HWND item = Item(id);
+    return item != nullptr && IsWindowEnabled(item);
+}
+void Win32Window::Show(int id, bool show) {
+    if (HWND item = Item(id)) ::ShowWindow(item, show ? SW_SHOW : SW_HIDE);
+}
+bool Win32Window::IsVisible(int id) const {
+    HWND item = Item(id);
+    return item != nullptr && (GetWindowLongA(item, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+void Win32Window::SetCheck(int id, int state) {
+    if (hwnd_) CheckDlgButton(hwnd_, id, static_cast<UINT>(state));
+}
+int Win32Window::GetCheck(int id) const { return hwnd_ ? static_cast<int>(IsDlgButtonChecked(hwnd_, id)) : 0; }
+
+void Win32Window::ListSetExtendedStyle(int id, UINT style) {
+    if (HWND list = Item(id)) SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, style, style);
+}
+void Win32Window::ListInsertColumn(int id, int col, int format, int width, const std::string& header) {
+    HWND list = Item(id);
+    if (list == nullptr) return;
+    LVCOLUMNA column{};
+    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    column.fmt = format;
+    column.cx = width;
+    column.pszText = const_cast<char*>(header.c_str());
+    column.iSubItem = col;
+    SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&column));
+}
+void Win32Window::ListDeleteAllItems(int id) {
+    if (HWND list = Item(id)) SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+}
+int Win32Window::ListAppendRow(int id, const std::string_view* cells, int count) {
+    HWND list = Item(id);
+    if (list == nullptr || count < 1) return -1;
+    std::string text(cells[0]);
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = ListGetItemCount(id);
+    item.pszText = text.data();
+    const int row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    if (row < 0) return -1;
+    for (int col = 1; col < count; ++col) {
+        text.assign(cells[col]);
+        item.iSubItem = col;
+        item.pszText = text.data();
+        SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    }
+    return row;
+}
+void Win32Window::ListSetItemText(int id, int row, int col, const std::string& sjis) {
+    HWND list = Item(id);
+    if (list == nullptr) return;
+    LVITEMA item{};
+    item.iSubItem = col;
+    item.pszText = const_cast<char*>(sjis.c_str());
+    SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+std::string Win32Window::ListGetItemText(int id, int row, int col) const {
+    HWND list = Item(id);
+    if (list == nullptr) return {};
+    // The control copies at most the area less one byte: grow it until the text fits.
+    for (std::size_t size = 256;; size *= 4) {
+        std::string text(size, '\0');
+        LVITEMA item{};
+        item.iSubItem = col;
+        item.pszText = text.data();
+        item.cchTextMax = static_cast<int>(size);
+        const auto length = static_cast<std::size_t>(
+            SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+        if (length + 1 < size || size >= (1u << 20)) {
+            text.resize(std::min(length, size - 1));
+            return text;
+        }
+    }
+}
+int Win32Window::ListGetItemCount(int id) const {
+    HWND list = Item(id);
+    return list ? static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+}
+int Win32Window::ListGetFirstSelected(int id) const {
+    HWND list = Item(id);
+    return list ? static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)) : -1;
+}
+
+void Win32Window::ChartSetSeries(int id, const std::vector<ChartSeries>& series) {
+    if (HWND chart = Item(id)) SetChartSeries(chart, series);
+}
+
+void Win32Window::ProgressSetRange(int id, int lo, int hi) {
+    if (HWND bar = Item(id)) SendMessageA(bar, PBM_SETRANGE32, static_cast<WPARAM>(lo), hi);
+}
+void Win32Window::ProgressSetPos(int id, int pos) {
+    if (HWND bar = Item(id)) SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
+}
+
+void Win32Window::SetTimer(UINT_PTR id, UINT ms) {
+    if (hwnd_) ::SetTimer(hwnd_, id, ms, nullptr);
+}
+void Win32Window::KillTimer(UINT_PTR id) {
+    if (hwnd_) ::KillTimer(hwnd_, id);
+}
+
+void Win32Window::ShowWindow(int cmd) {
+    shownByCode_ = true;
+    if (hwnd_) ::ShowWindow(hwnd_, cmd);
+}
+bool Win32Window::IsWindowVisible() const { return hwnd_ && ::IsWindowVisible(hwnd_); }
+bool Win32Window::IsIconic() const { return hwnd_ && ::IsIconic(hwnd_); }
+void Win32Window::SetForegroundWindow() {
+    if (hwnd_) ::SetForegroundWindow(hwnd_);
+}
+void Win32Window::GetClientSize(int& cx, int& cy) const {
+    RECT rect{};
+    if (hwnd_) GetClientRect(hwnd_, &rect);
+    cx = rect.right - rect.left;
+    cy = rect.bottom - rect.top;
+}
+void Win32Window::SetIcon(HICON icon, bool big) {
+    if (hwnd_) SendMessageA(hwnd_, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(IconOf(icon)));
+}
+void Win32Window::DrawIcon(int x, int y, HICON icon) {
+    if (hwnd_ == nullptr) return;
+    HDC dc = paintDc_ ? paintDc_ : GetDC(hwnd_);
+    ::DrawIcon(dc, x, y, IconOf(icon));
+    if (dc != paintDc_) ReleaseDC(hwnd_, dc);
+}
+void Win32Window::AppendSystemMenuSeparator() {
+    if (HMENU menu = hwnd_ ? GetSystemMenu(hwnd_, FALSE) : nullptr) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+}
+void Win32Window::AppendSystemMenuItem(UINT command, const std::string& sjis) {
+    if (HMENU menu = hwnd_ ? GetSystemMenu(hwnd_, FALSE) : nullptr) AppendMenuA(menu, MF_STRING, command, sjis.c_str());
+}
+
+void Win32Window::InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) {
+    HMENU menu = hwnd_ ? GetSystemMenu(hwnd_, FALSE) : nullptr;
+    if (menu == nullptr) return;
+    if (GetMenuState(menu, before, MF_BYCOMMAND) == static_cast<UINT>(-1))
+        AppendMenuA(menu, MF_STRING, command, sjis.c_str());
+    else
+        InsertMenuA(menu, before, MF_BYCOMMAND | MF_STRING, command, sjis.c_str());
+}
+void Win32Window::EnableSystemMenuItem(UINT command, bool enable) {
+    if (HMENU menu = hwnd_ ? GetSystemMenu(hwnd_, FALSE) : nullptr)
+        EnableMenuItem(menu, command, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+int Win32Window::MessageBox(const std::string& text, const std::string& caption, UINT type) {
+    return MessageBoxA(hwnd_, text.c_str(), caption.c_str(), type) == IDOK ? IDOK : IDCANCEL;
+}
+
+bool Win32Window::TrayNotify(UINT op, const TrayIconRecord& record) {
+    HWND owner = hwnd_;
+    if (auto* dialog = static_cast<CDialog*>(record.ownerWindow))
+        if (Win32Window* window = WindowOf(dialog->Impl())) owner = window->Handle();
+    NOTIFYICONDATAA data{};
+    data.cbSize = sizeof data;
+    data.hWnd = owner;
+    data.uID = record.iconId;
+    data.uFlags = record.flags;
+    data.uCallbackMessage = record.callbackMessage;
+    data.hIcon = IconOf(record.icon);
+    static_assert(sizeof data.szTip == sizeof record.tip);
+    std::memcpy(data.szTip, record.tip, sizeof data.szTip);
+    data.szTip[sizeof data.szTip - 1] = '\0';
+    return Shell_NotifyIconA(op, &data) != FALSE;
+}
+
+void Win32Window::PaintPending() {
+    // Paint messages only: input, commands and timers wait for the run's end.
+    // Bounded, should a window keep asking to be painted.
+    Win32Msg msg;
+    for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) DispatchMessageA(&msg);
+}
+
+Win32Backend::Win32Backend() { RegisterChartClass(GetModuleHandleA(nullptr)); }
+
+Win32Backend::~Win32Backend() {
+    for (auto& entry : icons_) DestroyIcon(entry.second);
+}
+
+WindowImpl* Win32Backend::CreateDialogWindow(CDialog& dialog, const DialogTemplate&, WindowImpl* owner) {
+    Win32Window* ownerWindow = WindowOf(owner);
+    return new Win32Window(dialog, ownerWindow ? ownerWindow->Handle() : nullptr);
+}
+
+int Win32Backend::MessageBox(WindowImpl* owner, const std::string& text, const std::string& caption, UINT type) {
+    if (owner != nullptr) return owner->MessageBox(text, caption, type);
+    return MessageBoxA(nullptr, text.c_str(), caption.c_str(), type) == IDOK ? IDOK : IDCANCEL;
+}
+
+HICON Win32Backend::LoadAppIcon(int size) {
+    auto found = icons_.find(size);
+    if (found != icons_.end()) return found->second;
+    auto icon = static_cast<Win32Icon>(
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kAppIconId), IMAGE_ICON, size, size, 0));
+    if (icon != nullptr) icons_[size] = icon;
+    return icon;
+}
+
+}  // namespace platform::win32

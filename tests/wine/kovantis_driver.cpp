@@ -1,0 +1,255 @@
+// The Windows test driver: runs in the same Wine prefix as the program and
+// drives it from outside, as a user would, by control id rather than by
+// keystrokes (without a window manager focus is unreliable). It reads
+// commands on its standard input, one a line, and answers each with one line:
+// "ok ..." or "error ...". Texts travel as hex of their Shift-JIS bytes, so no
+// console code page stands between the test and the program.
+//
+//   windows                      visible top-level dialogs: hwnd, flags, caption
+//   text HWND ID                 a control's text (ID 0: the window's own)
+//   texts HWND                   the texts of all its controls, in tab order
+//   settext HWND ID HEX          sets a control's text
+//   click HWND ID                clicks a button (refused when disabled or hidden)
+//   state HWND ID                enabled, visible and checked of a control
+//   rows HWND ID                 rows of a list view
+//   cell HWND ID ROW COL         a list view cell, read in the program's memory
+//   select HWND ID ROW           selects one row of a list view
+//   mouse HWND ID ROW MESSAGE    posts a mouse message at a list row's centre
+//   post HWND MESSAGE WPARAM LPARAM
+//   postto HWND ID MESSAGE WPARAM LPARAM   the same, to a control
+//   visible HWND                 whether the window is shown, and iconic
+//   progress HWND ID             a progress bar's position
+//   rect HWND ID                 a control's place on the screen: left top right bottom
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+std::string Unhex(const std::string& hex) {
+    std::string out;
+    if (hex == "-") return out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+HWND ParseHwnd(const std::string& s) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(s, nullptr, 16)));
+}
+
+// A window's text through WM_GETTEXT, which the system carries across processes.
+std::string TextOf(HWND hwnd) {
+    if (hwnd == nullptr) return {};
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+    std::vector<char> buffer(length + 1);
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(hwnd, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                        5000, &got);
+    return std::string(buffer.data(), std::strlen(buffer.data()));
+}
+
+HWND Control(HWND dialog, int id) { return id == 0 ? dialog : GetDlgItem(dialog, id); }
+
+BOOL CALLBACK ListDialog(HWND hwnd, LPARAM out) {
+    char cls[64] = {};
+    GetClassNameA(hwnd, cls, sizeof cls);
+    if (std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
+    auto& text = *reinterpret_cast<std::string*>(out);
+    char line[128];
+    // Which known controls it has: the item list (main window), the URL edit
+    // (item dialog), static 0xFFFF (a message box's text, or the About box's).
+    std::snprintf(
+        line, sizeof line, " %llx:%d%d%d:", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(hwnd)),
+        GetDlgItem(hwnd, 1008) != nullptr, GetDlgItem(hwnd, 1012) != nullptr, GetDlgItem(hwnd, 0xFFFF) != nullptr);
+    text += line + Hex(TextOf(hwnd));
+    return TRUE;
+}
+
+// Memory in the program's process for the list view's messages that take a pointer.
+class RemoteBlock {
+public:
+    RemoteBlock(HWND window, std::size_t size) : size_(size) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_) address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    ~RemoteBlock() {
+        if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    bool Ok() const { return address_ != nullptr; }
+    char* At(std::size_t offset) const { return static_cast<char*>(address_) + offset; }
+    bool Write(std::size_t offset, const void* data, std::size_t n) {
+        return offset + n <= size_ && WriteProcessMemory(process_, At(offset), data, n, nullptr);
+    }
+    bool Read(std::size_t offset, void* data, std::size_t n) {
+        return offset + n <= size_ && ReadProcessMemory(process_, At(offset), data, n, nullptr);
+    }
+
+private:
+    std::size_t size_;
+    HANDLE process_ = nullptr;
+    void* address_ = nullptr;
+};
+
+std::string Cell(HWND list, int row, int col) {
+    constexpr std::size_t kText = 4096;
+    RemoteBlock block(list, sizeof(LVITEMA) + kText);
+    if (!block.Ok()) return "error remote memory";
+    LVITEMA item{};
+    item.iSubItem = col;
+    item.pszText = block.At(sizeof item);
+    item.cchTextMax = kText;
+    block.Write(0, &item, sizeof item);
+    const LRESULT n = SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(block.At(0)));
+    std::string text(kText, '\0');
+    block.Read(sizeof item, text.data(), kText);
+    text.resize(static_cast<std::size_t>(n));
+    return "ok " + Hex(text);
+}
+
+bool RowCentre(HWND list, int row, POINT* at) {
+    RemoteBlock block(list, sizeof(RECT));
+    RECT rect{};
+    rect.left = LVIR_LABEL;
+    if (!block.Ok() || !block.Write(0, &rect, sizeof rect)) return false;
+    if (!SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(block.At(0)))) return false;
+    block.Read(0, &rect, sizeof rect);
+    at->x = (rect.left + rect.right) / 2;
+    at->y = (rect.top + rect.bottom) / 2;
+    return true;
+}
+
+std::string Handle(const std::string& line) {
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    if (command == "windows") {
+        std::string out = "ok";
+        EnumWindows(ListDialog, reinterpret_cast<LPARAM>(&out));
+        return out;
+    }
+    std::string hwndText;
+    in >> hwndText;
+    if (hwndText.empty()) return "error no window";
+    HWND hwnd = ParseHwnd(hwndText);
+    if (!IsWindow(hwnd)) return "error gone";
+    if (command == "texts") {
+        std::string out = "ok";
+        for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+            out += " " + Hex(TextOf(child));
+        return out;
+    }
+    if (command == "visible")
+        return std::string("ok ") + (IsWindowVisible(hwnd) ? "1" : "0") + (IsIconic(hwnd) ? "1" : "0");
+    if (command == "post") {
+        unsigned long long message = 0, wParam = 0;
+        long long lParam = 0;
+        in >> std::hex >> message >> wParam >> lParam;
+        return PostMessageA(hwnd, static_cast<UINT>(message), wParam, lParam) ? "ok" : "error post";
+    }
+    int id = 0;
+    in >> std::dec >> id;
+    HWND control = Control(hwnd, id);
+    if (control == nullptr) return "error no control";
+    if (command == "text") return "ok " + Hex(TextOf(control));
+    if (command == "postto") {
+        unsigned long long message = 0, wParam = 0;
+        long long lParam = 0;
+        in >> std::hex >> message >> wParam >> lParam;
+        return PostMessageA(control, static_cast<UINT>(message), wParam, lParam) ? "ok" : "error post";
+    }
+    if (command == "settext") {
+        std::string hex;
+        in >> hex;
+        const std::string text = Unhex(hex);
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000,
+                            &result);
+        return "ok";
+    }
+    if (command == "state") {
+        const LRESULT check = SendMessageA(control, BM_GETCHECK, 0, 0);
+        return std::string("ok ") + (IsWindowEnabled(control) ? "1" : "0") + (IsWindowVisible(control) ? "1" : "0") +
+               static_cast<char>('0' + (check & 3));
+    }
+    if (command == "click") {
+        if (!IsWindowEnabled(control) || !IsWindowVisible(control)) return "error not clickable";
+        // Posted, so that a click opening a modal window does not hold the driver.
+        return PostMessageA(control, BM_CLICK, 0, 0) ? "ok" : "error post";
+    }
+    if (command == "rows") return "ok " + std::to_string(SendMessageA(control, LVM_GETITEMCOUNT, 0, 0));
+    if (command == "rect") {
+        RECT r{};
+        GetWindowRect(control, &r);
+        return "ok " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+               std::to_string(r.bottom);
+    }
+    if (command == "progress") return "ok " + std::to_string(SendMessageA(control, PBM_GETPOS, 0, 0));
+    int row = 0;
+    in >> row;
+    if (command == "cell") {
+        int col = 0;
+        in >> col;
+        return Cell(control, row, col);
+    }
+    if (command == "select") {
+        RemoteBlock block(control, sizeof(LVITEMA));
+        LVITEMA item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = 0;
+        block.Write(0, &item, sizeof item);
+        SendMessageA(control, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(block.At(0)));
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        block.Write(0, &item, sizeof item);
+        SendMessageA(control, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(block.At(0)));
+        return "ok";
+    }
+    if (command == "mouse") {
+        unsigned message = 0;
+        in >> std::hex >> message;
+        POINT at{};
+        if (!RowCentre(control, row, &at)) return "error no row";
+        const WPARAM keys = message == WM_RBUTTONDOWN                                    ? MK_RBUTTON
+                            : (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) ? MK_LBUTTON
+                                                                                         : 0;
+        return PostMessageA(control, message, keys, MAKELPARAM(at.x, at.y)) ? "ok" : "error post";
+    }
+    return "error unknown command";
+}
+
+}  // namespace
+
+int main() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    char line[65536];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (text == "quit") break;
+        const std::string answer = Handle(text);
+        std::fputs((answer + "\n").c_str(), stdout);
+    }
+    return 0;
+}
