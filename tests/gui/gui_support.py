@@ -5,14 +5,14 @@ an empty program directory (KOVANTIS_APP_DIR) holding a copy of the program.
 """
 import ctypes
 import ctypes.util
-import json
 import os
 import re
-import struct
 import subprocess
 import time
 
 import pyatspi
+from outside_checks import FakeEngineProcess, Failure, check, item_record  # noqa: F401 (for the tests)
+from outside_checks import wait_for as _wait_for
 
 EXE = os.environ["KOVANTIS_EXE"]
 APP_DIR = os.environ["KOVANTIS_APP_DIR"]
@@ -22,31 +22,10 @@ SHOTS = os.environ["KOVANTIS_SCREENSHOTS"]
 MAIN_CAPTION = "Kovantis【順位検索】"
 
 
-class Failure(AssertionError):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
 def wait_for(probe, timeout=15.0, what="condition", interval=0.1):
-    """Polls probe() until it returns something true; returns that."""
-    deadline = time.monotonic() + timeout
-    last_error = None
-    while True:
-        try:
-            value = probe()
-        except Failure:
-            raise
-        except Exception as e:  # accessible objects come and go with their windows
-            value, last_error = None, e
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure("timed out waiting for %s%s" % (what, " (last error: %r)" % last_error if last_error else ""))
-        time.sleep(interval)
+    """Polls probe() until it returns something true; returns that. Accessible
+    objects come and go with their windows: an exception is a false answer."""
+    return _wait_for(probe, timeout, what, interval, tolerate=Exception)
 
 
 # ---------------------------------------------------------------------------
@@ -595,15 +574,6 @@ def row_cells(table, row, columns):
     return [t.getAccessibleAt(row, c).name for c in range(columns)]
 
 
-def item_record(number, title, url, keyword1, keyword2="", keyword3="", in_use=1):
-    """One 1472-byte record of the item file, as the program writes a new item."""
-    def field(text):
-        raw = text.encode("cp932")
-        return raw + b"\0" * (256 - len(raw))
-    return (struct.pack("<ii", in_use, number) + b"\0" * 120 + field(title) + field(url) + field(keyword1) +
-            field(keyword2) + field(keyword3) + struct.pack("<ii", 0, 0) + b"\0" * 56)
-
-
 ITEM_FIELD_LABELS = ("管理Ｎｏ．", "項目名（ページタイトル）", "検索URL", "キーワード１", "キーワード２", "キーワード３")
 
 
@@ -645,40 +615,3 @@ def add_item(p, frame, title, url, keyword):
         enter_text(fields[label], text)
     click_on(button(dialog, "登録"))
     wait_for(lambda: [w.name for w in p.showing_windows()] == [MAIN_CAPTION], what="the item dialog to close")
-
-
-# ---------------------------------------------------------------------------
-# The fake search engine
-
-FAKE_ENGINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fake_engine", "fake_engine.py")
-
-
-class FakeEngineProcess:
-    """The fake search engine (tests/fake_engine) answering as configured; the program reaches it through
-    http_proxy (see proxy_env)."""
-
-    def __init__(self, workdir, config):
-        config_path = os.path.join(workdir, "engine.json")
-        with open(config_path, "w") as f:
-            json.dump(config, f)
-        port_file = os.path.join(workdir, "engine.port")
-        self.log_path = os.path.join(workdir, "engine.log")
-        self.proc = subprocess.Popen(["/usr/bin/python3", FAKE_ENGINE, "--port-file", port_file, "--log", self.log_path,
-                                      "--config", config_path], stdout=subprocess.DEVNULL)
-        self.port = int(wait_for(lambda: os.path.exists(port_file) and open(port_file).read().strip(),
-                                 what="the fake engine"))
-
-    def proxy_env(self):
-        return {"http_proxy": "http://127.0.0.1:%d" % self.port, "no_proxy": ""}
-
-    def request_targets(self):
-        """The absolute URL of every request, in the order received."""
-        with open(self.log_path, encoding="latin-1") as f:
-            return [line.split()[3] for line in f if line.startswith("REQUEST ")]
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.kill()
-        self.proc.wait(10)

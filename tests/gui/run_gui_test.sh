@@ -76,7 +76,8 @@ export KOVANTIS_EXE="$work/app/kovantis"
 export KOVANTIS_APP_DIR="$work/app"
 export KOVANTIS_RUNTIME_DIR="$work/runtime"
 export KOVANTIS_SCREENSHOTS="$build_dir/gui-screenshots"
-export PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}"
+# The helpers both desktops' outside tests share live in tests/support.
+export PYTHONPATH="$here:$here/../support${PYTHONPATH:+:$PYTHONPATH}"
 export PYTHONDONTWRITEBYTECODE=1
 export PYTHONIOENCODING=utf-8
 /usr/bin/python3 "$test_py"

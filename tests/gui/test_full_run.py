@@ -13,37 +13,8 @@ import pyatspi
 from gui_support import (APP_DIR, MAIN_CAPTION, FakeEngineProcess, Program, add_item, alert_icons, alert_ok,
                          alert_texts, button, check, click_on, item_record, item_table, program_file, request_close,
                          row_cells, run, screenshot, shown_of, title_of, wait_for, window_titled)
-
-TITLE = "通販ショップの商品ページ"
-URL = "kovantis-test.example/shop/"
-KEYWORD = "雑貨 通販"
-TOTAL = 40
-GOOGLE_RANK = 17
-
-# Distinct hosts, none inside another, so that no entry is a repeat of the one
-# before it. Tags, Japanese and a character reference show what reaches the
-# result file; Yahoo! JAPAN has the item's site, but not the item's page.
-YAHOO_ENTRIES = ["www.y%02d-site.example/p%d.html" % (i, i) for i in range(1, TOTAL + 1)]
-YAHOO_ENTRIES[4] = "www.kovantis-test.example/blog/"
-YAHOO_ENTRIES[7] = "www.y08-site.example/お知らせ/"
-YAHOO_ENTRIES[22] = "www.<b>y23-site</b>.example/<b>雑貨</b>/"
-GOOGLE_ENTRIES = ["www.g%02d-site.example/p%d.html" % (i, i) for i in range(1, TOTAL + 1)]
-GOOGLE_ENTRIES[3] = "www.g04-site.example/会社概要.html"
-GOOGLE_ENTRIES[8] = "www.g09-site.example/list?a=1&amp;b=2"
-GOOGLE_ENTRIES[GOOGLE_RANK - 1] = "www.<b>kovantis-test</b>.example/shop/item.html"
-
-
-def expected_csv(entries):
-    return b"".join(b"%d," % (n + 1) + re.sub("<[^>]*>", "", e).encode("cp932") + b"\r\n"
-                    for n, e in enumerate(entries))
-
-
-def expected_requests():
-    words = "".join("%%%02X" % b for b in KEYWORD.encode("utf-8"))
-    yahoo = ["http://search.yahoo.co.jp/search?p=%s&b=%d&n=100" % (words, offset + 1) for offset in (0, 10, 20, 30)]
-    google = ["http://www.google.co.jp/search?hl=ja&q=%s" % words] + [
-        "http://www.google.co.jp/search?hl=ja&q=%s&start=%d&sa=N" % (words, offset) for offset in (10, 20, 30)]
-    return yahoo + google
+from outside_checks import (GOOGLE_ENTRIES, GOOGLE_RANK, KEYWORD, TITLE, TOTAL, URL, YAHOO_ENTRIES, expected_csv,
+                            expected_targets)
 
 
 def today():
@@ -84,7 +55,7 @@ def test():
         screenshot(main_xid, "full_run_result.png")
 
         requests = engine.request_targets()
-        check(requests == expected_requests(), "the engines were asked for:\n  " + "\n  ".join(requests))
+        check(requests == expected_targets(), "the engines were asked for:\n  " + "\n  ".join(requests))
 
         request_close(main_xid)
         check(p.wait_exit() == 0, "exit status after closing")

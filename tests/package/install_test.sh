@@ -108,7 +108,7 @@ for _ in $(seq 100); do
 done
 bus_pid=$(pgrep -P "$session_pid" -x dbus-daemon || true)
 [ -n "$program_pid" ] || fail "the program did not start: $(cat "$work/program.log")"
-DISPLAY=":$display" PYTHONPATH="$gui" PYTHONDONTWRITEBYTECODE=1 KOVANTIS_EXE=/usr/bin/kovantis \
+DISPLAY=":$display" PYTHONPATH="$gui:$gui/../support" PYTHONDONTWRITEBYTECODE=1 KOVANTIS_EXE=/usr/bin/kovantis \
   KOVANTIS_APP_DIR="$work" KOVANTIS_RUNTIME_DIR="$runtime" KOVANTIS_SCREENSHOTS="$work" NO_AT_BRIDGE=1 \
   /usr/bin/python3 - "$program_pid" <<'PY' || fail "the main window was not found or not closed: $(cat "$work/program.log")"
 import sys

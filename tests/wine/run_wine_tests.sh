@@ -98,7 +98,8 @@ export KOVANTIS_WIN_DRIVER="$win_build/kovantis_driver.exe"
 export KOVANTIS_WINE_WORK="$work"
 export KOVANTIS_SCREENSHOTS="$win_build/wine-screenshots"
 export KOVANTIS_WINE="$WINE"
-export PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}"
+# The helpers both desktops' outside tests share live in tests/support.
+export PYTHONPATH="$here:$here/../support${PYTHONPATH:+:$PYTHONPATH}"
 export PYTHONDONTWRITEBYTECODE=1
 export PYTHONIOENCODING=utf-8
 

@@ -11,39 +11,11 @@ import time
 from wine_support import (IDC_ITEM_NAME, IDC_ITEM_URL, IDC_KEYWORD1, IDC_NEW_ITEM, IDC_RANGE, IDC_RUN, IDC_SEARCH_MAX,
                           IDC_STOP, IDOK, SC_CLOSE, WM_SYSCOMMAND, WORK, FakeEngineProcess, check, item_record,
                           new_folder, run, set_proxy, wait_for)
+from outside_checks import (GOOGLE_ENTRIES, GOOGLE_RANK, KEYWORD, TITLE, TOTAL, URL, YAHOO_ENTRIES, expected_csv,
+                            expected_targets)
 
 FOLDER = "表示ソフト"
-TITLE = "通販ショップの商品ページ"
-URL = "kovantis-test.example/shop/"
-KEYWORD = "雑貨 通販"
-TOTAL = 40
-GOOGLE_RANK = 17
 USER_AGENT = "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1)"
-
-# Distinct hosts, none inside another; tags, Japanese and a character
-# reference show what reaches the result file.
-YAHOO_ENTRIES = ["www.y%02d-site.example/p%d.html" % (i, i) for i in range(1, TOTAL + 1)]
-YAHOO_ENTRIES[4] = "www.kovantis-test.example/blog/"
-YAHOO_ENTRIES[7] = "www.y08-site.example/お知らせ/"
-YAHOO_ENTRIES[22] = "www.<b>y23-site</b>.example/<b>雑貨</b>/"
-GOOGLE_ENTRIES = ["www.g%02d-site.example/p%d.html" % (i, i) for i in range(1, TOTAL + 1)]
-GOOGLE_ENTRIES[3] = "www.g04-site.example/会社概要.html"
-GOOGLE_ENTRIES[8] = "www.g09-site.example/list?a=1&amp;b=2"
-GOOGLE_ENTRIES[GOOGLE_RANK - 1] = "www.<b>kovantis-test</b>.example/shop/item.html"
-
-
-def expected_csv(entries):
-    return b"".join(b"%d," % (n + 1) + re.sub("<[^>]*>", "", e).encode("cp932") + b"\r\n"
-                    for n, e in enumerate(entries))
-
-
-def expected_requests():
-    """Request lines as WinINet writes them to a proxy: absolute, with the port."""
-    words = "".join("%%%02X" % b for b in KEYWORD.encode("utf-8"))
-    yahoo = ["http://search.yahoo.co.jp:80/search?p=%s&b=%d&n=100" % (words, offset + 1) for offset in (0, 10, 20, 30)]
-    google = ["http://www.google.co.jp:80/search?hl=ja&q=%s" % words] + [
-        "http://www.google.co.jp:80/search?hl=ja&q=%s&start=%d&sa=N" % (words, offset) for offset in (10, 20, 30)]
-    return ["GET %s HTTP/1.1" % target for target in yahoo + google]
 
 
 def today():
@@ -84,7 +56,7 @@ def test(s):
 
         requests = engine.requests()
         lines = [line for line, _ in requests]
-        check(lines == expected_requests(), "the engines were asked for:\n  " + "\n  ".join(lines))
+        check(lines == ["GET %s HTTP/1.1" % target for target in expected_targets(":80")], "the engines were asked for:\n  " + "\n  ".join(lines))
         for line, headers in requests:
             host = re.match(r"GET http://([^:/]+)", line).group(1)
             check(headers.get("Host") == host and headers.get("User-Agent") == USER_AGENT,

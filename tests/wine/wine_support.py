@@ -4,22 +4,20 @@
 Run under run_wine_tests.sh, which provides the display, the tray, the Wine
 prefix with its persistent server, and a work directory for program folders.
 """
-import json
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import time
 import traceback
+
+from outside_checks import FakeEngineProcess, Failure, check, item_record, sjis, wait_for  # noqa: F401 (for the tests)
 
 WINE = os.environ["KOVANTIS_WINE"]
 EXE = os.environ["KOVANTIS_WIN_EXE"]
 DRIVER = os.environ["KOVANTIS_WIN_DRIVER"]
 WORK = os.environ["KOVANTIS_WINE_WORK"]
 SHOTS = os.environ["KOVANTIS_SCREENSHOTS"]
-FAKE_ENGINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fake_engine", "fake_engine.py")
 
 MAIN_CAPTION = "Kovantis【順位検索】"
 INTERNET_SETTINGS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings"
@@ -35,40 +33,6 @@ WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSCOMMAND, WM_MOUSEMOVE = 0x100, 0x101, 0x102
 VK_RETURN, VK_ESCAPE = 0x0D, 0x1B
 WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP = 0x201, 0x202, 0x203, 0x204, 0x205
 SC_MINIMIZE, SC_CLOSE = 0xF020, 0xF060
-
-
-class Failure(AssertionError):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def wait_for(probe, timeout=15.0, what="condition", interval=0.1):
-    """Polls probe() until it returns something true; returns that."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure("timed out waiting for %s" % what)
-        time.sleep(interval)
-
-
-def sjis(text):
-    return text.encode("cp932")
-
-
-def item_record(number, title, url, keyword1, keyword2="", keyword3="", in_use=1):
-    """One 1472-byte record of the item file, as the program writes a new item."""
-    def field(text):
-        raw = text.encode("cp932")
-        return raw + b"\0" * (256 - len(raw))
-    return (struct.pack("<ii", in_use, number) + b"\0" * 120 + field(title) + field(url) + field(keyword1) +
-            field(keyword2) + field(keyword3) + struct.pack("<ii", 0, 0) + b"\0" * 56)
 
 
 def set_proxy(port):
@@ -264,42 +228,6 @@ class Program:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait(10)
-
-
-class FakeEngineProcess:
-    """The fake search engine (tests/fake_engine) answering as configured; the program reaches it through
-    the system's proxy setting."""
-
-    def __init__(self, workdir, config):
-        workdir = tempfile.mkdtemp(dir=workdir)  # a port file of its own
-        config_path = os.path.join(workdir, "engine.json")
-        with open(config_path, "w") as f:
-            json.dump(config, f)
-        port_file = os.path.join(workdir, "engine.port")
-        self.log_path = os.path.join(workdir, "engine.log")
-        self.proc = subprocess.Popen(["/usr/bin/python3", FAKE_ENGINE, "--port-file", port_file, "--log", self.log_path,
-                                      "--config", config_path], stdout=subprocess.DEVNULL)
-        self.port = int(wait_for(lambda: os.path.exists(port_file) and open(port_file).read().strip(),
-                                 what="the fake engine"))
-
-    def requests(self):
-        """Each request: (request line, {header: value})."""
-        out = []
-        with open(self.log_path, encoding="latin-1") as f:
-            for line in f:
-                if line.startswith("REQUEST "):
-                    out.append((line.split(" ", 2)[2].rstrip("\n"), {}))
-                elif line.startswith("HEADER ") and out:
-                    name, _, value = line[7:].rstrip("\n").partition(": ")
-                    out[-1][1][name] = value
-        return out
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.kill()
-        self.proc.wait(10)
 
 
 def screenshot(window_caption, name):
