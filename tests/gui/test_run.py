@@ -2,17 +2,15 @@
 run holds the program (the progress bar is seen part-way), the end message
 comes, and the item's row shows each engine's total and rank."""
 import glob
-import json
 import os
 import subprocess
 import tempfile
 import time
 
-from gui_support import (MAIN_CAPTION, SHOTS, Program, check, click_on, descendants, extents, item_record, program_file,
-                         request_close, role, run, screenshot, showing, wait_for, window_titled)
+from gui_support import (MAIN_CAPTION, SHOTS, FakeEngineProcess, Program, check, click_on, descendants, extents,
+                         item_record, program_file, request_close, role, run, screenshot, showing, wait_for,
+                         window_titled)
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-FAKE_ENGINE = os.path.join(HERE, "..", "fake_engine", "fake_engine.py")
 PAGE_DELAY_MS = 400
 TOTAL = 50
 TARGET_RANK = 23
@@ -42,26 +40,6 @@ def engine_config():
     return {"engines": {}, "routes": routes}
 
 
-class FakeEngine:
-    def __init__(self, workdir):
-        config = os.path.join(workdir, "engine.json")
-        with open(config, "w") as f:
-            json.dump(engine_config(), f)
-        self.port_file = os.path.join(workdir, "engine.port")
-        self.proc = subprocess.Popen(["/usr/bin/python3", FAKE_ENGINE, "--port-file", self.port_file, "--log",
-                                      os.path.join(workdir, "engine.log"), "--config", config],
-                                     stdout=subprocess.DEVNULL)
-        self.port = int(wait_for(lambda: os.path.exists(self.port_file) and open(self.port_file).read().strip(),
-                                 what="the fake engine"))
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.kill()
-        self.proc.wait(10)
-
-
 def bar_fill(png, bar):
     """The share of the progress bar's middle line painted in the fill colour."""
     x, y, w, h = bar
@@ -84,9 +62,8 @@ def test():
     with open(program_file("KOVANTIS.ini"), "wb") as f:
         f.write("[実行]\r\n方法=0\r\n検索=1\r\n".encode("cp932"))
 
-    with FakeEngine(workdir) as engine:
-        env = {"http_proxy": "http://127.0.0.1:%d" % engine.port, "no_proxy": ""}
-        with Program(env) as p:
+    with FakeEngineProcess(workdir, engine_config()) as engine:
+        with Program(engine.proxy_env()) as p:
             frame = p.window(MAIN_CAPTION)
             xid = window_titled(p.pid, MAIN_CAPTION)
             controls = [a for a in descendants(frame) if showing(a)]
