@@ -7,7 +7,8 @@ RELEASE_BUILD ?= build-release
 APP_HOME ?= $(HOME)/Kovantis
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build package asan-test release-build format-check fuzz demo clean layers windows windows-test
+# make check  the daily loop: format, layers, build, unit and headless tests
+.PHONY: run test check deps build package asan-test release-build format-check fuzz demo clean layers windows windows-test
 
 deps:
 	@bash tools/install_deps.sh
@@ -28,6 +29,15 @@ package: build
 	cmake --build $(BUILD) --target package
 
 FUZZ_SECONDS ?= 15
+
+# The daily loop: the format and layer checks, the program and the test
+# programs, and every test that needs no display, no package, no Wine and no
+# sanitizer.
+# `make test` stays the whole CI.
+check: format-check layers
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVANTIS_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS) --target kovantis unit_tests headless_tests
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -E '^(gui|package)\.'
 
 test: format-check layers build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

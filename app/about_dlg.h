@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "res/resource.h"
 
 // The About box keeps the platform's dialog keys: Enter and Escape close it.

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 class CmolvarApp : public CWinApp {
 public:

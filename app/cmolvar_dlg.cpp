@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/data_folder.h"
-#include "platform/key_filter.h"
-#include "platform/temporary_files.h"
+#include "platform/system/data_folder.h"
+#include "platform/system/temporary_files.h"
+#include "platform/ui/key_filter.h"
 #include "res/messages.h"
 #include "res/resource.h"
 

@@ -8,10 +8,14 @@
 #include "items/item_dialog.h"
 #include "items/item_file.h"
 #include "items/item_record.h"
-#include "platform/dialog.h"
-#include "platform/private_profile.h"
-#include "platform/system_services.h"
-#include "platform/tray.h"
+#include "platform/base/clock.h"
+#include "platform/base/settings_file.h"
+#include "platform/system/executable_path.h"
+#include "platform/system/file_deletion.h"
+#include "platform/system/instance_guard.h"
+#include "platform/system/libraries.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/tray_icon.h"
 #include "search/rank_search.h"
 
 constexpr UINT_PTR TIMER_TO_TRAY = 1;

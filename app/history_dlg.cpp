@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/codepage932.h"
-#include "platform/decimal.h"
+#include "platform/base/codepage932.h"
+#include "platform/base/decimal.h"
 
 using platform::Sjis;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "res/resource.h"
 #include "search/rank_history_view.h"
 

@@ -3,7 +3,7 @@
 #include "app/about_dlg.h"
 #include "app/cmolvar_dlg.h"
 #include "app/history_dlg.h"
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 

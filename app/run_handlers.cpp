@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/cmolvar_dlg.h"
-#include "platform/codepage932.h"
-#include "platform/decimal.h"
+#include "platform/base/codepage932.h"
+#include "platform/base/decimal.h"
 #include "res/messages.h"
 #include "res/resource.h"
 #include "search/rank_history.h"

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "app/cmolvar_dlg.h"
-#include "platform/codepage932.h"
-#include "platform/decimal.h"
-#include "platform/private_profile.h"
+#include "platform/base/codepage932.h"
+#include "platform/base/decimal.h"
+#include "platform/base/settings_file.h"
 #include "res/resource.h"
 
 using platform::Sjis;

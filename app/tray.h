@@ -1,5 +1,5 @@
 // The tray icon's record, one for the whole process.
 #pragma once
-#include "platform/tray.h"
+#include "platform/ui/tray_icon.h"
 
 extern platform::TrayIconRecord TrayRecord;

@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "platform/c_stream.h"
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
+#include "platform/system/file_streams.h"
 #include "search/engines.h"
 #include "search/entry_scan.h"
 #include "search/page_decoder.h"

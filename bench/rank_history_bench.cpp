@@ -11,10 +11,10 @@
 #include <string>
 
 #include "app/history_dlg.h"
-#include "platform/chart.h"
-#include "platform/codepage932.h"
-#include "platform/file_bytes.h"
+#include "platform/base/codepage932.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/system/file_bytes.h"
+#include "platform/ui/chart.h"
 #include "res/dialog_templates.h"
 #include "search/rank_history.h"
 #include "search/rank_history_view.h"

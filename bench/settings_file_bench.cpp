@@ -19,9 +19,13 @@
 #include <string>
 
 #include "app/cmolvar_app.h"
-#include "platform/codepage932.h"
+#include "platform/base/clock.h"
+#include "platform/base/codepage932.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/system_services.h"
+#include "platform/system/executable_path.h"
+#include "platform/system/file_deletion.h"
+#include "platform/system/instance_guard.h"
+#include "platform/system/libraries.h"
 
 namespace fs = std::filesystem;
 using platform::headless::HeadlessBackend;

@@ -13,8 +13,12 @@
 #include "app/cmolvar_app.h"
 #include "app/cmolvar_dlg.h"
 #include "items/item_record.h"
+#include "platform/base/clock.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/system_services.h"
+#include "platform/system/executable_path.h"
+#include "platform/system/file_deletion.h"
+#include "platform/system/instance_guard.h"
+#include "platform/system/libraries.h"
 #include "res/resource.h"
 #include "tests/support/fake_engine.h"
 

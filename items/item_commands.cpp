@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "res/messages.h"
 #include "res/resource.h"
 

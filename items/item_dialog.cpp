@@ -6,9 +6,9 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/codepage932.h"
-#include "platform/decimal.h"
-#include "platform/key_filter.h"
+#include "platform/base/codepage932.h"
+#include "platform/base/decimal.h"
+#include "platform/ui/key_filter.h"
 #include "res/messages.h"
 #include "res/resource.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "items/item_record.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 enum ItemDialogMode : std::int32_t {
     ModeNew = 0,

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/c_stream.h"
-#include "platform/file_deletion.h"
-#include "platform/memory_block.h"
-#include "platform/record_reader.h"
-#include "platform/temporary_files.h"
+#include "platform/base/record_reader.h"
+#include "platform/system/file_deletion.h"
+#include "platform/system/file_streams.h"
+#include "platform/system/memory_block.h"
+#include "platform/system/temporary_files.h"
 
 bool ItemFile::Open(std::int32_t& count) const {
     if (platform::CStream* f = platform::FOpen(path_.c_str(), "rb")) {

@@ -1,6 +1,6 @@
 #include "res/dialog_templates.h"
 
-#include "platform/win_types.h"
+#include "platform/ui/win_types.h"
 #include "res/resource.h"
 
 namespace res {

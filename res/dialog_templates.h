@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/dialog_template.h"
+#include "platform/ui/dialog_template.h"
 
 namespace res {
 

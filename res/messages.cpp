@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
 
 namespace {
 

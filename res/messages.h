@@ -2,7 +2,7 @@
 // table. Call sites name an entry; a few entries are the fixed part of a text
 // the caller completes (a library's name, an item, the problems of a run).
 #pragma once
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 enum class MessageId {
     InternetLibraryMissing,    // the library's name comes first

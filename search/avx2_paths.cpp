@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
 #include "search/codepage_converter.h"
 #include "search/page_decoder.h"
 #include "search/utf8_decoder.h"

@@ -1,6 +1,6 @@
 #include "search/codepage_converter.h"
 
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
 #include "search/byte_search.h"
 #include "search/rank_match.h"
 #include "search/result_line.h"

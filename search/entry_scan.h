@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/c_stream.h"
+#include "platform/system/file_streams.h"
 #include "search/engines.h"
 
 // Scans one page. `resultCsv` may be null (the file could not be created):

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/internet_client.h"
+#include "platform/system/internet_client.h"
 
 namespace {
 

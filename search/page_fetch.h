@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/system_services.h"
+#include "platform/system/libraries.h"
 
 constexpr std::size_t kPageBufferSize = 5'000'000;
 

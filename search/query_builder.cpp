@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/chart.h"
-#include "platform/clock.h"
-#include "platform/codepage932.h"
-#include "platform/file_bytes.h"
+#include "platform/base/clock.h"
+#include "platform/base/codepage932.h"
+#include "platform/system/file_bytes.h"
+#include "platform/ui/chart.h"
 #include "search/query_builder.h"
 
 using platform::Sjis;

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
 
 using platform::ChartMark;
 using platform::ChartPoint;

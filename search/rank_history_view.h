@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/chart.h"
+#include "platform/ui/chart.h"
 #include "search/rank_history.h"
 
 // The table's columns: 日時, エンジン, キーワード, 検索総数, 順位, 前回比, 状態.

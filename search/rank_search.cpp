@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
 #include "search/entry_scan.h"
 #include "search/page_decoder.h"
 #include "search/page_fetch.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "items/item_record.h"
-#include "platform/libraries.h"
+#include "platform/system/libraries.h"
 #include "search/engines.h"
 
 // What one engine's search came to.

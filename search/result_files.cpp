@@ -2,8 +2,12 @@
 
 #include <cstdio>
 
-#include "platform/system_services.h"
-#include "platform/temporary_files.h"
+#include "platform/base/clock.h"
+#include "platform/system/executable_path.h"
+#include "platform/system/file_deletion.h"
+#include "platform/system/instance_guard.h"
+#include "platform/system/libraries.h"
+#include "platform/system/temporary_files.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/c_stream.h"
+#include "platform/system/file_streams.h"
 #include "search/engines.h"
 
 // ProgramDir + YYYYMMDD (local date of runDate) + "_y.csv" / "_g.csv".

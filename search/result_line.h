@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/c_stream.h"
+#include "platform/system/file_streams.h"
 
 // Writes "<number>,<entry text>" and a line end to `resultCsv`; the entry text
 // is shorter than 512 bytes, as the scan cuts it.

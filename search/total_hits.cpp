@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
 #include "search/byte_search.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <wx/mstream.h>
 #include <wx/wx.h>
 
-#include "platform/dialog_template.h"
+#include "platform/ui/dialog_template.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 

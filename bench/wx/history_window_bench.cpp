@@ -18,8 +18,8 @@
 #include <string>
 
 #include "app/history_dlg.h"
-#include "platform/chart.h"
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
+#include "platform/ui/chart.h"
 #include "platform/wx/wx_chart.h"
 #include "res/dialog_templates.h"
 #include "search/rank_history.h"

@@ -25,8 +25,12 @@
 
 #include "app/cmolvar_dlg.h"
 #include "items/item_record.h"
-#include "platform/codepage932.h"
-#include "platform/system_services.h"
+#include "platform/base/clock.h"
+#include "platform/base/codepage932.h"
+#include "platform/system/executable_path.h"
+#include "platform/system/file_deletion.h"
+#include "platform/system/instance_guard.h"
+#include "platform/system/libraries.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 

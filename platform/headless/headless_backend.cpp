@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/codepage932.h"
-#include "platform/list_view.h"
+#include "platform/base/codepage932.h"
+#include "platform/ui/list_view.h"
 
 namespace platform::headless {
 

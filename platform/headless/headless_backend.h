@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/tray.h"
-#include "platform/window_backend.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/tray_icon.h"
+#include "platform/ui/window_backend.h"
 
 namespace platform::headless {
 

@@ -5,10 +5,10 @@
 // After this header the system's are Win32Msg, Win32Nmhdr and Win32Icon, and
 // the ANSI calls are named with their A explicitly.
 #pragma once
-#include "platform/dialog.h"
-#include "platform/tray.h"
-#include "platform/win_types.h"
-#include "platform/window_backend.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/tray_icon.h"
+#include "platform/ui/win_types.h"
+#include "platform/ui/window_backend.h"
 
 #define MSG Win32Msg
 #define NMHDR Win32Nmhdr

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
 
 namespace platform::win32 {
 

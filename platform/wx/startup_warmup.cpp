@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/system_services.h"
+#include "platform/system/libraries.h"
 
 #ifdef __WXGTK__
 #include <gdk-pixbuf/gdk-pixbuf.h>

@@ -2,10 +2,10 @@
 #pragma once
 // clang-format off
 // The platform's names first: wx defines TRUE and FALSE as macros.
-#include "platform/dialog.h"
-#include "platform/edit_undo.h"
-#include "platform/tray.h"
-#include "platform/window_backend.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/edit_undo.h"
+#include "platform/ui/tray_icon.h"
+#include "platform/ui/window_backend.h"
 // clang-format on
 
 #include <wx/wx.h>

@@ -2,7 +2,7 @@
 // toolkit's graphics context.
 #pragma once
 // clang-format off
-#include "platform/chart.h"  // the platform's names before wx's
+#include "platform/ui/chart.h"  // the platform's names before wx's
 #include <wx/window.h>
 // clang-format on
 

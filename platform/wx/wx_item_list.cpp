@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/codepage932.h"
-#include "platform/column_widths.h"
+#include "platform/base/codepage932.h"
+#include "platform/ui/column_widths.h"
 #include "platform/wx/wx_gtk_style.h"
 
 namespace platform::wx {

@@ -3,7 +3,7 @@
 // itself, so that the toolkit only ever handles the rows on screen.
 #pragma once
 // clang-format off
-#include "platform/win_types.h"  // the platform's names before wx's
+#include "platform/ui/win_types.h"  // the platform's names before wx's
 #include <wx/dataview.h>
 // clang-format on
 
@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/list_rows.h"
-#include "platform/list_view.h"
+#include "platform/ui/list_rows.h"
+#include "platform/ui/list_view.h"
 
 namespace platform::wx {
 

@@ -1,7 +1,7 @@
 // Text at the widget boundary: the logic speaks Shift-JIS, wx speaks Unicode.
 #pragma once
 // clang-format off
-#include "platform/codepage932.h"  // the platform's names before wx's
+#include "platform/base/codepage932.h"  // the platform's names before wx's
 #include <wx/string.h>
 // clang-format on
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/c_stream.h"
+#include "platform/system/file_streams.h"
 #include "search/entry_scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

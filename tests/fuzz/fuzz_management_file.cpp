@@ -11,8 +11,12 @@
 
 #include "app/cmolvar_app.h"
 #include "app/cmolvar_dlg.h"
+#include "platform/base/clock.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/system_services.h"
+#include "platform/system/executable_path.h"
+#include "platform/system/file_deletion.h"
+#include "platform/system/instance_guard.h"
+#include "platform/system/libraries.h"
 #include "res/resource.h"
 
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/codepage932.h"
-#include "platform/private_profile.h"
+#include "platform/base/codepage932.h"
+#include "platform/base/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string section = platform::Sjis("実行");

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/temporary_files.h"
+#include "platform/system/temporary_files.h"
 #include "search/page_fetch.h"
 #include "search/rank_history.h"
 #include "tests/support/fake_engine.h"

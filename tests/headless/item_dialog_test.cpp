@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
 #include "platform/headless/headless_backend.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_services.h"
+#include "platform/system/libraries.h"
 #include "tests/support/fake_engine.h"
 
 namespace {

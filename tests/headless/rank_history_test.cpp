@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "app/history_dlg.h"
-#include "platform/chart.h"
+#include "platform/ui/chart.h"
 #include "search/page_fetch.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/program_fixture.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage932.h"
-#include "platform/internet_client.h"
-#include "platform/libraries.h"
+#include "platform/base/codepage932.h"
+#include "platform/system/internet_client.h"
+#include "platform/system/libraries.h"
 #include "search/page_fetch.h"
 #include "tests/support/fake_engine.h"
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/temporary_files.h"
+#include "platform/system/temporary_files.h"
 #include "search/page_fetch.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/program_fixture.h"

@@ -1,4 +1,4 @@
-#include "platform/chart.h"
+#include "platform/ui/chart.h"
 
 #include <gtest/gtest.h>
 

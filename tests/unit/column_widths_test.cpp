@@ -1,4 +1,4 @@
-#include "platform/column_widths.h"
+#include "platform/ui/column_widths.h"
 
 #include <gtest/gtest.h>
 

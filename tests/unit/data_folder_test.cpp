@@ -1,4 +1,4 @@
-#include "platform/data_folder.h"
+#include "platform/system/data_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>

@@ -1,4 +1,4 @@
-#include "platform/edit_undo.h"
+#include "platform/ui/edit_undo.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/c_stream.h"
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
+#include "platform/system/file_streams.h"
 
 namespace {
 

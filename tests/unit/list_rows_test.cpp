@@ -1,4 +1,4 @@
-#include "platform/list_rows.h"
+#include "platform/ui/list_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
 
 namespace {
 

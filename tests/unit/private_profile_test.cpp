@@ -1,6 +1,4 @@
 // INI access with the private-profile semantics.
-#include "platform/private_profile.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/base/settings_file.h"
 #include "tests/support/odd_files.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
 
 namespace {
 

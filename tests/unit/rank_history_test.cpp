@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage932.h"
-#include "platform/file_bytes.h"
+#include "platform/base/codepage932.h"
+#include "platform/system/file_bytes.h"
 
 namespace {
 

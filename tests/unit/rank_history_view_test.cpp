@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/chart.h"
-#include "platform/codepage932.h"
+#include "platform/base/codepage932.h"
+#include "platform/ui/chart.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/record_reader.h"
+#include "platform/base/record_reader.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

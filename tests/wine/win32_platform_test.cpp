@@ -10,13 +10,13 @@
 // The layer's headers before the system's, whose macros would rename the
 // layer's private-profile calls to their A form.
 // clang-format off
-#include "platform/c_stream.h"
-#include "platform/executable_path.h"
-#include "platform/file_bytes.h"
-#include "platform/file_deletion.h"
-#include "platform/instance_guard.h"
-#include "platform/private_profile.h"
-#include "platform/temporary_files.h"
+#include "platform/system/file_streams.h"
+#include "platform/system/executable_path.h"
+#include "platform/system/file_bytes.h"
+#include "platform/system/file_deletion.h"
+#include "platform/system/instance_guard.h"
+#include "platform/base/settings_file.h"
+#include "platform/system/temporary_files.h"
 #include <windows.h>
 #undef GetPrivateProfileString
 #undef WritePrivateProfileString

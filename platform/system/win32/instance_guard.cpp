@@ -1,0 +1,65 @@
+// The single-instance guards on Windows: a named mutex in the session's
+// namespace, and the folder held open in a way a second holder is refused.
+#include "platform/system/instance_guard.h"
+
+#include <windows.h>
+
+namespace platform {
+
+struct NamedMutex {
+    HANDLE handle;
+    bool owned;
+};
+
+MutexResult CreateNamedMutex(const char* name, NamedMutex** handle) {
+    *handle = nullptr;
+    HANDLE h = CreateMutexA(nullptr, TRUE, name);
+    if (h == nullptr) return MutexResult::Failed;
+    // The system hands out the existing mutex without ownership.
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    *handle = new NamedMutex{h, !existed};
+    return existed ? MutexResult::AlreadyExists : MutexResult::Created;
+}
+
+void ReleaseNamedMutex(NamedMutex* handle) {
+    if (handle && handle->owned) {
+        ReleaseMutex(handle->handle);
+        handle->owned = false;
+    }
+}
+
+void CloseNamedMutex(NamedMutex* handle) {
+    if (!handle) return;
+    CloseHandle(handle->handle);
+    delete handle;
+}
+
+struct FolderLock {
+    HANDLE handle;
+};
+
+FolderLockResult LockFolder(const char* dir, FolderLock** handle) {
+    *handle = nullptr;
+    // The folder itself, opened for adding subfolders while sharing every
+    // access but that one: a second holder asks for the same and is refused,
+    // whichever login or path it comes by. Listing the folder, reading and
+    // writing its files, and holding it as a current folder (as a program
+    // started from it does) ask for no such access and stay open to all. The
+    // system closes the handle when the process dies.
+    HANDLE h =
+        CreateFileA(dir != nullptr && *dir ? dir : ".", FILE_ADD_SUBDIRECTORY, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION ? FolderLockResult::HeldElsewhere
+                                                         : FolderLockResult::Unavailable;
+    *handle = new FolderLock{h};
+    return FolderLockResult::Taken;
+}
+
+void UnlockFolder(FolderLock* handle) {
+    if (handle == nullptr) return;
+    CloseHandle(handle->handle);
+    delete handle;
+}
+
+}  // namespace platform

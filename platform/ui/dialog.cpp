@@ -1,0 +1,238 @@
+#include "platform/ui/dialog.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+namespace {
+Backend* gBackend = nullptr;
+}
+Backend& CurrentBackend() { return *gBackend; }
+void SetBackend(Backend* backend) { gBackend = backend; }
+}  // namespace platform
+
+namespace {
+CWinApp* gApp = nullptr;
+
+int CopyOut(const std::string& text, char* buffer, int n) {
+    if (buffer == nullptr || n <= 0) return 0;
+    int len = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(n - 1)));
+    std::memcpy(buffer, text.data(), static_cast<std::size_t>(len));
+    buffer[len] = '\0';
+    return len;
+}
+}  // namespace
+
+CDialog::CDialog(int templateId) : templateId_(templateId) {}
+CDialog::~CDialog() = default;
+
+int CDialog::DoModal() {
+    const platform::DialogTemplate* tmpl = platform::Resources().findTemplate(templateId_);
+    if (tmpl == nullptr) return -1;
+    platform::WindowImpl* owner = nullptr;
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd && app->m_pMainWnd != this) {
+        owner = app->m_pMainWnd->Impl();
+    }
+    ended_ = false;
+    result_ = IDCANCEL;
+    impl_ = platform::CurrentBackend().CreateDialogWindow(*this, *tmpl, owner);
+    SendMessage(WM_INITDIALOG);
+    if (!ended_) impl_->RunModal();
+    impl_->Destroy();
+    impl_ = nullptr;
+    return result_;
+}
+
+void CDialog::EndDialog(int result) {
+    result_ = result;
+    ended_ = true;
+    if (impl_) impl_->EndModal(result);
+}
+
+BOOL CDialog::OnInitDialog() { return TRUE; }
+
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN) {
+        if (msg->wParam == VK_RETURN) {
+            // Enter presses the default button, which every template here has as IDOK.
+            if (impl_ && impl_->HasControl(IDOK) && impl_->IsEnabled(IDOK)) {
+                SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+            }
+            return TRUE;
+        }
+        if (msg->wParam == VK_ESCAPE) {
+            SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CDialog::OnOK() { EndDialog(IDOK); }
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+LRESULT CDialog::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{message, wParam, lParam, 0};
+    const MSG* saved = current_;
+    current_ = &msg;
+    LRESULT result = 0;
+    if (!RouteMessage(msg, result)) result = DefaultHandling(msg);
+    current_ = saved;
+    return result;
+}
+
+bool CDialog::TranslateInput(const MSG& msg) {
+    MSG copy = msg;
+    return PreTranslateMessage(&copy) != FALSE;
+}
+
+bool CDialog::RouteMessage(const MSG&, LRESULT&) { return false; }
+
+LRESULT CDialog::Default() { return current_ ? DefaultHandling(*current_) : 0; }
+
+LRESULT CDialog::DefaultHandling(const MSG& msg) {
+    switch (msg.message) {
+        case WM_INITDIALOG:
+            return OnInitDialog();
+        case WM_COMMAND:
+            if (HIWORD(msg.wParam) == BN_CLICKED) {
+                if (LOWORD(msg.wParam) == IDOK) OnOK();
+                if (LOWORD(msg.wParam) == IDCANCEL) OnCancel();
+            }
+            return 0;
+        case WM_SYSCOMMAND:
+            switch (msg.wParam & 0xFFF0) {
+                case SC_CLOSE:
+                    SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+                    break;
+                case SC_MINIMIZE:
+                    if (impl_) impl_->ShowWindow(SW_MINIMIZE);
+                    break;
+                case SC_RESTORE:
+                    if (impl_) impl_->ShowWindow(SW_SHOWNORMAL);
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void CDialog::SetDlgItemText(int id, const char* text) {
+    if (impl_) impl_->SetText(id, text ? text : "");
+}
+int CDialog::GetDlgItemText(int id, char* buffer, int n) const {
+    return CopyOut(impl_ ? impl_->GetText(id) : std::string(), buffer, n);
+}
+void CDialog::EnableDlgItem(int id, bool enable) {
+    if (impl_) impl_->Enable(id, enable);
+}
+bool CDialog::IsDlgItemEnabled(int id) const { return impl_ && impl_->IsEnabled(id); }
+void CDialog::ShowDlgItem(int id, bool show) {
+    if (impl_) impl_->Show(id, show);
+}
+bool CDialog::IsDlgItemVisible(int id) const { return impl_ && impl_->IsVisible(id); }
+void CDialog::CheckDlgButton(int id, int state) {
+    if (impl_) impl_->SetCheck(id, state);
+}
+int CDialog::IsDlgButtonChecked(int id) const { return impl_ ? impl_->GetCheck(id) : 0; }
+void CDialog::SetWindowText(const char* text) {
+    if (impl_) impl_->SetCaption(text ? text : "");
+}
+
+void CDialog::ListSetExtendedStyle(int id, UINT style) {
+    if (impl_) impl_->ListSetExtendedStyle(id, style);
+}
+void CDialog::ListInsertColumn(int id, int col, int format, int width, const char* header) {
+    if (impl_) impl_->ListInsertColumn(id, col, format, width, header ? header : "");
+}
+void CDialog::ListDeleteAllItems(int id) {
+    if (impl_) impl_->ListDeleteAllItems(id);
+}
+int CDialog::ListAppendRow(int id, const char* col0) { return ListAppendRow(id, &col0, 1); }
+int CDialog::ListAppendRow(int id, const char* const* texts, int count) {
+    if (!impl_ || texts == nullptr || count < 1) return -1;
+    // The few columns of a list fit here; a row of more is cut to them.
+    constexpr int kMaxCells = 64;
+    std::string_view cells[kMaxCells];
+    count = std::min(count, kMaxCells);
+    for (int i = 0; i < count; ++i) cells[i] = texts[i] ? texts[i] : "";
+    return impl_->ListAppendRow(id, cells, count);
+}
+void CDialog::ListSetItemText(int id, int row, int col, const char* text) {
+    if (impl_) impl_->ListSetItemText(id, row, col, text ? text : "");
+}
+int CDialog::ListGetItemText(int id, int row, int col, char* buffer, int n) const {
+    return CopyOut(impl_ ? impl_->ListGetItemText(id, row, col) : std::string(), buffer, n);
+}
+int CDialog::ListGetItemCount(int id) const { return impl_ ? impl_->ListGetItemCount(id) : 0; }
+int CDialog::ListGetFirstSelected(int id) const { return impl_ ? impl_->ListGetFirstSelected(id) : -1; }
+
+void CDialog::ChartSetSeries(int id, const std::vector<platform::ChartSeries>& series) {
+    if (impl_) impl_->ChartSetSeries(id, series);
+}
+
+void CDialog::ProgressSetRange(int id, int lo, int hi) {
+    if (impl_) impl_->ProgressSetRange(id, lo, hi);
+}
+void CDialog::ProgressSetPos(int id, int pos) {
+    if (impl_) impl_->ProgressSetPos(id, pos);
+}
+
+void CDialog::SetTimer(UINT_PTR id, UINT ms) {
+    if (impl_) impl_->SetTimer(id, ms);
+}
+void CDialog::KillTimer(UINT_PTR id) {
+    if (impl_) impl_->KillTimer(id);
+}
+
+void CDialog::ShowWindow(int cmd) {
+    if (impl_) impl_->ShowWindow(cmd);
+}
+bool CDialog::IsIconic() const { return impl_ && impl_->IsIconic(); }
+void CDialog::SetForegroundWindow() {
+    if (impl_) impl_->SetForegroundWindow();
+}
+void CDialog::GetClientSize(int& cx, int& cy) const {
+    cx = cy = 0;
+    if (impl_) impl_->GetClientSize(cx, cy);
+}
+void CDialog::SetIcon(HICON icon, bool big) {
+    if (impl_) impl_->SetIcon(icon, big);
+}
+void CDialog::DrawIcon(int x, int y, HICON icon) {
+    if (impl_) impl_->DrawIcon(x, y, icon);
+}
+void CDialog::AppendSystemMenuSeparator() {
+    if (impl_) impl_->AppendSystemMenuSeparator();
+}
+void CDialog::AppendSystemMenuItem(UINT command, const char* text) {
+    if (impl_) impl_->AppendSystemMenuItem(command, text ? text : "");
+}
+void CDialog::InsertSystemMenuItem(UINT before, UINT command, const char* text) {
+    if (impl_) impl_->InsertSystemMenuItem(before, command, text ? text : "");
+}
+void CDialog::EnableSystemMenuItem(UINT command, bool enable) {
+    if (impl_) impl_->EnableSystemMenuItem(command, enable);
+}
+
+int CDialog::MessageBox(const char* text, const char* caption, UINT type) {
+    return platform::CurrentBackend().MessageBox(impl_, text ? text : "", caption ? caption : "", type);
+}
+void CDialog::PaintPending() {
+    if (impl_) impl_->PaintPending();
+}
+
+CWinApp::CWinApp() { gApp = this; }
+CWinApp::~CWinApp() {
+    if (gApp == this) gApp = nullptr;
+}
+BOOL CWinApp::InitInstance() { return TRUE; }
+bool CWinApp::OnCommand(UINT id) { return RouteCommand(id); }
+bool CWinApp::RouteCommand(UINT) { return false; }
+// There is no help file; the platform's help handler does nothing without one.
+void CWinApp::OnHelp() {}
+
+CWinApp* AfxGetApp() { return gApp; }

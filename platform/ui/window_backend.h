@@ -1,0 +1,112 @@
+// The narrow interface between the dialog classes and a window system.
+// Two implementations: platform/wx (the real GUI) and platform/headless (tests).
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/chart.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/win_types.h"
+
+class CDialog;
+
+namespace platform {
+
+struct TrayIconRecord;
+
+// One dialog window. All texts are Shift-JIS bytes.
+class WindowImpl {
+public:
+    virtual ~WindowImpl() = default;
+
+    // Runs the modal loop until EndModal; returns at once when EndModal was
+    // already called (for instance from OnInitDialog).
+    virtual void RunModal() = 0;
+    virtual void EndModal(int result) = 0;
+    // Destroys the window; the backend sends WM_DESTROY to the dialog first.
+    // The dialog does not use the object afterwards; the backend owns it and
+    // may free it here.
+    virtual void Destroy() = 0;
+
+    virtual void SetCaption(const std::string& sjis) = 0;
+    virtual std::string GetCaption() const = 0;
+
+    // Controls by id.
+    virtual bool HasControl(int id) const = 0;
+    virtual void SetText(int id, const std::string& sjis) = 0;
+    virtual std::string GetText(int id) const = 0;
+    virtual void Enable(int id, bool enable) = 0;
+    virtual bool IsEnabled(int id) const = 0;
+    virtual void Show(int id, bool show) = 0;
+    virtual bool IsVisible(int id) const = 0;
+    virtual void SetCheck(int id, int state) = 0;
+    virtual int GetCheck(int id) const = 0;
+
+    // List view.
+    virtual void ListSetExtendedStyle(int id, UINT style) = 0;
+    virtual void ListInsertColumn(int id, int col, int format, int width, const std::string& header) = 0;
+    virtual void ListDeleteAllItems(int id) = 0;
+    // A row at the end whose first `count` columns hold `cells`, the others
+    // empty; its index, or -1.
+    virtual int ListAppendRow(int id, const std::string_view* cells, int count) = 0;
+    virtual void ListSetItemText(int id, int row, int col, const std::string& sjis) = 0;
+    virtual std::string ListGetItemText(int id, int row, int col) const = 0;
+    virtual int ListGetItemCount(int id) const = 0;
+    virtual int ListGetFirstSelected(int id) const = 0;  // -1 when none
+
+    // Chart: its whole content at once, replacing what it showed.
+    virtual void ChartSetSeries(int id, const std::vector<ChartSeries>& series) = 0;
+
+    // Progress bar.
+    virtual void ProgressSetRange(int id, int lo, int hi) = 0;
+    virtual void ProgressSetPos(int id, int pos) = 0;
+
+    // Timers; WM_TIMER arrives through the dialog's message handling.
+    virtual void SetTimer(UINT_PTR id, UINT ms) = 0;
+    virtual void KillTimer(UINT_PTR id) = 0;
+
+    // Window.
+    virtual void ShowWindow(int cmd) = 0;
+    virtual bool IsWindowVisible() const = 0;
+    virtual bool IsIconic() const = 0;
+    virtual void SetForegroundWindow() = 0;
+    virtual void GetClientSize(int& cx, int& cy) const = 0;
+    virtual void SetIcon(HICON icon, bool big) = 0;
+    virtual void DrawIcon(int x, int y, HICON icon) = 0;
+    virtual void AppendSystemMenuSeparator() = 0;
+    virtual void AppendSystemMenuItem(UINT command, const std::string& sjis) = 0;
+    // Inserts an entry just above the entry of `before` (at the end when there
+    // is none). The window sends WM_INITMENU each time before the menu opens.
+    virtual void InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) = 0;
+    // A greyed entry is shown and cannot be chosen.
+    virtual void EnableSystemMenuItem(UINT command, bool enable) = 0;
+
+    // Modal message box owned by this window; returns IDOK or IDCANCEL.
+    virtual int MessageBox(const std::string& text, const std::string& caption, UINT type) = 0;
+
+    // Tray icon of this window.
+    virtual bool TrayAvailable() const = 0;
+    virtual bool TrayNotify(UINT op, const TrayIconRecord& record) = 0;
+
+    // While a synchronous run holds the thread: repaint what changed, handle
+    // no input, command or timer.
+    virtual void PaintPending() = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual WindowImpl* CreateDialogWindow(CDialog& dialog, const DialogTemplate& tmpl, WindowImpl* owner) = 0;
+    // A message box with no owner window (start-up failures before a window exists).
+    virtual int MessageBox(WindowImpl* owner, const std::string& text, const std::string& caption, UINT type) = 0;
+    // The icon handle of icon 128 at a size in pixels.
+    virtual HICON LoadAppIcon(int size) = 0;
+};
+
+// The backend the process runs on; set once by main() or by a test.
+Backend& CurrentBackend();
+void SetBackend(Backend* backend);
+
+}  // namespace platform
