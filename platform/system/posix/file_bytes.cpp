@@ -7,14 +7,14 @@
 
 #include <cerrno>
 
-#include "platform/system/posix/regular_file.h"
+#include "platform/system/file_calls.h"
 
 namespace platform {
 
 bool ReadFileBytes(const char* path, std::string* out) {
     out->clear();
     if (path == nullptr) return false;
-    const int fd = OpenRegularFile(path, O_RDONLY, 0);
+    const int fd = OpenRegularFile(path, OpenFor::Read);
     if (fd < 0) return errno == ENOENT;
     struct stat st {};
     bool ok = fstat(fd, &st) == 0;
@@ -38,7 +38,7 @@ bool ReadFileBytes(const char* path, std::string* out) {
 
 bool AppendWhole(const char* path, const std::function<std::string(const AppendContext&)>& compose) {
     if (path == nullptr) return false;
-    const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, 0666);
+    const int fd = OpenRegularFile(path, OpenFor::Append);
     if (fd < 0) return false;
     struct stat st {};
     if (fstat(fd, &st) != 0) {
@@ -48,7 +48,7 @@ bool AppendWhole(const char* path, const std::function<std::string(const AppendC
     AppendContext context{static_cast<long>(st.st_size), -1};
     if (st.st_size > 0) {
         // The descriptor is write-only: the last byte is read through a second one.
-        const int reader = OpenRegularFile(path, O_RDONLY, 0);
+        const int reader = OpenRegularFile(path, OpenFor::Read);
         unsigned char last = 0;
         if (reader >= 0 && pread(reader, &last, 1, st.st_size - 1) == 1) context.lastByte = last;
         if (reader >= 0) close(reader);

@@ -8,34 +8,14 @@
 
 #include <cerrno>
 
+#include "platform/system/file_calls.h"
+
 namespace platform {
-
-namespace {
-
-// _open that succeeds only on a file on a disk (no folder, device or pipe),
-// binary and not inherited; -1 with errno set otherwise.
-int OpenFileOnDisk(const char* path, int flags) {
-    const DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        errno = EINVAL;
-        return -1;
-    }
-    const int fd = _open(path, flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-    if (fd < 0) return -1;
-    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
-        _close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
-}
-
-}  // namespace
 
 bool ReadFileBytes(const char* path, std::string* out) {
     out->clear();
     if (path == nullptr) return false;
-    const int fd = OpenFileOnDisk(path, _O_RDONLY);
+    const int fd = OpenRegularFile(path, OpenFor::Read);
     if (fd < 0) return errno == ENOENT;
     const long long size = _filelengthi64(fd);
     if (size > 0) out->reserve(static_cast<std::size_t>(size));
@@ -58,7 +38,7 @@ bool ReadFileBytes(const char* path, std::string* out) {
 
 bool AppendWhole(const char* path, const std::function<std::string(const AppendContext&)>& compose) {
     if (path == nullptr) return false;
-    const int fd = OpenFileOnDisk(path, _O_RDWR | _O_CREAT | _O_APPEND);
+    const int fd = OpenRegularFile(path, OpenFor::ReadAppend);
     if (fd < 0) return false;
     const long long size = _filelengthi64(fd);
     if (size < 0 || size > 0x7FFFFFFF) {
