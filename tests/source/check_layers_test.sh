@@ -1,7 +1,7 @@
 #!/bin/bash
 # The layer check passes on the tree as it is and fails, naming the rule, on
 # each include planted against the arrows.
-#   tests/layers/check_layers_test.sh <source root>
+#   tests/source/check_layers_test.sh <source root>
 set -uo pipefail
 src=$1
 work=$(mktemp -d)
