@@ -103,8 +103,10 @@ BOOL CmolvarDlg::OnInitDialog() {
     // The guard above is per login; two logins sharing the folder meet here,
     // before either reads the settings it would write back or touches the
     // item file. A folder that cannot be locked at all is run without it, as
-    // the guard is.
-    if (platform::LockFolder(ProgramDir, &ProgramDirLock) == platform::FolderLockResult::HeldElsewhere) {
+    // the guard is; once the item file is ready the user is told that nothing
+    // keeps a second copy out.
+    const platform::FolderLockResult folderLock = platform::LockFolder(ProgramDir, "KOVANTIS.lock", &ProgramDirLock);
+    if (folderLock == platform::FolderLockResult::HeldElsewhere) {
         RefuseSecondInstance();
         return FALSE;
     }
@@ -129,6 +131,7 @@ BOOL CmolvarDlg::OnInitDialog() {
         case PrepareResult::LoadFailed:
             return FALSE;
     }
+    if (folderLock == platform::FolderLockResult::Unavailable) ShowMessage(*this, MessageId::DataFolderCannotBeLocked);
 
     FillTrayRecord();
     // Automatic mode may start in the tray: the window goes there from a

@@ -19,6 +19,8 @@ constexpr Entry kMessages[] = {
     {MessageId::InternetLibraryMissing,        {"が見つかりませんでした。", "エラー", MB_OK | MB_ICONERROR}},
     {MessageId::ManagementFileCannotOpen,      {"管理ファイルをオープンできません。", "システムエラー", MB_OK | MB_ICONERROR}},
     {MessageId::SecondInstance,                {"Kovantisを既に起動済です。", "二重起動エラー", MB_OK | MB_ICONERROR}},
+    {MessageId::DataFolderCannotBeLocked,
+     {"データフォルダーをロックできません。同じフォルダーで二つ同時に起動しないでください。", "エラー", MB_OK | MB_ICONWARNING}},
     {MessageId::ManagementFileLoadFailed,      {"管理ファイルをオープンできませんでした。", "システムエラー", MB_OK | MB_ICONERROR}},
     {MessageId::ManagementFileWriteOpenFailed, {"管理ファイルをライトオープンできませんでした。", "システムエラー", MB_OK | MB_ICONERROR}},
     {MessageId::ItemNotWritten,                {"管理ファイルに書き込めませんでした。", "システムエラー", MB_OK | MB_ICONERROR}},

@@ -8,6 +8,7 @@ enum class MessageId {
     InternetLibraryMissing,    // the library's name comes first
     ManagementFileCannotOpen,  // start-up: the item file cannot be had
     SecondInstance,
+    DataFolderCannotBeLocked,  // start-up: the program runs without the folder's lock
     ManagementFileLoadFailed,  // loading the item list
     ManagementFileWriteOpenFailed,
     ItemNotWritten,

@@ -599,6 +599,7 @@ protected:
         std::set<std::string> names;
         for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
         names.erase("KOVANTIS.ini");
+        names.erase("KOVANTIS.lock");  // made at start-up
         return names;
     }
 };

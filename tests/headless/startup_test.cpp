@@ -417,3 +417,116 @@ INSTANTIATE_TEST_SUITE_P(Startup, TwoProcessTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The folder's lock where the folder may be entered but not listed: another
+// login's copy reaches the lock file beside the item file and is refused while
+// the holder runs (needs root, to run a copy as another user).
+TEST_F(StartupTest, AnotherLoginWhoMayNotListTheFolderIsRefused) {
+    if (getuid() != 0) GTEST_SKIP() << "runs a copy as another user";
+    const uid_t nobody = 65534;
+    fs::permissions(dir.parent_path(), fs::perms(0711));
+    fs::permissions(dir, fs::perms(0711));
+    const fs::path otherRuntime = dir.parent_path() / ".runtime-nobody";
+    fs::create_directory(otherRuntime);
+    ASSERT_EQ(chown(otherRuntime.c_str(), nobody, nobody), 0);
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        close(ready[0]);
+        HeadlessBackend holderUi;
+        platform::SetBackend(&holderUi);
+        holderUi.Then([&](HeadlessBackend&) {
+            (void)!write(ready[1], "r", 1);
+            for (;;) pause();
+        });
+        CmolvarApp app;
+        app.InitInstance();
+        _exit(0);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+
+    int answer[2];
+    ASSERT_EQ(pipe(answer), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        close(answer[0]);
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
+        setenv("XDG_RUNTIME_DIR", otherRuntime.c_str(), 1);
+        HeadlessBackend otherUi;
+        platform::SetBackend(&otherUi);
+        otherUi.Then([](HeadlessBackend& b) { b.Close(); });
+        CmolvarApp app;
+        app.InitInstance();
+        std::string seen;
+        for (const auto& box : otherUi.messageBoxes) seen += box.TextUtf8() + "\n";
+        (void)!write(answer[1], seen.data(), seen.size());
+        _exit(0);
+    }
+    close(answer[1]);
+    std::string seen;
+    char buffer[256];
+    for (ssize_t n; (n = read(answer[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<std::size_t>(n));
+    close(answer[0]);
+    int status = 0;
+    waitpid(other, &status, 0);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(seen, "Kovantisを既に起動済です。\n");
+}
+
+// With no lock to be had (a file system without locks) the program runs, and
+// says once that nothing keeps a second copy out of the folder.
+TEST_F(StartupTest, FolderWithoutLocksRunsAndSaysSoOnce) {
+    platform::SetFolderLockResultForTesting(platform::FolderLockResult::Unavailable);
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    platform::SetFolderLockResultForTesting(platform::FolderLockResult::Taken);
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(),
+              "データフォルダーをロックできません。同じフォルダーで二つ同時に起動しないでください。");
+    EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "エラー");
+    EXPECT_EQ(ui.messageBoxes[0].type, MB_OK | MB_ICONWARNING);
+    EXPECT_FALSE(ui.scriptExhausted);
+    EXPECT_TRUE(Exists("KOVANTIS.bin"));
+    EXPECT_TRUE(Exists("KOVANTIS.ini"));
+}
+
+// Without a session's runtime folder the per-login guard lives in a folder of
+// the login's own (never /tmp, where another login could hold the name), and a
+// guard file another user owns is never taken for this login's.
+TEST_F(StartupTest, LoginGuardWithoutARuntimeFolderStaysInTheLoginsOwnFolder) {
+    const fs::path cache = dir.parent_path() / "cache";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    platform::NamedMutex* guard = nullptr;
+    EXPECT_EQ(platform::CreateNamedMutex("KOVANTIS_Quellbarrow_App", &guard), platform::MutexResult::Created);
+    EXPECT_TRUE(fs::is_regular_file(cache / "Kovantis" / "KOVANTIS_Quellbarrow_App.lock"));
+    EXPECT_EQ(fs::status(cache / "Kovantis").permissions(), fs::perms(0700));
+    platform::ReleaseNamedMutex(guard);
+    platform::CloseNamedMutex(guard);
+
+    if (getuid() == 0) {
+        // Another user's file of that name, held by that user.
+        const fs::path other = cache / "Kovantis" / "KOVANTIS_Other_App.lock";
+        const int held = open(other.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(fchown(held, 65534, 65534), 0);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(platform::CreateNamedMutex("KOVANTIS_Other_App", &guard), platform::MutexResult::Failed);
+        close(held);
+    }
+    unsetenv("XDG_CACHE_HOME");
+    setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+}
+
+}  // namespace

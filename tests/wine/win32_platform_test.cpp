@@ -206,21 +206,21 @@ TEST_F(Win32FilesTest, AppendsAreWholeAndSeeTheFileBefore) {
 
 TEST_F(Win32FilesTest, FolderLockIsHeldByOneHolderWhateverThePath) {
     FolderLock* first = nullptr;
-    ASSERT_EQ(LockFolder(dir_.c_str(), &first), FolderLockResult::Taken);
+    ASSERT_EQ(LockFolder(dir_.c_str(), "KOVANTIS.lock", &first), FolderLockResult::Taken);
     FolderLock* second = nullptr;
     char full[MAX_PATH];
     ASSERT_GT(GetFullPathNameA(dir_.c_str(), sizeof full, full, nullptr), 0u);
     for (const std::string& path : {dir_, std::string(full), dir_.substr(0, dir_.size() - 1)}) {
-        EXPECT_EQ(LockFolder(path.c_str(), &second), FolderLockResult::HeldElsewhere) << path;
+        EXPECT_EQ(LockFolder(path.c_str(), "KOVANTIS.lock", &second), FolderLockResult::HeldElsewhere) << path;
         EXPECT_EQ(second, nullptr);
     }
     // The holder's files stay open to everyone.
     Write("KOVANTIS.bin", "x");
     EXPECT_EQ(RemoveTemporaryFiles(dir_), 0);
     UnlockFolder(first);
-    ASSERT_EQ(LockFolder(dir_.c_str(), &second), FolderLockResult::Taken);
+    ASSERT_EQ(LockFolder(dir_.c_str(), "KOVANTIS.lock", &second), FolderLockResult::Taken);
     UnlockFolder(second);
-    EXPECT_EQ(LockFolder(Path("missing").c_str(), &second), FolderLockResult::Unavailable);
+    EXPECT_EQ(LockFolder(Path("missing").c_str(), "KOVANTIS.lock", &second), FolderLockResult::Unavailable);
 }
 
 TEST_F(Win32FilesTest, FolderLockIsTakenInTheCurrentFolder) {
@@ -229,7 +229,7 @@ TEST_F(Win32FilesTest, FolderLockIsTakenInTheCurrentFolder) {
     ASSERT_GT(GetCurrentDirectoryA(sizeof saved, saved), 0u);
     ASSERT_TRUE(SetCurrentDirectoryA(dir_.c_str()));
     FolderLock* lock = nullptr;
-    EXPECT_EQ(LockFolder("", &lock), FolderLockResult::Taken);
+    EXPECT_EQ(LockFolder("", "KOVANTIS.lock", &lock), FolderLockResult::Taken);
     UnlockFolder(lock);
     ASSERT_TRUE(SetCurrentDirectoryA(saved));
 }

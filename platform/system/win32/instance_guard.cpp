@@ -38,8 +38,16 @@ struct FolderLock {
     HANDLE handle;
 };
 
-FolderLockResult LockFolder(const char* dir, FolderLock** handle) {
+namespace {
+FolderLockResult forcedFolderLock = FolderLockResult::Taken;
+}  // namespace
+
+void SetFolderLockResultForTesting(FolderLockResult result) { forcedFolderLock = result; }
+
+// Listing a folder needs no right here that locking it does, so no lock file.
+FolderLockResult LockFolder(const char* dir, const char* /*lockFileName*/, FolderLock** handle) {
     *handle = nullptr;
+    if (forcedFolderLock != FolderLockResult::Taken) return forcedFolderLock;
     // The folder itself, opened for adding subfolders while sharing every
     // access but that one: a second holder asks for the same and is refused,
     // whichever login or path it comes by. Listing the folder, reading and
