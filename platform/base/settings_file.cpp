@@ -246,6 +246,13 @@ std::string ProfileWithValue(std::string_view text, std::string_view section, st
 
 PrivateProfile::PrivateProfile(const char* path) : path_(path ? path : "") {
     state_ = path_.empty() ? State::Unreadable : ReadWholeFile(path_.c_str(), text_);
+    // An editor that saved the file as UTF-8 put its mark first: the file is
+    // read in that encoding and written back in the program's own.
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    if (state_ == State::Read && std::string_view(text_).substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+        text_ = cp932::FromUtf8(std::string_view(text_).substr(kUtf8Mark.size()));
+        changed_ = true;
+    }
 }
 
 std::size_t PrivateProfile::GetString(const char* section, const char* key, const char* defaultValue, char* buffer,

@@ -31,7 +31,8 @@ std::string ProfileWithValue(std::string_view text, std::string_view section, st
 // change, and one copy of the file in memory. A file that is not a regular file
 // (a FIFO, a device, a directory) or cannot be read reads as empty and is
 // never written; a link to a regular file counts as that file, and stays a
-// link when the file is written.
+// link when the file is written. A file that starts with the UTF-8 mark is
+// read as UTF-8, and written back in Shift-JIS without the mark.
 class PrivateProfile {
 public:
     enum class State { Read, Missing, Unreadable };

@@ -1,4 +1,6 @@
 // INI access with the private-profile semantics.
+#include "platform/base/settings_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/base/settings_file.h"
 #include "tests/support/odd_files.h"
 
 namespace {
@@ -163,6 +164,19 @@ TEST_F(PrivateProfileFileTest, WriteKeepsEveryOtherByte) {
     EXPECT_EQ(Read(), head + "k=new" + tail);
     ASSERT_TRUE(WritePrivateProfileString("third", "a", "2", path.c_str()));
     EXPECT_EQ(Read(), head + "k=new" + tail + "\r\na=2");
+}
+
+// An editor saved the file as UTF-8 with its mark: the section is read, and the
+// next write puts the file back in Shift-JIS without the mark (no second
+// section is appended).
+TEST_F(PrivateProfileFileTest, FileSavedAsUtf8WithItsMarkIsReadAndWrittenBackInShiftJis) {
+    Write("\xEF\xBB\xBF[\xE5\xAE\x9F\xE8\xA1\x8C]\r\n\xE6\x96\xB9\xE6\xB3\x95=1\r\n");  // [実行] 方法=1
+    const std::string section = "\x8E\xC0\x8D\x73", key = "\x95\xFB\x96\x40";           // 実行, 方法
+    char buffer[16];
+    GetPrivateProfileString(section.c_str(), key.c_str(), "0", buffer, sizeof buffer, path.c_str());
+    EXPECT_STREQ(buffer, "1");
+    ASSERT_TRUE(WritePrivateProfileString(section.c_str(), key.c_str(), "0", path.c_str()));
+    EXPECT_EQ(Read(), "[" + section + "]\r\n" + key + "=0\r\n");
 }
 
 TEST_F(PrivateProfileFileTest, ReadKeepsAtMostNMinusOneBytesOfWholeCharacters) {
