@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fs::create_directories(d);
         platform::SetExecutablePathForTesting((d / "kovantis").string());
         // Start-up only needs some library to bind; a small one keeps each run fast.
-        setenv("KOVANTIS_INTERNET_LIBRARY", "libm.so.6", 1);
+        platform::SetInternetLibraryNameForTesting("libm.so.6");
         return d;
     }();
     {

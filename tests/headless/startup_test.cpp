@@ -195,9 +195,9 @@ TEST_F(StartupTest, ItemFileLinkedToARegularFileIsThatFile) {
 }
 
 TEST_F(StartupTest, MissingInternetLibraryEndsWithErrorNamingIt) {
-    setenv("KOVANTIS_INTERNET_LIBRARY", "libnothing-here.so.9", 1);
+    platform::SetInternetLibraryNameForTesting("libnothing-here.so.9");
     RunApp();
-    unsetenv("KOVANTIS_INTERNET_LIBRARY");
+    platform::SetInternetLibraryNameForTesting(nullptr);
     ASSERT_EQ(ui.messageBoxes.size(), 1u);
     EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "libnothing-here.so.9が見つかりませんでした。");
     EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "エラー");
@@ -205,6 +205,17 @@ TEST_F(StartupTest, MissingInternetLibraryEndsWithErrorNamingIt) {
     // Ended before the paths were made: no file of the tool is touched.
     EXPECT_FALSE(Exists("KOVANTIS.bin"));
     EXPECT_FALSE(Exists("KOVANTIS.ini"));
+}
+
+// Which library is loaded is no setting of the environment: a variable that
+// once named another one changes nothing.
+TEST_F(StartupTest, EnvironmentNamesNoInternetLibrary) {
+    setenv("KOVANTIS_INTERNET_LIBRARY", "libnothing-here.so.9", 1);
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    unsetenv("KOVANTIS_INTERNET_LIBRARY");
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    EXPECT_FALSE(ui.scriptExhausted);
 }
 
 TEST_F(StartupTest, SecondInstanceIsRefusedWhileTheFirstHoldsTheGuard) {

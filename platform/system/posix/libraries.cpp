@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
-
 namespace platform {
 
 LibraryHandle LoadLibraryByName(const char* name) { return dlopen(name, RTLD_LAZY | RTLD_LOCAL); }
@@ -11,10 +9,16 @@ void* GetProcByName(LibraryHandle library, const char* name) { return library ? 
 void FreeLibraryHandle(LibraryHandle library) {
     if (library) dlclose(library);
 }
+namespace {
+// Set by tests, in the process, to a library that does not exist to see the
+// start-up failure; nothing outside the process can change it.
+const char* internetLibraryForTesting = nullptr;
+}  // namespace
+
+void SetInternetLibraryNameForTesting(const char* name) { internetLibraryForTesting = name; }
+
 const char* InternetLibraryName() {
-    // Tests point this at a library that does not exist to see the start-up failure.
-    const char* name = std::getenv("KOVANTIS_INTERNET_LIBRARY");
-    return (name && *name) ? name : "libcurl.so.4";
+    return internetLibraryForTesting != nullptr ? internetLibraryForTesting : "libcurl.so.4";
 }
 
 }  // namespace platform

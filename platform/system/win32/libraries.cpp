@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 namespace platform {
 
 LibraryHandle LoadLibraryByName(const char* name) { return reinterpret_cast<LibraryHandle>(LoadLibraryA(name)); }
@@ -13,10 +11,16 @@ void* GetProcByName(LibraryHandle library, const char* name) {
 void FreeLibraryHandle(LibraryHandle library) {
     if (library) FreeLibrary(static_cast<HMODULE>(library));
 }
+namespace {
+// Set by tests, in the process, to a library that does not exist to see the
+// start-up failure; nothing outside the process can change it.
+const char* internetLibraryForTesting = nullptr;
+}  // namespace
+
+void SetInternetLibraryNameForTesting(const char* name) { internetLibraryForTesting = name; }
+
 const char* InternetLibraryName() {
-    // Tests point this at a library that does not exist to see the start-up failure.
-    const char* name = std::getenv("KOVANTIS_INTERNET_LIBRARY");
-    return (name && *name) ? name : "wininet.dll";
+    return internetLibraryForTesting != nullptr ? internetLibraryForTesting : "wininet.dll";
 }
 
 }  // namespace platform
