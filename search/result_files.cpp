@@ -62,6 +62,8 @@ ResultCsvEnd CloseResultCsv(ResultCsv& file, bool incomplete) {
     }
     if (ok) ok = platform::MoveTemporaryOver(file.tmpPath, end.path);
     if (!ok) platform::DeleteFileByPath(file.tmpPath.c_str());
+    // The day's file now holds a complete run: an earlier run's partial lines are stale.
+    if (ok && !incomplete) platform::DeleteFileByPath(file.partialPath.c_str());
     end.written = ok;
     file.tmpPath.clear();
     return end;

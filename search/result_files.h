@@ -37,6 +37,7 @@ struct ResultCsvEnd {
 // Closes the file and gives the lines their name. `incomplete`: the engine
 // could not fetch every page it asked for; then a day's file that already holds
 // results is kept and the lines take the partial name (replacing an earlier
-// partial file). Otherwise they take the day's name. On failure the temporary
-// file is removed and the day's file keeps its bytes.
+// partial file). Otherwise they take the day's name, and a partial file an
+// earlier run of the day left is removed. On failure the temporary file is
+// removed and the day's file keeps its bytes.
 ResultCsvEnd CloseResultCsv(ResultCsv& file, bool incomplete);

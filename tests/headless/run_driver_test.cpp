@@ -472,12 +472,13 @@ TEST_P(ResultFileTest, AnIncompleteRunNeverTakesTheDaysEarlierResults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ResultFileTest,
-    ::testing::Values(
-        ResultFileCase{"failed_beside_earlier_results", true, kOldLines, nullptr, kOldLines, "new"},
-        ResultFileCase{"failed_replaces_an_earlier_partial_file", true, kOldLines, kStaleLines, kOldLines, "new"},
-        ResultFileCase{"failed_with_no_earlier_file", true, nullptr, nullptr, "new", nullptr},
-        ResultFileCase{"failed_beside_an_empty_earlier_file", true, "", nullptr, "new", nullptr},
-        ResultFileCase{"complete_replaces_the_days_file", false, kOldLines, kStaleLines, "new", kStaleLines}),
+    ::testing::Values(ResultFileCase{"failed_beside_earlier_results", true, kOldLines, nullptr, kOldLines, "new"},
+                      ResultFileCase{"failed_replaces_an_earlier_partial_file", true, kOldLines, kStaleLines, kOldLines,
+                                     "new"},
+                      ResultFileCase{"failed_with_no_earlier_file", true, nullptr, nullptr, "new", nullptr},
+                      ResultFileCase{"failed_beside_an_empty_earlier_file", true, "", nullptr, "new", nullptr},
+                      ResultFileCase{"complete_replaces_the_days_file_and_its_partial_file", false, kOldLines,
+                                     kStaleLines, "new", nullptr}),
     [](const ::testing::TestParamInfo<ResultFileCase>& info) { return std::string(info.param.name); });
 
 // A second run of the day with both engines out of reach: the first run's
