@@ -123,7 +123,7 @@ bool RunOfFields(const std::vector<std::string>& f, HistoryRun* run) {
     if (number < 1) return false;
     r.itemNumber = static_cast<std::int32_t>(number);
     if (!EngineOfName(f[7], &line.engine)) return false;
-    if (!AllDigits(f[8]) || f[8].size() > 20) return false;
+    if (!AllDigits(f[8])) return false;  // any length: the figure is shown as the file holds it
     if (!ParseRankText(f[9], &r.rank)) return false;
     if (f[10].empty()) return false;
     line.dateTime = f[0];
@@ -259,12 +259,14 @@ std::vector<HistoryRun> ParseHistory(std::string_view bytes) {
     while (at < bytes.size()) {
         std::size_t next = at;
         HistoryRun run;
-        if (SplitRecord(bytes, at, &fields, &next) && RunOfFields(fields, &run)) {
-            runs.push_back(std::move(run));
+        if (SplitRecord(bytes, at, &fields, &next)) {
+            // A record of the file's form is passed over whole, line breaks in
+            // its quoted fields included: a text inside it is never a line.
+            if (RunOfFields(fields, &run)) runs.push_back(std::move(run));
             at = next;
             continue;
         }
-        // Not one of ours: the reading goes on at the next line.
+        // Not of the file's form: the reading goes on at the next line.
         const std::size_t lf = bytes.find('\n', at);
         if (lf == std::string_view::npos) break;
         at = lf + 1;

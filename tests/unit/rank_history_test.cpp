@@ -191,6 +191,29 @@ TEST(RankHistoryTest, DamagedOrForeignLinesAreSkipped) {
     }
 }
 
+// A title that holds a line break and what looks like a line of the file:
+// whether its record is read or passed over, the text in it is never a run.
+TEST(RankHistoryTest, ALineBreakInAQuotedFieldNeverStartsALine) {
+    const std::string forged = "2026/12/01 10:00,0000009,forged,u,k,,,Google,1,1,x";
+    const std::string good = FormatHistoryLine(Line("7", "正常", "a\r\n" + forged + "\r\nb"));
+    std::string rejected = good;
+    rejected.replace(rejected.find(",7,"), 3, ",99999,");  // a rank past any searched
+    for (const std::string& record : {good, rejected}) {
+        const auto runs = ParseHistory(Good("2026/12/15 09:05", "1") + record + Good("2026/12/15 09:06", "2"));
+        ASSERT_EQ(runs.size(), record == good ? 3u : 2u);
+        for (const auto& run : runs) EXPECT_NE(run.line.title, "forged");
+    }
+}
+
+TEST(RankHistoryTest, ATotalOfAnyLengthIsRead) {
+    const std::string total(40, '9');
+    std::string line = Good("2026/12/15 09:05", "3");
+    line.replace(line.find(",12300,") + 1, 5, total);
+    const auto runs = ParseHistory(line);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].line.total, total);
+}
+
 TEST(RankHistoryTest, LastLineWithoutLineEndAndBareLineFeeds) {
     std::string last = Good("2026/12/16 10:00", "3");
     last.resize(last.size() - 2);
