@@ -46,9 +46,10 @@ BOOL CHistoryDlg::OnInitDialog() {
 
     // A file that cannot be read shows as no history: the window is a view,
     // and the runs go on writing to the file whatever it shows.
+    const std::int32_t number = platform::DecimalValue(itemNumber_.c_str());
     std::vector<HistoryRun> runs;
-    if (!ReadHistory(historyPath_, &runs)) runs.clear();
-    shown_ = BuildItemHistory(runs, platform::DecimalValue(itemNumber_.c_str()), url_);
+    if (!ReadItemHistory(historyPath_, number, &runs)) runs.clear();
+    shown_ = BuildItemHistory(runs, number, url_);
 
     ChartSetSeries(IDC_HISTORY_CHART, shown_.series);
     const char* cells[kHistoryColumnCount];

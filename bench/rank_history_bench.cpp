@@ -4,6 +4,7 @@
 // backend. The goal is an opening under 0.2 s; the counter `goal_ratio` is
 // the opening's time over that goal.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -126,5 +127,85 @@ void BM_OpenHistoryWindow(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_OpenHistoryWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A history of 200 MB kept by 2,000 items: the window of one item reads the
+// whole file block by block and keeps that item's lines alone. The goal is at
+// most 1 s per 100 MB (`goal_ratio` is the time over it) and memory that goes
+// with the item's lines, not the file (`peak_rss_growth_mb`, the process's
+// peak resident size gained while the window opened).
+class LargeHistoryFile {
+public:
+    static constexpr std::size_t kBytes = 200u << 20;
+    static constexpr int kItems = 2000;
+    LargeHistoryFile() {
+        dir_ = fs::temp_directory_path() / ("kovantis-bench-large-history-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        path_ = (dir_ / kHistoryFileName).string();
+        std::ofstream out(path_, std::ios::binary);
+        out << HistoryHeaderLine();
+        HistoryLine line;
+        line.title = Sjis("対象ページ、説明つき");
+        line.url = "www.example.co.jp/products/index.html";
+        line.keywords[0] = Sjis("検索");
+        line.state = Sjis("正常");
+        std::string block;
+        for (long run = 0; size_ < kBytes; ++run) {
+            const platform::CivilDate d = platform::DateOfDay(platform::DayNumber(2020, 1, 1) + run / kItems);
+            char when[32], number[16];
+            std::snprintf(when, sizeof when, "%04d/%02d/%02d 09:00", d.year, d.month, d.day);
+            std::snprintf(number, sizeof number, "%07ld", run % kItems + 1);
+            line.dateTime = when;
+            line.itemNumber = number;
+            line.engine = static_cast<Engine>(run % kEngineCount);
+            line.total = std::to_string(1000000 + run);
+            line.rank = std::to_string(run % 100 + 1);
+            block += FormatHistoryLine(line);
+            if (block.size() > (1u << 20)) {
+                out << block;
+                size_ += block.size();
+                block.clear();
+            }
+        }
+        out << block;
+        size_ += block.size();
+    }
+    ~LargeHistoryFile() { fs::remove_all(dir_); }
+    const std::string& Path() const { return path_; }
+    std::size_t Size() const { return size_; }
+
+private:
+    fs::path dir_;
+    std::string path_;
+    std::size_t size_ = 0;
+};
+
+long PeakRssKb() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_OpenHistoryWindowOverALargeFile(benchmark::State& state) {
+    static const LargeHistoryFile file;
+    platform::SetProgramResources(&res::Resources());
+    const long rssBefore = PeakRssKb();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        HeadlessBackend ui;
+        platform::SetBackend(&ui);
+        CHistoryDlg dlg(file.Path(), "0000007", Sjis("対象ページ"), "www.example.co.jp/products/index.html");
+        dlg.DoModal();
+        rows = ui.all.front()->listRows[IDC_HISTORY_LIST].size();
+        platform::SetBackend(nullptr);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["file_mb"] = static_cast<double>(file.Size()) / (1 << 20);
+    state.counters["peak_rss_growth_mb"] = static_cast<double>(PeakRssKb() - rssBefore) / 1024;
+    const double goalSeconds = static_cast<double>(file.Size()) / (100 << 20);
+    state.counters["goal_ratio"] = benchmark::Counter(static_cast<double>(state.iterations()) * goalSeconds,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.Size()));
+}
+BENCHMARK(BM_OpenHistoryWindowOverALargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/codepage932.h"
 #include "platform/system/file_bytes.h"
+#include "platform/system/file_streams.h"
 #include "platform/ui/chart.h"
 #include "search/query_builder.h"
 
@@ -272,6 +273,110 @@ std::vector<HistoryRun> ParseHistory(std::string_view bytes) {
         at = lf + 1;
     }
     return runs;
+}
+
+namespace {
+
+// Streams the history file block by block and hands over the runs of one
+// item, the same runs ParseHistory gives for that item: a record is parsed
+// only once its whole reach (kMaxLineBytes) is in the buffer, and a line that
+// cannot be the item's is passed over at the price of finding its end.
+class ItemHistoryReader {
+public:
+    ItemHistoryReader(std::int32_t itemNumber, std::vector<HistoryRun>* runs) : itemNumber_(itemNumber), runs_(runs) {}
+
+    bool Read(const std::string& path) {
+        platform::CStream* f = platform::FOpen(path.c_str(), "rb");
+        if (f == nullptr) return !platform::PathExists(path.c_str());  // a missing file is an empty history
+        bool eof = false;
+        while (!eof) {
+            const std::size_t kept = buffer_.size() - at_;
+            buffer_.erase(0, at_);
+            at_ = 0;
+            buffer_.resize(kept + kBlockBytes);
+            const std::size_t got = platform::FRead(buffer_.data() + kept, 1, kBlockBytes, f);
+            buffer_.resize(kept + got);
+            eof = got < kBlockBytes;
+            if (eof && platform::FError(f)) {
+                platform::FClose(f);
+                return false;
+            }
+            Consume(eof);
+        }
+        platform::FClose(f);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+    // Takes every record the buffer holds whole; at the end of the file, all.
+    void Consume(bool eof) {
+        const std::string_view bytes(buffer_);
+        while (at_ < bytes.size()) {
+            if (skippingLine_) {
+                const std::size_t lf = bytes.find('\n', at_);
+                if (lf == std::string_view::npos) {
+                    at_ = bytes.size();
+                    return;
+                }
+                at_ = lf + 1;
+                skippingLine_ = false;
+                continue;
+            }
+            const std::size_t lf = bytes.find('\n', at_);
+            if (lf == std::string_view::npos && !eof) {
+                // A line longer than any record is not one of ours.
+                if (bytes.size() - at_ > kMaxLineBytes) skippingLine_ = true;
+                return;
+            }
+            const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
+            const std::string_view line = bytes.substr(at_, end - at_);
+            if (line.find('"') == std::string_view::npos && !NumberMayBeOurs(line)) {
+                // Without a quote the record, well-formed or not, ends at this line's end.
+                at_ = end == bytes.size() ? end : end + 1;
+                continue;
+            }
+            if (!eof && bytes.size() - at_ <= kMaxLineBytes) return;  // its whole reach is not read yet
+            std::size_t next = at_;
+            HistoryRun run;
+            if (SplitRecord(bytes, at_, &fields_, &next)) {
+                if (RunOfFields(fields_, &run) && run.itemNumber == itemNumber_) runs_->push_back(std::move(run));
+                at_ = next;
+            } else if (lf != std::string_view::npos) {
+                at_ = lf + 1;
+            } else {
+                at_ = bytes.size();
+            }
+        }
+    }
+
+    // The second field as the record's number: false only when it surely is
+    // another item's (or none at all).
+    bool NumberMayBeOurs(std::string_view line) const {
+        const std::size_t first = line.find(',');
+        if (first == std::string_view::npos) return false;
+        const std::size_t second = line.find(',', first + 1);
+        if (second == std::string_view::npos) return false;
+        return DigitsValue(line.substr(first + 1, second - first - 1), 9) == itemNumber_;
+    }
+
+    std::int32_t itemNumber_;
+    std::vector<HistoryRun>* runs_;
+    std::string buffer_;
+    std::size_t at_ = 0;
+    bool skippingLine_ = false;
+    std::vector<std::string> fields_;
+};
+
+}  // namespace
+
+bool ReadItemHistory(const std::string& path, std::int32_t itemNumber, std::vector<HistoryRun>* runs) {
+    runs->clear();
+    ItemHistoryReader reader(itemNumber, runs);
+    if (reader.Read(path)) return true;
+    runs->clear();
+    return false;
 }
 
 bool ReadHistory(const std::string& path, std::vector<HistoryRun>* runs) {

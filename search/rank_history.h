@@ -73,3 +73,7 @@ std::vector<HistoryRun> ParseHistory(std::string_view bytes);
 // The history file at `path`: false when it exists and cannot be read. A
 // missing file is an empty history.
 bool ReadHistory(const std::string& path, std::vector<HistoryRun>* runs);
+// The runs of the item numbered `itemNumber` in the history file at `path`,
+// as ReadHistory gives them, read block by block: the time goes with the
+// file's size, the memory with the item's own lines.
+bool ReadItemHistory(const std::string& path, std::int32_t itemNumber, std::vector<HistoryRun>* runs);

@@ -330,3 +330,35 @@ TEST_F(HistoryFileTest, AppendIsOneWriteOfWholeLines) {
 }
 
 }  // namespace
+
+// One item's runs read block by block are the runs the whole file gives for
+// it, whatever falls on a block's edge: quoted line breaks, damaged and foreign
+// lines, a line longer than any record, items whose numbers look alike.
+TEST_F(HistoryFileTest, OneItemsRunsReadInBlocksAreThoseOfTheWholeFile) {
+    std::string bytes = HistoryHeaderLine();
+    int k = 0;
+    while (bytes.size() < 3u * 1024 * 1024 + 777) {
+        HistoryLine line = Line(std::to_string(k % 90 + 1), k % 7 ? "正常" : "a, \"b\"", k % 5 ? "t" : "x\r\ny");
+        line.itemNumber = k % 4 == 0 ? "0000003" : (k % 4 == 1 ? "0000030" : (k % 4 == 2 ? "00000003" : "0000004"));
+        bytes += FormatHistoryLine(line);
+        if (k % 997 == 0) bytes += "2026/12/15 09:05,0000003,\"t,u,k,,,Google,1,2,x\r\n";  // a stray quote
+        if (k % 1499 == 0) bytes += std::string(40000, 'z') + "\r\n";                      // no record of ours
+        if (k % 1777 == 0) bytes += "2026/12/15 09:05,0000003,t,u,k,,,Google,1,2\r\n";     // ten fields
+        ++k;
+    }
+    Write(bytes);
+    const std::vector<HistoryRun> all = ParseHistory(bytes);
+    for (std::int32_t number : {3, 30, 4, 99}) {
+        std::vector<HistoryRun> expected;
+        for (const HistoryRun& run : all)
+            if (run.itemNumber == number) expected.push_back(run);
+        std::vector<HistoryRun> read;
+        ASSERT_TRUE(ReadItemHistory(path, number, &read));
+        ASSERT_EQ(read.size(), expected.size()) << number;
+        for (std::size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i].line, expected[i].line) << number << " " << i;
+    }
+    std::vector<HistoryRun> none;
+    EXPECT_TRUE(ReadItemHistory((dir / "missing.csv").string(), 3, &none));
+    EXPECT_TRUE(none.empty());
+    EXPECT_FALSE(ReadItemHistory(dir.string(), 3, &none));
+}
