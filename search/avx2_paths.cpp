@@ -74,7 +74,7 @@ static_assert(kTwoBytes << 15 == 0x80000000u);
 
 const std::uint32_t* SjisEntries() {
     static const std::uint32_t* const entries = [] {
-        const std::uint16_t* table = platform::cp932::WideToSjisTable();
+        const std::uint16_t* table = platform::cp932::WideToSjisBestFitTable();
         auto* e = new std::uint32_t[0x10000];  // never destroyed: used until exit
         for (std::uint32_t u = 0; u < 0x10000; ++u) {
             std::uint32_t v = table[u] != 0 ? table[u] : static_cast<std::uint32_t>(' ');
@@ -264,7 +264,7 @@ KOVANTIS_WIDE std::size_t ConvertUnitsWide(const char16_t* s, std::size_t limit,
             o += 4 + static_cast<std::size_t>(_mm_popcnt_u32(hi));
         }
     }
-    const std::uint16_t* table = platform::cp932::WideToSjisTable();
+    const std::uint16_t* table = platform::cp932::WideToSjisBestFitTable();
     for (; k < limit; ++k) {
         if (s[k] == 0) return o;
         o += PutUnit(table, s[k], out + o);

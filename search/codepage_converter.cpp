@@ -9,7 +9,7 @@
 namespace page_text {
 
 std::size_t ConvertUnits(const char16_t* s, std::size_t limit, char* out) {
-    const std::uint16_t* table = platform::cp932::WideToSjisTable();
+    const std::uint16_t* table = platform::cp932::WideToSjisBestFitTable();
     std::size_t o = 0;
     std::size_t k = 0;
 #if defined(__SSE2__)

@@ -6,7 +6,7 @@
 namespace page_text {
 
 // One unit, without a branch on its kind: the table gives units below 0x80
-// themselves, and a unit without a form becomes a space.
+// themselves, and a unit without a form (not even by best fit) becomes a space.
 inline std::size_t PutUnit(const std::uint16_t* table, char16_t u, char* out) {
     unsigned v = table[u];
     v = v != 0 ? v : static_cast<unsigned>(' ');

@@ -11,6 +11,10 @@ namespace platform::cp932 {
 // a value below 0x100 for a single byte, (lead << 8) | trail for two bytes.
 // U+0000 has entry 0 as well: a zero unit ends a text and is never converted.
 const std::uint16_t* WideToSjisTable();
+// The same with the forms the platform's conversion gives by best fit to units
+// without a character of their own (é gives e, « gives ≪): what a page's text
+// becomes, as the platform converts it.
+const std::uint16_t* WideToSjisBestFitTable();
 
 // One entry per single byte (index = byte) and per two-byte code (index =
 // (lead << 8) | trail): the UTF-16 unit, or 0 when the code is not defined.

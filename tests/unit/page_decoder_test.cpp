@@ -88,7 +88,7 @@ std::u16string ReferenceDecode(const std::string& s) {
 }
 
 std::string ReferenceToSjis(const std::u16string& units) {
-    const std::uint16_t* table = platform::cp932::WideToSjisTable();
+    const std::uint16_t* table = platform::cp932::WideToSjisBestFitTable();
     std::string out;
     std::size_t k = 0;
     if (!units.empty() && (units[0] == 0xFEFF || units[0] == 0xFFFE)) k = 1;
@@ -166,7 +166,8 @@ const ConvertCase kConvertCases[] = {
     {"mark not first becomes a space", u"A\uFEFF", "A "},
     {"hiragana", u"\u3042", "\x82\xA0"},
     {"half-width katakana", u"\uFF71", "\xB1"},
-    {"no form: one space", u"\u00E9\u07D8\u0F30>", "   >"},
+    {"no form: one space", u"\u0100\u07D8\u0F30>", "   >"},
+    {"best fit as the platform converts", u"\u00E9\u00A9\u00AB\u00BB", "ec\x81\xE1\x81\xE2"},
     {"lone surrogate", u"\xD83D", " "},
     {"zero unit ends the text", std::u16string(u"ab\0cd", 5), "ab"},
     {"yen sign best fit", u"\u00A5", "\x5C"},

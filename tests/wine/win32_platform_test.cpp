@@ -15,6 +15,7 @@
 #include "platform/system/file_bytes.h"
 #include "platform/system/file_deletion.h"
 #include "platform/system/instance_guard.h"
+#include "platform/base/codepage932.h"
 #include "platform/base/settings_file.h"
 #include "platform/system/temporary_files.h"
 #include <windows.h>
@@ -245,6 +246,29 @@ TEST(Win32GuardTest, NamedMutexIsOwnedOnceUntilItsHandleCloses) {
     ASSERT_EQ(CreateNamedMutex("KOVANTIS_win32_test", &first), MutexResult::Created);
     ReleaseNamedMutex(first);
     CloseNamedMutex(first);
+}
+
+// The result text's table gives every form the platform's own conversion
+// gives without its default character, best fits included. Where the
+// conversion under Wine falls back to the default character, the table keeps
+// the forms Windows itself gives (the dashes, the overline, the wave dash).
+TEST(Win32CodePageTest, ResultTextConvertsAsThePlatform) {
+    const std::uint16_t* table = cp932::WideToSjisBestFitTable();
+    std::vector<unsigned> oursAlone;
+    for (unsigned u = 1; u <= 0xFFFF; ++u) {
+        const wchar_t unit = static_cast<wchar_t>(u);
+        unsigned char bytes[4] = {};
+        BOOL usedDefault = FALSE;
+        const int n =
+            WideCharToMultiByte(932, 0, &unit, 1, reinterpret_cast<char*>(bytes), sizeof bytes, nullptr, &usedDefault);
+        if (usedDefault || n < 1 || n > 2) {
+            if (table[u] != 0) oursAlone.push_back(u);
+            continue;
+        }
+        const unsigned form = n == 1 ? bytes[0] : (bytes[0] << 8) | bytes[1];
+        ASSERT_EQ(table[u], form) << std::hex << "U+" << u;
+    }
+    EXPECT_EQ(oursAlone, (std::vector<unsigned>{0x2014, 0x2016, 0x203E, 0x2212, 0x301C}));
 }
 
 TEST(Win32PathTest, ExecutablePathIsThisProgramsWithBackslashes) {
