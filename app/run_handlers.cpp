@@ -7,6 +7,7 @@
 #include "platform/base/decimal.h"
 #include "res/messages.h"
 #include "res/resource.h"
+#include "res/run_texts.h"
 #include "search/rank_history.h"
 
 namespace {
@@ -99,7 +100,7 @@ int CmolvarDlg::RunRankSearch() {
     // that could not be written turns the end message into an error.
     const std::string historyPath = std::string(ProgramDir) + kHistoryFileName;
     if (!AppendRunHistory(historyPath, RunDate, ItemStore[target], LastRunOutcome)) {
-        LastRunOutcome.problems.push_back(std::string(platform::Sjis("履歴ファイルに書き込めませんでした：")) +
+        LastRunOutcome.problems.push_back(std::string(RunText(RunTextId::HistoryNotWritten)) +
                                           platform::cp932::FromUtf8(historyPath));
     }
     return 0;

@@ -1,6 +1,7 @@
 // A fetched page (UTF-8 bytes up to the first zero byte) turned into Shift-JIS text.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 // Decodes the bytes of `pageBuffer` before its first zero byte with the tool's
 // own one-to-three-byte decoder. Sets *count to the units written (terminator
@@ -18,6 +19,13 @@ char* WideToShiftJis(const char16_t* text, int* count);
 // buffers of the last page are kept and handed out again for the next one;
 // bytes behind a text's terminator are not cleared.
 void ReleaseText(void* text);
+
+// A text of DecodeUtf8 or WideToShiftJis that releases itself when it goes.
+struct TextRelease {
+    void operator()(void* text) const { ReleaseText(text); }
+};
+using WideText = std::unique_ptr<char16_t, TextRelease>;
+using SjisText = std::unique_ptr<char, TextRelease>;
 
 // Lets the decoding and conversion use the machine's wider vector instructions
 // where it has them (the default), or keeps them to the plain paths. The texts

@@ -2,6 +2,7 @@
 // client library that start-up bound by name.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "platform/system/libraries.h"
@@ -56,3 +57,13 @@ bool EngineTimeIsUp(const InternetHandle* internet);
 // While a page of this run waits or transfers, `hook` is called now and then
 // (so the window can repaint). Null: none.
 void SetFetchWaitHook(InternetHandle* internet, void (*hook)(void* context), void* context);
+
+// The handles of OpenInternet and FetchPage, closed when they go.
+struct InternetClose {
+    void operator()(InternetHandle* internet) const { CloseInternet(internet); }
+};
+struct RequestClose {
+    void operator()(RequestHandle* request) const { CloseRequest(request); }
+};
+using Internet = std::unique_ptr<InternetHandle, InternetClose>;
+using Request = std::unique_ptr<RequestHandle, RequestClose>;

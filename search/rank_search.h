@@ -9,6 +9,7 @@
 #include "items/item_record.h"
 #include "platform/system/libraries.h"
 #include "search/engines.h"
+#include "search/rank_rules.h"
 
 // What one engine's search came to.
 struct EngineOutcome {
@@ -24,12 +25,6 @@ struct RankSearchOutcome {
     EngineOutcome engines[kEngineCount];
     // Every problem line in the order met, for the end message.
     std::vector<std::string> problems;
-};
-
-// How far a run goes.
-struct RankSearchOptions {
-    bool searchToMax = false;  // always to the 100th entry
-    int searchRange = 0;       // otherwise up to this entry
 };
 
 class RankSearchObserver {

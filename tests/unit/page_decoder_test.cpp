@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/codepage932.h"
+#include "search/text_buffer_pool.h"
 
 namespace {
 
@@ -259,6 +260,30 @@ TEST(PageDecoderTest, ReusedBuffersHoldOnlyTheirOwnText) {
     ReleaseText(b);
     ReleaseText(sb);
     ReleaseText(c);
+}
+
+// A text held by its owner is released when the owner goes, once, whichever
+// owner it was moved to last.
+TEST(PageDecoderTest, OwnedTextsReleaseThemselves) {
+    std::vector<char> buffer = PageBufferOf("\xE3\x81\x82z");
+    int count = 0;
+    const char16_t* wideSeen = nullptr;
+    const char* sjisSeen = nullptr;
+    SjisText kept;
+    {
+        const WideText wide(DecodeUtf8(buffer.data(), &count));
+        wideSeen = wide.get();
+        SjisText sjis(WideToShiftJis(wide.get(), &count));
+        sjisSeen = sjis.get();
+        EXPECT_NE(page_text::LiveSize(wideSeen), 0u);
+        EXPECT_NE(page_text::LiveSize(sjisSeen), 0u);
+        kept = std::move(sjis);
+    }
+    EXPECT_EQ(page_text::LiveSize(wideSeen), 0u);
+    EXPECT_NE(page_text::LiveSize(sjisSeen), 0u);
+    EXPECT_EQ(std::string(kept.get()), "\x82\xA0z");
+    kept.reset();
+    EXPECT_EQ(page_text::LiveSize(sjisSeen), 0u);
 }
 
 // ---- Block paths against the plain rules ----

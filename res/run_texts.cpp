@@ -1,0 +1,44 @@
+#include "res/run_texts.h"
+
+#include <cstddef>
+#include <iterator>
+
+#include "platform/base/codepage932.h"
+
+namespace {
+
+struct Entry {
+    RunTextId id;
+    const char* text;  // UTF-8
+};
+
+// clang-format off
+constexpr Entry kRunTexts[] = {
+    {RunTextId::CannotConnect,        "接続できません"},
+    {RunTextId::NoResponse,           "応答がありません"},
+    {RunTextId::CommunicationError,   "通信エラー"},
+    {RunTextId::HttpStatus,           "HTTP %ld"},
+    {RunTextId::FailedPage,           "%s %d～%d件目：%s"},
+    {RunTextId::TimeUp,               "%s %d件目以降：時間切れのため検索しませんでした"},
+    {RunTextId::ResultFileNotCreated, "結果ファイルを作成できません："},
+    {RunTextId::PreviousResultKept,   "前回の結果ファイルを残しました：%s（今回の結果：%s）"},
+    {RunTextId::RankError,            "エラー"},
+    {RunTextId::HistoryNotWritten,    "履歴ファイルに書き込めませんでした："},
+};
+// clang-format on
+
+// The table is indexed by the entry's number: every entry sits at its place.
+constexpr bool InOrder() {
+    for (std::size_t k = 0; k < std::size(kRunTexts); ++k) {
+        if (static_cast<std::size_t>(kRunTexts[k].id) != k) return false;
+    }
+    return true;
+}
+static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::HistoryNotWritten) + 1);
+
+}  // namespace
+
+const char* RunTextUtf8(RunTextId id) { return kRunTexts[static_cast<std::size_t>(id)].text; }
+
+const char* RunText(RunTextId id) { return platform::Sjis(RunTextUtf8(id)); }

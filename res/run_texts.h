@@ -1,0 +1,24 @@
+// The texts a rank search shows: why a page failed, the lines it adds to the
+// end message, and the rank cell's word for a search that could not tell. In
+// one table; call sites name an entry. Entries marked as a format are printf
+// formats the caller completes.
+#pragma once
+
+enum class RunTextId {
+    CannotConnect,         // a page's cause: the host was not reached
+    NoResponse,            // a page's cause: a time limit ran out
+    CommunicationError,    // a page's cause: any other transport failure
+    HttpStatus,            // a format: the status of a page the engine refused
+    FailedPage,            // a format: engine, first and last entry of the page, cause
+    TimeUp,                // a format: engine, the first entry not asked for
+    ResultFileNotCreated,  // the file's path follows
+    PreviousResultKept,    // a format: the day's file, the file this run's lines went to
+    RankError,             // the rank cell when a failed page left the item unfound
+    HistoryNotWritten,     // the history file's path follows
+};
+
+// The entry's text as written in the table (UTF-8).
+const char* RunTextUtf8(RunTextId id);
+
+// The entry's text in Shift-JIS, as the run shows it.
+const char* RunText(RunTextId id);

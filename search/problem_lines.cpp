@@ -1,0 +1,63 @@
+#include "search/problem_lines.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/base/codepage932.h"
+#include "res/run_texts.h"
+#include "search/rank_rules.h"
+
+namespace {
+
+// The entry's format completed with the arguments, however long they make it.
+std::string Format(RunTextId id, ...) {
+    const char* format = RunText(id);
+    std::va_list args;
+    va_start(args, id);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string out;
+    if (length > 0) {
+        out.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(out.data(), out.size() + 1, format, again);
+    }
+    va_end(again);
+    return out;
+}
+
+// Paths are file-system bytes; a line shows them in the program's text.
+std::string ShownPath(const std::string& path) { return platform::cp932::FromUtf8(path); }
+
+}  // namespace
+
+std::string FailureCause(const FetchOutcome& outcome) {
+    switch (outcome.error) {
+        case FetchError::CannotConnect:
+            return RunText(RunTextId::CannotConnect);
+        case FetchError::Timeout:
+            return RunText(RunTextId::NoResponse);
+        case FetchError::Other:
+            return RunText(RunTextId::CommunicationError);
+        case FetchError::None:
+            break;
+    }
+    return Format(RunTextId::HttpStatus, outcome.httpStatus);
+}
+
+std::string FailedPageLine(const char* engineName, int pageOffset, const std::string& cause) {
+    return Format(RunTextId::FailedPage, engineName, pageOffset + 1, pageOffset + kPageStep, cause.c_str());
+}
+
+std::string TimeUpLine(const char* engineName, int pageOffset) {
+    return Format(RunTextId::TimeUp, engineName, pageOffset + 1);
+}
+
+std::string ResultFileProblemLine(const std::string& path) {
+    return RunText(RunTextId::ResultFileNotCreated) + ShownPath(path);
+}
+
+std::string PreviousResultKeptLine(const std::string& dayPath, const std::string& path) {
+    return Format(RunTextId::PreviousResultKept, ShownPath(dayPath).c_str(), ShownPath(path).c_str());
+}

@@ -1,0 +1,23 @@
+// The lines a rank search adds to the end message (Shift-JIS): a page that
+// failed and why, the pages left out when an engine's time ran out, result
+// files that could not be made or could not replace the day's file.
+#pragma once
+#include <string>
+
+#include "search/page_fetch.h"
+
+// Why a failed page failed, as the line shows it.
+std::string FailureCause(const FetchOutcome& outcome);
+
+// The page that holds the entries after `pageOffset` failed for `cause`.
+std::string FailedPageLine(const char* engineName, int pageOffset, const std::string& cause);
+
+// The pages from the entry after `pageOffset` on were not asked for: the
+// engine's time ran out.
+std::string TimeUpLine(const char* engineName, int pageOffset);
+
+// `path` (file-system bytes) could not be created or given its name.
+std::string ResultFileProblemLine(const std::string& path);
+
+// The day's file at `dayPath` kept its results; this run's went to `path`.
+std::string PreviousResultKeptLine(const std::string& dayPath, const std::string& path);

@@ -1,0 +1,38 @@
+#include "search/rank_rules.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "res/run_texts.h"
+
+bool ContinuePaging(int pageOffset, std::int32_t totalHits, const RankSearchOptions& options) {
+    return pageOffset < totalHits && pageOffset < kMaxResults &&
+           (options.searchToMax || pageOffset < options.searchRange);
+}
+
+int ProgressPosition(int pageOffset, const RankSearchOptions& options) {
+    const int divisor = options.searchToMax ? kMaxResults : options.searchRange;
+    if (divisor == 0) return 0;
+    const double p = static_cast<double>(pageOffset) * 100.0 / static_cast<double>(divisor);
+    return p > INT_MAX ? INT_MAX : (p < INT_MIN ? INT_MIN : static_cast<int>(p));
+}
+
+bool PageFailed(const FetchOutcome& outcome) {
+    if (outcome.error != FetchError::None) return true;
+    return outcome.httpStatus != 0 && (outcome.httpStatus < 200 || outcome.httpStatus > 299);
+}
+
+RankState AfterPage(const RankState& before, std::int32_t rankNow, bool pageFailed) {
+    RankState after = before;
+    after.rank = rankNow;
+    if (before.rank == 0 && rankNow != 0) after.unsure = before.pageFailedSoFar;
+    if (pageFailed) after.pageFailedSoFar = true;
+    return after;
+}
+
+std::string RankCellText(std::int32_t rank, bool unsure, bool pagesLeftUnchecked) {
+    if (rank == 0) return pagesLeftUnchecked ? RunText(RunTextId::RankError) : "-";
+    char text[32];
+    std::snprintf(text, sizeof text, unsure ? "%d?" : "%d", static_cast<int>(rank));
+    return text;
+}

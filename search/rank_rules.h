@@ -1,0 +1,46 @@
+// The rules of one engine's rank search that hold whatever the pages come
+// from: how far it pages, where the progress bar stands, when a rank may be
+// counted short, and what the rank cell says.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "search/page_fetch.h"
+
+constexpr int kMaxResults = 100;  // no engine is asked past its 100th entry
+constexpr int kPageStep = 10;     // entries on a result page
+
+// How far a run goes.
+struct RankSearchOptions {
+    bool searchToMax = false;  // always to the 100th entry
+    int searchRange = 0;       // otherwise up to this entry
+};
+
+// Whether the page at `pageOffset` (the entries already asked for) is to be
+// fetched, given the engine's total hit count.
+bool ContinuePaging(int pageOffset, std::int32_t totalHits, const RankSearchOptions& options);
+
+// The progress bar's position once the entries up to `pageOffset` were asked
+// for: a share of 100 entries, or of the range; 0 for a range of 0. Not held
+// to 0..100: a small range runs past the end, a negative one below 0.
+int ProgressPosition(int pageOffset, const RankSearchOptions& options);
+
+// A page that failed: a transport error, or a status outside 2xx.
+bool PageFailed(const FetchOutcome& outcome);
+
+// What the pages seen so far say of the item's rank.
+struct RankState {
+    std::int32_t rank = 0;  // the item's place, counted over the pages; 0 = not found
+    bool unsure = false;    // found after a failed page, whose entries went uncounted
+    bool pageFailedSoFar = false;
+};
+
+// The state once one more page is seen: `rankNow` is the rank counted after it.
+// A page that failed before the item was found left entries uncounted, so the
+// rank counted after it may be too small.
+RankState AfterPage(const RankState& before, std::int32_t rankNow, bool pageFailed);
+
+// The rank cell (Shift-JIS): the rank, marked "?" when unsure; when not found,
+// "-" only if every page in the range was checked (`pagesLeftUnchecked` is
+// false), else the error word.
+std::string RankCellText(std::int32_t rank, bool unsure, bool pagesLeftUnchecked);

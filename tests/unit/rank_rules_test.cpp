@@ -1,0 +1,153 @@
+#include "search/rank_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/base/codepage932.h"
+
+namespace {
+
+using platform::cp932::ToUtf8;
+
+constexpr RankSearchOptions kToMax{true, 0};
+constexpr RankSearchOptions Range(int entries) { return {false, entries}; }
+
+TEST(RankRulesTest, ContinuePaging) {
+    struct Case {
+        int line;
+        int pageOffset;
+        std::int32_t totalHits;
+        RankSearchOptions options;
+        bool expected;
+    };
+    const Case cases[] = {
+        {__LINE__, 10, 1000, kToMax, true},        // to the maximum, more hits
+        {__LINE__, 90, 1000, kToMax, true},        // the tenth page is still asked for
+        {__LINE__, 100, 1000, kToMax, false},      // never past the 100th entry
+        {__LINE__, 10, 10, kToMax, false},         // every hit seen
+        {__LINE__, 10, 11, kToMax, true},          // one hit left
+        {__LINE__, 10, 0, kToMax, false},          // no total read
+        {__LINE__, 10, 1000, Range(20), true},     // inside the range
+        {__LINE__, 20, 1000, Range(20), false},    // the range reached
+        {__LINE__, 20, 1000, Range(21), true},     // a range ending inside a page takes the page
+        {__LINE__, 10, 1000, Range(0), false},     // a range of 0: the first page only
+        {__LINE__, 10, 1000, Range(-5), false},    // a negative range likewise
+        {__LINE__, 100, 1000, Range(500), false},  // a range past 100 stops at 100
+        {__LINE__, 50, 40, Range(500), false},     // fewer hits than the range
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ContinuePaging(c.pageOffset, c.totalHits, c.options), c.expected) << "line " << c.line;
+    }
+}
+
+TEST(RankRulesTest, ProgressPosition) {
+    struct Case {
+        int line;
+        int pageOffset;
+        RankSearchOptions options;
+        int expected;
+    };
+    const Case cases[] = {
+        {__LINE__, 0, kToMax, 0},
+        {__LINE__, 10, kToMax, 10},  // a share of 100 entries
+        {__LINE__, 100, kToMax, 100},
+        {__LINE__, 10, Range(30), 33},  // cut toward 0
+        {__LINE__, 20, Range(30), 66},
+        {__LINE__, 10, Range(25), 40},
+        {__LINE__, 10, Range(0), 0},  // no range: the bar stays at 0
+        {__LINE__, 0, Range(0), 0},
+        {__LINE__, 10, Range(1), 1000},          // a small range runs past the end
+        {__LINE__, 10, Range(-5), -200},         // a negative range below 0
+        {__LINE__, 10, Range(-30), -33},         // cut toward 0 below 0 too
+        {__LINE__, 10, {true, -5}, 10},          // to the maximum, the range does not count
+        {__LINE__, INT_MAX, Range(1), INT_MAX},  // held to what an int can say
+        {__LINE__, INT_MAX, Range(-1), INT_MIN},
+        {__LINE__, INT_MIN, Range(1), INT_MIN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProgressPosition(c.pageOffset, c.options), c.expected) << "line " << c.line;
+    }
+}
+
+FetchOutcome Outcome(FetchError error, long status) {
+    FetchOutcome o;
+    o.error = error;
+    o.httpStatus = status;
+    return o;
+}
+
+TEST(RankRulesTest, PageFailed) {
+    struct Case {
+        int line;
+        FetchOutcome outcome;
+        bool expected;
+    };
+    const Case cases[] = {
+        {__LINE__, Outcome(FetchError::None, 200), false},
+        {__LINE__, Outcome(FetchError::None, 204), false},
+        {__LINE__, Outcome(FetchError::None, 299), false},
+        {__LINE__, Outcome(FetchError::None, 0), false},  // no status line, no error: nothing to call a failure
+        {__LINE__, Outcome(FetchError::None, 199), true},
+        {__LINE__, Outcome(FetchError::None, 300), true},
+        {__LINE__, Outcome(FetchError::None, 302), true},
+        {__LINE__, Outcome(FetchError::None, 404), true},
+        {__LINE__, Outcome(FetchError::None, 503), true},
+        {__LINE__, Outcome(FetchError::CannotConnect, 0), true},
+        {__LINE__, Outcome(FetchError::Timeout, 200), true},  // a page cut short by time fails whatever its status
+        {__LINE__, Outcome(FetchError::Other, 0), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PageFailed(c.outcome), c.expected) << "line " << c.line;
+}
+
+TEST(RankRulesTest, AfterPage) {
+    struct Case {
+        int line;
+        RankState before;
+        std::int32_t rankNow;
+        bool pageFailed;
+        RankState expected;
+    };
+    const Case cases[] = {
+        {__LINE__, {0, false, false}, 0, false, {0, false, false}},  // nothing yet
+        {__LINE__, {0, false, false}, 0, true, {0, false, true}},    // a page failed
+        {__LINE__, {0, false, false}, 7, false, {7, false, false}},  // found, nothing failed
+        {__LINE__, {0, false, true}, 13, false, {13, true, true}},   // found after a failed page: unsure
+        {__LINE__, {0, false, false}, 23, true, {23, false, true}},  // found on the failing page itself: sure
+        {__LINE__, {0, false, true}, 23, true, {23, true, true}},    // ... unless an earlier one failed
+        {__LINE__, {5, false, false}, 5, true, {5, false, true}},    // a failure after the find keeps it sure
+        {__LINE__, {13, true, true}, 13, false, {13, true, true}},   // unsure stays unsure
+        {__LINE__, {0, false, true}, 0, false, {0, false, true}},    // a failure is remembered
+    };
+    for (const Case& c : cases) {
+        const RankState after = AfterPage(c.before, c.rankNow, c.pageFailed);
+        EXPECT_EQ(after.rank, c.expected.rank) << "line " << c.line;
+        EXPECT_EQ(after.unsure, c.expected.unsure) << "line " << c.line;
+        EXPECT_EQ(after.pageFailedSoFar, c.expected.pageFailedSoFar) << "line " << c.line;
+    }
+}
+
+TEST(RankRulesTest, RankCellText) {
+    struct Case {
+        int line;
+        std::int32_t rank;
+        bool unsure;
+        bool pagesLeftUnchecked;
+        const char* expected;  // UTF-8
+    };
+    const Case cases[] = {
+        {__LINE__, 5, false, false, "5"},
+        {__LINE__, 100, false, false, "100"},
+        {__LINE__, 13, true, true, "13?"},     // counted after a failed page
+        {__LINE__, 5, false, true, "5"},       // a later failure does not touch a sure rank
+        {__LINE__, 0, false, false, "-"},      // every page checked: not there
+        {__LINE__, 0, false, true, "エラー"},  // pages unchecked: cannot say
+        {__LINE__, 2147483647, true, false, "2147483647?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToUtf8(RankCellText(c.rank, c.unsure, c.pagesLeftUnchecked)), c.expected) << "line " << c.line;
+    }
+}
+
+}  // namespace
