@@ -2,27 +2,25 @@
 
 #include <utility>
 
-#include "platform/base/codepage932.h"
 #include "platform/base/decimal.h"
-
-using platform::Sjis;
+#include "res/screen_texts.h"
 
 namespace {
 
 struct ColumnLayout {
-    const char* header;
+    ScreenText header;
     int width;
     int format;
 };
 // clang-format off
 const ColumnLayout kColumns[kHistoryColumnCount] = {
-    {"日時",       124, LVCFMT_LEFT},
-    {"エンジン",   96,  LVCFMT_LEFT},
-    {"キーワード", 110, LVCFMT_LEFT},
-    {"検索総数",   76,  LVCFMT_RIGHT},
-    {"順位",       46,  LVCFMT_RIGHT},
-    {"前回比",     50,  LVCFMT_RIGHT},
-    {"状態",       190, LVCFMT_LEFT},
+    {ScreenText::HistoryColumnDateTime, 124, LVCFMT_LEFT},
+    {ScreenText::HistoryColumnEngine,   96,  LVCFMT_LEFT},
+    {ScreenText::HistoryColumnKeywords, 110, LVCFMT_LEFT},
+    {ScreenText::HistoryColumnTotal,    76,  LVCFMT_RIGHT},
+    {ScreenText::HistoryColumnRank,     46,  LVCFMT_RIGHT},
+    {ScreenText::HistoryColumnChange,   50,  LVCFMT_RIGHT},
+    {ScreenText::HistoryColumnState,    190, LVCFMT_LEFT},
 };
 // clang-format on
 
@@ -37,12 +35,15 @@ CHistoryDlg::CHistoryDlg(std::string historyPath, std::string itemNumber, std::s
 
 BOOL CHistoryDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    const std::string heading = std::string(Sjis("管理No.：")) + itemNumber_ + Sjis("　") + title_ + Sjis("　") + url_;
+    const char* separator = ScreenTextSjis(ScreenText::HistoryHeadingSeparator);
+    const std::string heading = std::string(ScreenTextSjis(ScreenText::HistoryHeadingNumber)) + itemNumber_ +
+                                separator + title_ + separator + url_;
     SetDlgItemText(IDC_HISTORY_ITEM, heading.c_str());
 
     ListSetExtendedStyle(IDC_HISTORY_LIST, LVS_EX_FULLROWSELECT);
     for (int i = 0; i < kHistoryColumnCount; ++i)
-        ListInsertColumn(IDC_HISTORY_LIST, i, kColumns[i].format, kColumns[i].width, Sjis(kColumns[i].header));
+        ListInsertColumn(IDC_HISTORY_LIST, i, kColumns[i].format, kColumns[i].width,
+                         ScreenTextSjis(kColumns[i].header));
 
     // A file that cannot be read shows as no history: the window is a view,
     // and the runs go on writing to the file whatever it shows.

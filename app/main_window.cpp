@@ -6,27 +6,28 @@
 #include "platform/base/codepage932.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
+#include "res/screen_texts.h"
 
 using platform::Sjis;
 
 namespace {
 struct ColumnSpec {
-    const char* header;
+    ScreenText header;
     int width;
     int format;
 };
 // clang-format off
 const ColumnSpec kColumns[10] = {
-    {"管理No.",      48,  LVCFMT_LEFT},
-    {"項目名",       110, LVCFMT_LEFT},
-    {"検索URL",      180, LVCFMT_LEFT},
-    {"キーワード１", 60,  LVCFMT_LEFT},
-    {"キーワード２", 60,  LVCFMT_LEFT},
-    {"キーワード３", 60,  LVCFMT_LEFT},
-    {"Y検索総数",    70,  LVCFMT_RIGHT},
-    {"Y順位",        50,  LVCFMT_RIGHT},
-    {"G検索総数",    70,  LVCFMT_RIGHT},
-    {"G順位",        50,  LVCFMT_RIGHT},
+    {ScreenText::ItemColumnNumber,      48,  LVCFMT_LEFT},
+    {ScreenText::ItemColumnTitle,       110, LVCFMT_LEFT},
+    {ScreenText::ItemColumnUrl,         180, LVCFMT_LEFT},
+    {ScreenText::ItemColumnKeyword1,    60,  LVCFMT_LEFT},
+    {ScreenText::ItemColumnKeyword2,    60,  LVCFMT_LEFT},
+    {ScreenText::ItemColumnKeyword3,    60,  LVCFMT_LEFT},
+    {ScreenText::ItemColumnYahooTotal,  70,  LVCFMT_RIGHT},
+    {ScreenText::ItemColumnYahooRank,   50,  LVCFMT_RIGHT},
+    {ScreenText::ItemColumnGoogleTotal, 70,  LVCFMT_RIGHT},
+    {ScreenText::ItemColumnGoogleRank,  50,  LVCFMT_RIGHT},
 };
 // clang-format on
 }  // namespace
@@ -56,7 +57,7 @@ void CmolvarDlg::OnInitMenu() {
 void CmolvarDlg::SetUpItemList() {
     ListSetExtendedStyle(IDC_ITEM_LIST, LVS_EX_FULLROWSELECT);
     for (int i = 0; i < 10; ++i) {
-        ListInsertColumn(IDC_ITEM_LIST, i, kColumns[i].format, kColumns[i].width, Sjis(kColumns[i].header));
+        ListInsertColumn(IDC_ITEM_LIST, i, kColumns[i].format, kColumns[i].width, ScreenTextSjis(kColumns[i].header));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/key_filter.h"
 #include "res/messages.h"
 #include "res/resource.h"
+#include "res/screen_texts.h"
 
 using platform::Sjis;
 
@@ -29,12 +30,14 @@ struct ModeTexts {
 ModeTexts TextsFor(ItemDialogMode mode) {
     switch (mode) {
         case ModeEdit:
-            return {"編集", "変更登録"};
+            return {ScreenTextUtf8(ScreenText::ItemDialogEditCaption),
+                    ScreenTextUtf8(ScreenText::ItemDialogEditButton)};
         case ModeDelete:
-            return {"削除", "項目削除"};
+            return {ScreenTextUtf8(ScreenText::ItemDialogDeleteCaption),
+                    ScreenTextUtf8(ScreenText::ItemDialogDeleteButton)};
         case ModeNew:
         default:
-            return {"新規作成", "登録"};
+            return {ScreenTextUtf8(ScreenText::ItemDialogNewCaption), ScreenTextUtf8(ScreenText::ItemDialogNewButton)};
     }
 }
 

@@ -1,4 +1,5 @@
 #include "res/dialog_templates.h"
+#include "res/screen_texts.h"
 
 namespace res::embedded {
 extern const unsigned char icon_16[];
@@ -54,7 +55,7 @@ EmbeddedImage LogoImage(int scale) {
 namespace res {
 
 const platform::ProgramResources& Resources() {
-    static const platform::ProgramResources table{FindTemplate, IconSizes, IconImage, LogoImage};
+    static const platform::ProgramResources table{FindTemplate, IconSizes, IconImage, LogoImage, PlatformTexts};
     return table;
 }
 

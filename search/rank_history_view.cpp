@@ -5,12 +5,11 @@
 #include <set>
 #include <utility>
 
-#include "platform/base/codepage932.h"
+#include "res/screen_texts.h"
 
 using platform::ChartMark;
 using platform::ChartPoint;
 using platform::ChartSeries;
-using platform::Sjis;
 
 namespace {
 
@@ -40,8 +39,9 @@ bool Earlier(const HistoryRun* a, const HistoryRun* b) {
 std::string RankChange(const RankValue& previous, const RankValue& current) {
     if (!previous.HasNumber() || !current.HasNumber()) return {};
     const int rise = previous.number - current.number;
-    if (rise == 0) return Sjis("→");
-    return std::string(Sjis(rise > 0 ? "↑" : "↓")) + std::to_string(rise > 0 ? rise : -rise);
+    if (rise == 0) return ScreenTextSjis(ScreenText::RankSame);
+    return std::string(ScreenTextSjis(rise > 0 ? ScreenText::RankUp : ScreenText::RankDown)) +
+           std::to_string(rise > 0 ? rise : -rise);
 }
 
 ChartPoint ChartPointOf(const HistoryRun& run) {
@@ -102,7 +102,8 @@ ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t i
         series.colour = static_cast<int>(i);
         // Once the item has had more than one set of keywords, the legend says which.
         if (keywordSets.size() > 1)
-            series.label += std::string(Sjis("（")) + JoinedKeywords(seriesKeywords[i]) + Sjis("）");
+            series.label += std::string(ScreenTextSjis(ScreenText::KeywordsOpen)) + JoinedKeywords(seriesKeywords[i]) +
+                            ScreenTextSjis(ScreenText::KeywordsClose);
     }
 
     for (auto it = changes.rbegin(); it != changes.rend(); ++it) {

@@ -5,6 +5,7 @@
 
 #include "platform/base/codepage932.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/ui_texts.h"
 
 namespace platform::headless {
 
@@ -149,6 +150,16 @@ void HeadlessWindow::ShowWindow(int cmd) {
             windowVisible = true;
             break;
     }
+}
+
+void HeadlessWindow::ChartSetSeries(int id, const std::vector<ChartSeries>& series) {
+    charts[id] = series;
+    const auto control =
+        std::find_if(tmpl.controls.begin(), tmpl.controls.end(), [id](const ControlTemplate& c) { return c.id == id; });
+    if (control == tmpl.controls.end()) return;
+    auto measure = [](const std::string& sjis) { return ChartTextExtent{7.0 * static_cast<double>(sjis.size()), 13}; };
+    chartLayouts[id] =
+        LayOutChart(series, Resources().uiTexts().chart, control->cx * 7 / 4, control->cy * 13 / 8, measure, true);
 }
 
 void HeadlessWindow::GetClientSize(int& cx, int& cy) const {

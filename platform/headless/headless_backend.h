@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/chart_layout.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/tray_icon.h"
 #include "platform/ui/window_backend.h"
@@ -67,7 +68,7 @@ public:
     std::string ListGetItemText(int id, int row, int col) const override;
     int ListGetItemCount(int id) const override;
     int ListGetFirstSelected(int id) const override;
-    void ChartSetSeries(int id, const std::vector<ChartSeries>& series) override { charts[id] = series; }
+    void ChartSetSeries(int id, const std::vector<ChartSeries>& series) override;
     void ProgressSetRange(int id, int lo, int hi) override;
     void ProgressSetPos(int id, int pos) override;
     void SetTimer(UINT_PTR id, UINT ms) override;
@@ -99,6 +100,9 @@ public:
     std::map<int, std::set<int>> listSelection;
     std::map<int, UINT> listExStyle;
     std::map<int, std::vector<ChartSeries>> charts;
+    // What each chart would draw, laid out on the control's size at the
+    // dialog font's 7 x 13 base, with every byte of a text 7 pixels wide.
+    std::map<int, ChartLayout> chartLayouts;
     int progressLo = 0, progressHi = 100, progressPos = 0;
     std::vector<int> progressHistory;  // positions as shown, after clamping
     std::map<UINT_PTR, UINT> timers;

@@ -31,6 +31,12 @@ struct ChartSeries {
     bool operator==(const ChartSeries&) const = default;
 };
 
+// The words a chart shows besides its series' labels, Shift-JIS.
+struct ChartTexts {
+    std::string empty;       // in place of a chart with no point
+    std::string outOfRange;  // beside the band
+};
+
 // Calendar dates and day numbers (proleptic Gregorian, no time zone).
 struct CivilDate {
     int year, month, day;

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+struct UiTexts;  // platform/ui/ui_texts.h
+
 enum class ControlKind {
     PushButton,
     DefPushButton,
@@ -76,11 +78,13 @@ struct ProgramResources {
     EmbeddedImage (*iconImage)(int pixels);
     // Bitmap 129 at one pixel per unit, or at two for a scale of 2 and more.
     EmbeddedImage (*logoImage)(int scale);
+    // The words the platform shows of its own accord.
+    const UiTexts& (*uiTexts)();
 };
 
 void SetProgramResources(const ProgramResources* resources);
 // The registered table; before the program registered one, a table that
-// holds no template and no image.
+// holds no template, no image and empty texts.
 const ProgramResources& Resources();
 
 }  // namespace platform

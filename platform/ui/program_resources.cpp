@@ -1,4 +1,5 @@
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/ui_texts.h"
 
 namespace platform {
 namespace {
@@ -6,7 +7,11 @@ namespace {
 const DialogTemplate* NoTemplate(int) { return nullptr; }
 std::vector<int> NoSizes() { return {}; }
 EmbeddedImage NoImage(int) { return {nullptr, 0}; }
-const ProgramResources kNone{NoTemplate, NoSizes, NoImage, NoImage};
+const UiTexts& NoTexts() {
+    static const UiTexts none;
+    return none;
+}
+const ProgramResources kNone{NoTemplate, NoSizes, NoImage, NoImage, NoTexts};
 
 const ProgramResources* gResources = &kNone;
 

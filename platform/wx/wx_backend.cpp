@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/ui_texts.h"
 #include "platform/wx/wx_text.h"
 #include "platform/wx/wx_tray_icon.h"
 
@@ -162,7 +163,7 @@ int WxBackend::MessageBox(WindowImpl* owner, const std::string& text, const std:
     wxMessageDialog box(parent, ToWxLines(text), ToWxLines(caption), style);
     // The buttons read as in the rest of the tool, whatever the desktop's language.
     if (okCancel)
-        box.SetOKCancelLabels(wxString::FromUTF8("OK"), wxString::FromUTF8("キャンセル"));
+        box.SetOKCancelLabels(wxString::FromUTF8("OK"), ToWx(platform::Resources().uiTexts().cancelButton));
     else
         box.SetOKLabel(wxString::FromUTF8("OK"));
 #ifdef __WXGTK__

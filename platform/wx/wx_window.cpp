@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ui/ui_texts.h"
 #include "platform/wx/wx_chart.h"
 #include "platform/wx/wx_gtk_style.h"
 #include "platform/wx/wx_item_list.h"
@@ -95,21 +96,22 @@ wxString FromU32(const std::u32string& text) {
     return out;
 }
 
-// The text fields' own menu, in the tool's language whatever the desktop's.
+// The text fields' own menu, in the tool's language whatever the desktop's:
+// the program gives its words.
 enum EditCommand { kEditUndo = 1, kEditCut, kEditCopy, kEditPaste, kEditDelete, kEditSelectAll };
 // clang-format off
 const struct {
     int command;  // 0: a separator
-    const char* label;
+    std::string UiTexts::*label;
 } kEditMenu[] = {
-    {kEditUndo, "元に戻す(&U)"},
+    {kEditUndo, &UiTexts::editUndo},
     {0, nullptr},
-    {kEditCut, "切り取り(&T)"},
-    {kEditCopy, "コピー(&C)"},
-    {kEditPaste, "貼り付け(&P)"},
-    {kEditDelete, "削除(&D)"},
+    {kEditCut, &UiTexts::editCut},
+    {kEditCopy, &UiTexts::editCopy},
+    {kEditPaste, &UiTexts::editPaste},
+    {kEditDelete, &UiTexts::editDelete},
     {0, nullptr},
-    {kEditSelectAll, "すべて選択(&A)"},
+    {kEditSelectAll, &UiTexts::editSelectAll},
 };
 // clang-format on
 
@@ -898,7 +900,7 @@ void WxWindow::ShowEditMenu(Control& c, const wxPoint& screenPos) {
             menu.AppendSeparator();
             continue;
         }
-        menu.Append(entry.command, wxString::FromUTF8(entry.label))->Enable(enabled(entry.command));
+        menu.Append(entry.command, ToWx(platform::Resources().uiTexts().*entry.label))->Enable(enabled(entry.command));
     }
     // From the keyboard, the menu opens below the field.
     const wxPoint pos = screenPos == wxDefaultPosition ? field->GetPosition() + wxPoint(0, field->GetSize().y)

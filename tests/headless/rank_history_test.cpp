@@ -71,6 +71,7 @@ protected:
     struct Opened {
         bool chosen = false;
         std::vector<platform::ChartSeries> series;
+        platform::ChartLayout layout;                // as the window would draw it
         std::vector<std::vector<std::string>> rows;  // UTF-8
         std::string heading, caption;
     };
@@ -87,6 +88,7 @@ protected:
             out.caption = U(w->caption);
             out.heading = U(w->GetText(IDC_HISTORY_ITEM));
             out.series = w->charts[IDC_HISTORY_CHART];
+            out.layout = w->chartLayouts[IDC_HISTORY_CHART];
             for (const auto& r : w->listRows[IDC_HISTORY_LIST]) {
                 std::vector<std::string> cells;
                 for (const auto& c : r) cells.push_back(U(c));
@@ -161,6 +163,14 @@ TEST_F(RankHistoryTest, ThreeRunsOnThreeDaysThenTheWindow) {
     EXPECT_EQ(shown.series[1].points,
               (std::vector<ChartPoint>{
                   {kDec15, 3, ChartMark::Point}, {kDec15 + 1, 0, ChartMark::Gap}, {kDec15 + 2, 2, ChartMark::Point}}));
+    // The chart's own words are the program's, handed down to the platform.
+    ASSERT_TRUE(shown.layout.plotted);
+    EXPECT_EQ(U(shown.layout.bandLabel.text), "圏外");
+    ASSERT_EQ(shown.layout.legend.size(), 2u);
+    EXPECT_EQ(U(shown.layout.legend[1].label.text), "Google");
+    ASSERT_EQ(shown.layout.traces.size(), 2u);
+    EXPECT_EQ(shown.layout.traces[1].marks.at(1).shape, platform::ChartMarkShape::Cross);
+    EXPECT_EQ(shown.layout.traces[1].runs.size(), 0u);  // the gap leaves single points
     const std::vector<std::vector<std::string>> rows = {
         {"2026/12/17 18:00", "Google", "abc 検索", "990", "2", "", "正常"},
         {"2026/12/17 18:00", "Yahoo! JAPAN", "abc 検索", "1300", "-", "", "正常"},
@@ -218,6 +228,17 @@ TEST_F(RankHistoryTest, TheSelectedRowOrElseTheFirstAndNoOtherItemsRuns) {
     EXPECT_EQ(selected.heading, "管理No.：0000002　二番目　second.example/");
     ASSERT_EQ(selected.rows.size(), 1u);
     EXPECT_EQ(selected.rows[0][4], "6");
+}
+
+TEST_F(RankHistoryTest, AnItemWithoutRunsShowsTheChartsWordsAlone) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({item}));
+    const Opened shown = OpenHistory();
+    ASSERT_TRUE(shown.chosen);
+    EXPECT_TRUE(shown.series.empty());
+    EXPECT_TRUE(shown.rows.empty());
+    ASSERT_TRUE(shown.layout.message.has_value());
+    EXPECT_EQ(U(shown.layout.message->text), "履歴はまだありません");
+    EXPECT_FALSE(shown.layout.plotted);
 }
 
 TEST_F(RankHistoryTest, EnterClosesTheWindowAsInTheAboutBox) {

@@ -1,0 +1,91 @@
+#include "res/screen_texts.h"
+
+#include <cstddef>
+#include <iterator>
+
+#include "platform/base/codepage932.h"
+
+namespace {
+
+struct Entry {
+    ScreenText id;
+    const char* utf8;
+};
+
+// clang-format off
+constexpr Entry kTexts[] = {
+    {ScreenText::ItemColumnNumber,        "管理No."},
+    {ScreenText::ItemColumnTitle,         "項目名"},
+    {ScreenText::ItemColumnUrl,           "検索URL"},
+    {ScreenText::ItemColumnKeyword1,      "キーワード１"},
+    {ScreenText::ItemColumnKeyword2,      "キーワード２"},
+    {ScreenText::ItemColumnKeyword3,      "キーワード３"},
+    {ScreenText::ItemColumnYahooTotal,    "Y検索総数"},
+    {ScreenText::ItemColumnYahooRank,     "Y順位"},
+    {ScreenText::ItemColumnGoogleTotal,   "G検索総数"},
+    {ScreenText::ItemColumnGoogleRank,    "G順位"},
+    {ScreenText::ItemDialogEditCaption,   "編集"},
+    {ScreenText::ItemDialogEditButton,    "変更登録"},
+    {ScreenText::ItemDialogDeleteCaption, "削除"},
+    {ScreenText::ItemDialogDeleteButton,  "項目削除"},
+    {ScreenText::ItemDialogNewCaption,    "新規作成"},
+    {ScreenText::ItemDialogNewButton,     "登録"},
+    {ScreenText::HistoryHeadingNumber,    "管理No.："},
+    {ScreenText::HistoryHeadingSeparator, "　"},
+    {ScreenText::HistoryColumnDateTime,   "日時"},
+    {ScreenText::HistoryColumnEngine,     "エンジン"},
+    {ScreenText::HistoryColumnKeywords,   "キーワード"},
+    {ScreenText::HistoryColumnTotal,      "検索総数"},
+    {ScreenText::HistoryColumnRank,       "順位"},
+    {ScreenText::HistoryColumnChange,     "前回比"},
+    {ScreenText::HistoryColumnState,      "状態"},
+    {ScreenText::RankSame,                "→"},
+    {ScreenText::RankUp,                  "↑"},
+    {ScreenText::RankDown,                "↓"},
+    {ScreenText::KeywordsOpen,            "（"},
+    {ScreenText::KeywordsClose,           "）"},
+    {ScreenText::ChartEmpty,              "履歴はまだありません"},
+    {ScreenText::ChartOutOfRange,         "圏外"},
+    {ScreenText::EditUndo,                "元に戻す(&U)"},
+    {ScreenText::EditCut,                 "切り取り(&T)"},
+    {ScreenText::EditCopy,                "コピー(&C)"},
+    {ScreenText::EditPaste,               "貼り付け(&P)"},
+    {ScreenText::EditDelete,              "削除(&D)"},
+    {ScreenText::EditSelectAll,           "すべて選択(&A)"},
+    {ScreenText::CancelButton,            "キャンセル"},
+};
+// clang-format on
+
+// The table is indexed by the entry's number: every entry sits at its place.
+constexpr bool InOrder() {
+    for (std::size_t k = 0; k < std::size(kTexts); ++k) {
+        if (static_cast<std::size_t>(kTexts[k].id) != k) return false;
+    }
+    return true;
+}
+static_assert(InOrder(), "kTexts lists every ScreenText in its order");
+static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::CancelButton) + 1);
+
+}  // namespace
+
+const char* ScreenTextUtf8(ScreenText id) { return kTexts[static_cast<std::size_t>(id)].utf8; }
+
+const char* ScreenTextSjis(ScreenText id) { return platform::Sjis(ScreenTextUtf8(id)); }
+
+namespace res {
+
+const platform::UiTexts& PlatformTexts() {
+    static const platform::UiTexts texts{
+        {ScreenTextSjis(ScreenText::ChartEmpty), ScreenTextSjis(ScreenText::ChartOutOfRange)},
+        ScreenTextSjis(ScreenText::EditUndo),
+        ScreenTextSjis(ScreenText::EditCut),
+        ScreenTextSjis(ScreenText::EditCopy),
+        ScreenTextSjis(ScreenText::EditPaste),
+        ScreenTextSjis(ScreenText::EditDelete),
+        ScreenTextSjis(ScreenText::EditSelectAll),
+        ScreenTextSjis(ScreenText::CancelButton),
+    };
+    return texts;
+}
+
+}  // namespace res

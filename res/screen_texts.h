@@ -1,0 +1,61 @@
+// The words on the program's screens besides its dialog templates and
+// message boxes: list headings, captions, the history's signs, and the words
+// the platform shows for the program. Call sites name an entry.
+#pragma once
+#include "platform/ui/ui_texts.h"
+
+enum class ScreenText {
+    // The main window's item list.
+    ItemColumnNumber,
+    ItemColumnTitle,
+    ItemColumnUrl,
+    ItemColumnKeyword1,
+    ItemColumnKeyword2,
+    ItemColumnKeyword3,
+    ItemColumnYahooTotal,
+    ItemColumnYahooRank,
+    ItemColumnGoogleTotal,
+    ItemColumnGoogleRank,
+    // The item dialog: its caption and its OK button in each mode.
+    ItemDialogEditCaption,
+    ItemDialogEditButton,
+    ItemDialogDeleteCaption,
+    ItemDialogDeleteButton,
+    ItemDialogNewCaption,
+    ItemDialogNewButton,
+    // The history window: its heading's pieces and its list.
+    HistoryHeadingNumber,  // before the item's number
+    HistoryHeadingSeparator,
+    HistoryColumnDateTime,
+    HistoryColumnEngine,
+    HistoryColumnKeywords,
+    HistoryColumnTotal,
+    HistoryColumnRank,
+    HistoryColumnChange,
+    HistoryColumnState,
+    RankSame,  // the change from the previous run
+    RankUp,    // the number of places follows
+    RankDown,
+    KeywordsOpen,  // around the keywords in the chart's legend
+    KeywordsClose,
+    // Shown by the platform.
+    ChartEmpty,
+    ChartOutOfRange,
+    EditUndo,
+    EditCut,
+    EditCopy,
+    EditPaste,
+    EditDelete,
+    EditSelectAll,
+    CancelButton,
+};
+
+// The entry in UTF-8, as written here.
+const char* ScreenTextUtf8(ScreenText id);
+// The entry in Shift-JIS, as the screens take it.
+const char* ScreenTextSjis(ScreenText id);
+
+namespace res {
+// The platform's own words, in Shift-JIS.
+const platform::UiTexts& PlatformTexts();
+}  // namespace res

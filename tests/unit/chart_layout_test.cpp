@@ -1,0 +1,376 @@
+#include "platform/ui/chart_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace platform {
+void PrintTo(const ChartXY& at, std::ostream* out) { *out << "(" << at.x << ", " << at.y << ")"; }
+void PrintTo(const ChartText& text, std::ostream* out) {
+    *out << '"' << text.text << "\" at ";
+    PrintTo(text.at, out);
+}
+void PrintTo(const ChartRect& r, std::ostream* out) {
+    *out << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+}
+}  // namespace platform
+
+namespace {
+
+using namespace platform;
+
+// Every byte 7 pixels wide, a line 13 high: the dialog font's base. With
+// it, a margin is 4 pixels and the rank numbers' column 21.
+ChartTextExtent Measure(const std::string& text) { return {7.0 * static_cast<double>(text.size()), 13}; }
+
+const ChartTexts kTexts{"none yet", "out"};
+const std::int32_t kDay = DayNumber(2026, 12, 15);
+
+ChartLayout Lay(const std::vector<ChartSeries>& series, double width = 400, double height = 240, bool whole = true) {
+    return LayOutChart(series, kTexts, width, height, Measure, whole);
+}
+
+ChartSeries Series(const std::string& label, int colour, std::vector<ChartPoint> points) {
+    return {label, colour, std::move(points)};
+}
+
+TEST(ChartLayoutTest, AChartWithNoPointShowsItsTextAlone) {
+    struct Case {
+        const char* what;
+        std::vector<ChartSeries> series;
+        double width, height;
+        bool whole;
+        ChartXY at;
+    };
+    const Case cases[] = {
+        {"no series", {}, 400, 240, true, {172, 113}},
+        {"series without points", {Series("a", 0, {}), Series("b", 1, {})}, 400, 240, true, {172, 113}},
+        {"odd sizes on whole pixels", {}, 401, 241, true, {172, 114}},
+        {"odd sizes exactly", {}, 401, 241, false, {172.5, 114}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChartLayout layout = LayOutChart(c.series, kTexts, c.width, c.height, Measure, c.whole);
+        ASSERT_TRUE(layout.message.has_value());
+        EXPECT_EQ(*layout.message, (ChartText{"none yet", c.at}));
+        EXPECT_TRUE(layout.legend.empty());
+        EXPECT_FALSE(layout.plotted);
+        EXPECT_TRUE(layout.traces.empty());
+    }
+}
+
+TEST(ChartLayoutTest, AxesGridAndBand) {
+    const ChartLayout layout = Lay({Series("a", 0, {{kDay, 1, ChartMark::Point}, {kDay + 2, 100, ChartMark::Point}})});
+    ASSERT_TRUE(layout.plotted);
+    EXPECT_FALSE(layout.message.has_value());
+    // Left: the rank numbers ("100" is the widest, 21) between two margins of
+    // 4. Top: one legend row (4 + 13) and a margin and a half. Right: half a
+    // date label ("12/17", 35 wide) and a margin. Bottom: a date and two margins.
+    EXPECT_EQ(layout.plot, (ChartRect{29, 23, 400 - 21, 240 - 21}));
+
+    // A line every ten ranks across the plot, from rank 1 at the top down;
+    // the numbers every twenty, right-aligned a margin from the plot and
+    // centred on their line.
+    ASSERT_EQ(layout.gridLines.size(), 11u);
+    std::vector<std::string> numbers;
+    for (std::size_t i = 0; i < layout.gridLines.size(); ++i) {
+        const ChartGridLine& line = layout.gridLines[i];
+        if (i > 0) {
+            EXPECT_GT(line.y, layout.gridLines[i - 1].y);
+        }
+        EXPECT_GE(line.y, layout.plot.top);
+        EXPECT_EQ(line.number.has_value(), i % 2 == 0) << i;
+        if (!line.number) continue;
+        numbers.push_back(line.number->text);
+        EXPECT_EQ(line.number->at.x + Measure(line.number->text).width, layout.plot.left - 4);
+        EXPECT_EQ(line.number->at.y, line.y - 6);
+    }
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "20", "40", "60", "80", "100"}));
+    EXPECT_EQ(layout.gridLines.front().y, layout.traces[0].runs[0][0].y);  // rank 1
+    EXPECT_EQ(layout.gridLines.back().y, layout.traces[0].runs[0][1].y);   // rank 100
+
+    // The band takes the plot's bottom below the lowest rank, its label left of it.
+    EXPECT_GT(layout.band.top, layout.gridLines.back().y);
+    EXPECT_EQ(layout.band.left, layout.plot.left);
+    EXPECT_EQ(layout.band.right, layout.plot.right);
+    EXPECT_EQ(layout.band.bottom, layout.plot.bottom);
+    EXPECT_EQ(layout.bandLabel.text, "out");
+    EXPECT_EQ(layout.bandLabel.at.x, layout.plot.left - 4 - 21);
+    EXPECT_GT(layout.bandLabel.at.y + 6.5, layout.band.top);
+    EXPECT_LT(layout.bandLabel.at.y + 6.5, layout.band.bottom);
+
+    EXPECT_EQ(layout.background, (ChartRgb{255, 255, 255}));
+    EXPECT_EQ(layout.ink, (ChartRgb{60, 60, 60}));
+    EXPECT_EQ(layout.grid, (ChartRgb{225, 225, 225}));
+    EXPECT_EQ(layout.bandFill, (ChartRgb{238, 238, 238}));
+}
+
+TEST(ChartLayoutTest, AWiderBandLabelWidensTheLeftMargin) {
+    const std::vector<ChartSeries> series = {Series("a", 0, {{kDay, 5, ChartMark::Point}})};
+    const ChartLayout narrow = LayOutChart(series, {"", "out"}, 400, 240, Measure, true);
+    const ChartLayout wide = LayOutChart(series, {"", "out of range"}, 400, 240, Measure, true);
+    EXPECT_EQ(narrow.plot.left, 29);
+    EXPECT_EQ(wide.plot.left, 12 * 7 + 8);
+    EXPECT_EQ(wide.bandLabel.at.x, 4);
+}
+
+TEST(ChartLayoutTest, PointsGapsAndMarks) {
+    using S = ChartMarkShape;
+    struct Case {
+        const char* what;
+        std::vector<ChartPoint> points;
+        std::vector<std::size_t> runs;  // the points on each stretch of line
+        std::vector<S> marks;
+    };
+    const Case cases[] = {
+        {"ranks", {{kDay, 3, ChartMark::Point}, {kDay + 1, 5, ChartMark::Point}}, {2}, {S::Dot, S::Dot}},
+        {"an uncertain rank is ringed on the line",
+         {{kDay, 3, ChartMark::Point}, {kDay + 1, 5, ChartMark::Hollow}, {kDay + 2, 4, ChartMark::Point}},
+         {3},
+         {S::Dot, S::Ring, S::Dot}},
+        {"a gap breaks the line and is crossed",
+         {{kDay, 3, ChartMark::Point},
+          {kDay + 1, 4, ChartMark::Point},
+          {kDay + 2, 0, ChartMark::Gap},
+          {kDay + 3, 0, ChartMark::OutOfRange},
+          {kDay + 4, 9, ChartMark::Point}},
+         {2, 2},
+         {S::Dot, S::Dot, S::Cross, S::Dot, S::Dot}},
+        {"a point between gaps has no line",
+         {{kDay, 0, ChartMark::Gap}, {kDay + 1, 4, ChartMark::Point}, {kDay + 2, 0, ChartMark::Gap}},
+         {},
+         {S::Cross, S::Dot, S::Cross}},
+        {"a single point", {{kDay, 50, ChartMark::Hollow}}, {}, {S::Ring}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChartLayout layout = Lay({Series("a", 0, c.points)});
+        ASSERT_TRUE(layout.plotted);
+        ASSERT_EQ(layout.traces.size(), 1u);
+        const ChartTrace& trace = layout.traces[0];
+        std::vector<std::size_t> runs;
+        for (const auto& run : trace.runs) runs.push_back(run.size());
+        EXPECT_EQ(runs, c.runs);
+        ASSERT_EQ(trace.marks.size(), c.marks.size());
+        for (std::size_t i = 0; i < c.marks.size(); ++i) {
+            const ChartMarkAt& mark = trace.marks[i];
+            const ChartPoint& p = c.points[i];
+            EXPECT_EQ(mark.shape, c.marks[i]) << i;
+            // A gap's cross sits on the plot's bottom edge, a point out of
+            // range in the middle of the band, the others at their rank.
+            const double y = p.mark == ChartMark::Gap          ? layout.plot.bottom
+                             : p.mark == ChartMark::OutOfRange ? std::trunc((layout.band.top + layout.band.bottom) / 2)
+                                                               : layout.gridLines[0].y;
+            if (p.mark == ChartMark::Gap || p.rank == 1) {
+                EXPECT_EQ(mark.centre.y, y) << i;
+            }
+            if (p.mark == ChartMark::OutOfRange) {
+                EXPECT_NEAR(mark.centre.y, y, 1) << i;
+            }
+            EXPECT_EQ(mark.radius, mark.shape == S::Dot    ? kChartDotRadius
+                                   : mark.shape == S::Ring ? kChartRingRadius
+                                                           : kChartCrossRadius);
+            EXPECT_GT(mark.centre.x, layout.plot.left);
+            EXPECT_LT(mark.centre.x, layout.plot.right);
+            if (i > 0) {
+                EXPECT_GT(mark.centre.x, trace.marks[i - 1].centre.x);
+            }
+        }
+        // The line passes through the marks of the points it joins.
+        for (const auto& run : trace.runs)
+            for (const ChartXY& at : run) {
+                bool onMark = false;
+                for (const ChartMarkAt& mark : trace.marks) onMark = onMark || mark.centre == at;
+                EXPECT_TRUE(onMark) << at.x << "," << at.y;
+            }
+    }
+}
+
+TEST(ChartLayoutTest, RanksDownTheAxisInOrder) {
+    const ChartLayout layout = Lay({Series("a", 0,
+                                           {{kDay, 1, ChartMark::Point},
+                                            {kDay + 1, 10, ChartMark::Point},
+                                            {kDay + 2, 50, ChartMark::Point},
+                                            {kDay + 3, 100, ChartMark::Point},
+                                            {kDay + 4, 0, ChartMark::OutOfRange}})});
+    const std::vector<ChartXY>& run = layout.traces[0].runs.at(0);
+    ASSERT_EQ(run.size(), 5u);
+    EXPECT_EQ(run[0].y, layout.gridLines[0].y);
+    EXPECT_EQ(run[1].y, layout.gridLines[1].y);
+    EXPECT_EQ(run[2].y, layout.gridLines[5].y);
+    EXPECT_EQ(run[3].y, layout.gridLines[10].y);
+    EXPECT_GT(run[4].y, layout.band.top);
+    EXPECT_LT(run[4].y, layout.band.bottom);
+}
+
+TEST(ChartLayoutTest, CrowdedDaysDropThePlainPointsOnly) {
+    // 120 days on a plot of some 350 pixels: under 9 pixels a day.
+    std::vector<ChartPoint> points;
+    for (int d = 0; d < 120; ++d) {
+        const ChartMark mark = d == 40 ? ChartMark::Gap : d == 41 ? ChartMark::Hollow : ChartMark::Point;
+        points.push_back({kDay + d, mark == ChartMark::Gap ? 0 : 1 + d % 100, mark});
+    }
+    const ChartLayout crowded = Lay({Series("a", 0, points)});
+    ASSERT_EQ(crowded.traces[0].marks.size(), 2u);
+    EXPECT_EQ(crowded.traces[0].marks[0].shape, ChartMarkShape::Cross);
+    EXPECT_EQ(crowded.traces[0].marks[1].shape, ChartMarkShape::Ring);
+    EXPECT_EQ(crowded.traces[0].runs.size(), 2u);
+
+    points.resize(30);  // some 11 pixels a day
+    EXPECT_EQ(Lay({Series("a", 0, points)}).traces[0].marks.size(), 30u);
+}
+
+TEST(ChartLayoutTest, LegendWrapsOntoRows) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> labels;
+        double width;
+        std::vector<double> rows;  // the top of each entry's label
+    };
+    // An entry: a sample of 20 pixels, 2, the label, 12 to the next. A row
+    // is 15 deeper than the one above it.
+    const Case cases[] = {
+        {"one row", {"Yahoo", "Google"}, 400, {4, 4}},
+        {"the second wraps", {"aaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbb"}, 200, {4, 19}},
+        {"an entry too wide alone stays in its row", {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}, 200, {4}},
+        {"three rows",
+         {"aaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbb", "c", "dddddddddddddddddddd"},
+         220,
+         {4, 19, 19, 34}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ChartSeries> series;
+        for (std::size_t i = 0; i < c.labels.size(); ++i)
+            series.push_back(Series(c.labels[i], static_cast<int>(i), {{kDay, 5, ChartMark::Point}}));
+        const ChartLayout layout = Lay(series, c.width, 300);
+        ASSERT_EQ(layout.legend.size(), c.labels.size());
+        double x = 0;
+        for (std::size_t i = 0; i < c.labels.size(); ++i) {
+            const ChartLegendEntry& entry = layout.legend[i];
+            EXPECT_EQ(entry.label.text, c.labels[i]);
+            EXPECT_EQ(entry.label.at.y, c.rows[i]) << i;
+            const bool rowStart = i == 0 || c.rows[i] != c.rows[i - 1];
+            if (rowStart) x = 4;
+            EXPECT_EQ(entry.lineFrom.x, x) << i;
+            EXPECT_EQ(entry.lineTo.x, x + 20);
+            EXPECT_EQ(entry.lineFrom.y, c.rows[i] + 6);
+            EXPECT_EQ(entry.lineTo.y, entry.lineFrom.y);
+            EXPECT_EQ(entry.dot, (ChartXY{x + 10, c.rows[i] + 6}));
+            EXPECT_EQ(entry.label.at.x, x + 22);
+            EXPECT_EQ(entry.colour, ChartColour(static_cast<int>(i)));
+            x += 22 + Measure(c.labels[i]).width + 12;
+        }
+        // The plot starts a margin and a half below the last row.
+        EXPECT_EQ(layout.plot.top, c.rows.back() + 13 + 6);
+    }
+}
+
+TEST(ChartLayoutTest, SeriesColoursComeFromThePaletteByIndex) {
+    EXPECT_EQ(ChartColour(0), (ChartRgb{0, 90, 200}));
+    EXPECT_EQ(ChartColour(1), (ChartRgb{220, 90, 0}));
+    EXPECT_EQ(ChartColour(6), ChartColour(0));
+    EXPECT_EQ(ChartColour(-1), ChartColour(5));
+    const ChartLayout layout =
+        Lay({Series("a", 1, {{kDay, 5, ChartMark::Point}}), Series("b", 1, {{kDay, 6, ChartMark::Point}}),
+             Series("c", 2, {{kDay, 7, ChartMark::Point}})});
+    ASSERT_EQ(layout.traces.size(), 3u);
+    EXPECT_EQ(layout.traces[0].colour, ChartColour(1));
+    EXPECT_EQ(layout.traces[1].colour, ChartColour(1));
+    EXPECT_EQ(layout.traces[2].colour, ChartColour(2));
+}
+
+TEST(ChartLayoutTest, DateLabelsAlongTheBottom) {
+    struct Case {
+        const char* what;
+        std::int32_t first, last;
+        double width;
+        std::vector<std::string> labels;
+    };
+    const std::int32_t jan3 = DayNumber(2027, 1, 3), mar1 = DayNumber(2027, 3, 1);
+    const Case cases[] = {
+        {"one day", kDay, kDay, 400, {"12/15"}},
+        {"a few days, each labelled", kDay, kDay + 3, 400, {"12/15", "12/16", "12/17", "12/18"}},
+        {"as many as fit", mar1, mar1 + 30, 400, {"03/01", "03/06", "03/11", "03/16", "03/21", "03/26", "03/31"}},
+        {"fewer on a narrow chart", mar1, mar1 + 30, 150, {"03/01", "03/31"}},
+        {"the year when the span crosses one", jan3 - 3, jan3 - 1, 400, {"2026/12/31", "2027/01/01", "2027/01/02"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ChartPoint> points;
+        // Ringed: a ring stays however close the days lie.
+        points.push_back({c.first, 5, ChartMark::Hollow});
+        if (c.last != c.first) points.push_back({c.last, 5, ChartMark::Hollow});
+        const ChartLayout layout = Lay({Series("a", 0, points)}, c.width);
+        ASSERT_TRUE(layout.plotted);
+        std::vector<std::string> labels;
+        for (const ChartDateTick& tick : layout.dates) {
+            labels.push_back(tick.label.text);
+            EXPECT_EQ(tick.top, layout.plot.bottom);
+            EXPECT_EQ(tick.bottom, layout.plot.bottom + 2);
+            EXPECT_EQ(tick.label.at.y, layout.plot.bottom + 3);
+            // Centred under its tick, within the chart.
+            const double w = Measure(tick.label.text).width;
+            EXPECT_GE(tick.label.at.x, 0);
+            EXPECT_LE(tick.label.at.x + w, c.width);
+            EXPECT_NEAR(tick.label.at.x + w / 2, tick.x, 1);
+        }
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_EQ(layout.dates.front().x, layout.traces[0].marks.front().centre.x);
+        EXPECT_EQ(layout.dates.back().x, layout.traces[0].marks.back().centre.x);
+    }
+}
+
+TEST(ChartLayoutTest, TooSmallForAPlotKeepsOnlyTheLegend) {
+    const std::vector<ChartSeries> series = {Series("a", 0, {{kDay, 5, ChartMark::Point}})};
+    const ChartLayout tiny = Lay(series, 55, 240);
+    EXPECT_EQ(tiny.legend.size(), 1u);
+    EXPECT_FALSE(tiny.plotted);
+    EXPECT_TRUE(tiny.gridLines.empty());
+    EXPECT_TRUE(tiny.dates.empty());
+    EXPECT_TRUE(tiny.traces.empty());
+    EXPECT_TRUE(Lay(series, 60, 240).plotted);
+    EXPECT_FALSE(Lay(series, 400, 50).plotted);
+    EXPECT_TRUE(Lay(series, 400, 70).plotted);
+}
+
+TEST(ChartLayoutTest, WholePixelsStayWithinAPixelOfTheExactLayout) {
+    const std::vector<ChartSeries> series = {
+        Series("Yahoo! JAPAN", 0,
+               {{kDay, 7, ChartMark::Point},
+                {kDay + 1, 0, ChartMark::Gap},
+                {kDay + 2, 33, ChartMark::Hollow},
+                {kDay + 5, 0, ChartMark::OutOfRange}}),
+        Series("Google", 1, {{kDay + 1, 98, ChartMark::Point}, {kDay + 5, 2, ChartMark::Point}}),
+    };
+    // A font 15 pixels high: a third and a half of it are not whole.
+    auto measure = [](const std::string& text) { return ChartTextExtent{7.0 * static_cast<double>(text.size()), 15}; };
+    const ChartLayout whole = LayOutChart(series, kTexts, 413, 251, measure, true);
+    const ChartLayout exact = LayOutChart(series, kTexts, 413, 251, measure, false);
+    auto isWhole = [](double v) { return v == std::trunc(v); };
+    auto close = [&](const ChartXY& w, const ChartXY& e) {
+        EXPECT_TRUE(isWhole(w.x) && isWhole(w.y)) << w.x << "," << w.y;
+        EXPECT_NEAR(w.x, e.x, 2);
+        EXPECT_NEAR(w.y, e.y, 2);
+    };
+    close({whole.plot.left, whole.plot.top}, {exact.plot.left, exact.plot.top});
+    close({whole.plot.right, whole.plot.bottom}, {exact.plot.right, exact.plot.bottom});
+    ASSERT_EQ(whole.legend.size(), exact.legend.size());
+    for (std::size_t i = 0; i < whole.legend.size(); ++i) {
+        close(whole.legend[i].dot, exact.legend[i].dot);
+        close(whole.legend[i].label.at, exact.legend[i].label.at);
+    }
+    ASSERT_EQ(whole.traces.size(), exact.traces.size());
+    for (std::size_t t = 0; t < whole.traces.size(); ++t) {
+        ASSERT_EQ(whole.traces[t].marks.size(), exact.traces[t].marks.size());
+        for (std::size_t i = 0; i < whole.traces[t].marks.size(); ++i)
+            close(whole.traces[t].marks[i].centre, exact.traces[t].marks[i].centre);
+    }
+    ASSERT_EQ(whole.dates.size(), exact.dates.size());
+    for (std::size_t i = 0; i < whole.dates.size(); ++i) close(whole.dates[i].label.at, exact.dates[i].label.at);
+}
+
+}  // namespace
