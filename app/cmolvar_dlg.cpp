@@ -147,7 +147,7 @@ void CmolvarDlg::OnDestroy() {
         platform::FreeLibraryHandle(InternetLibrary);
         InternetLibrary = nullptr;
     }
-    FreeItemStore();
+    items_.Free();
     // Held until everything the program writes at its end is written.
     platform::UnlockFolder(ProgramDirLock);
     ProgramDirLock = nullptr;

@@ -6,8 +6,8 @@
 
 #include "items/item_commands.h"
 #include "items/item_dialog.h"
-#include "items/item_file.h"
 #include "items/item_record.h"
+#include "items/item_store.h"
 #include "platform/base/clock.h"
 #include "platform/base/settings_file.h"
 #include "platform/system/executable_path.h"
@@ -43,7 +43,6 @@ public:
     std::int32_t StartInTray = 0;
     std::int32_t SearchToMax = 0;
     std::int32_t SearchRange = 0;
-    std::int32_t ItemCount = 0;
     std::int32_t StopRequested = 0;
     std::int64_t RunDate = 0;
     platform::LibraryHandle InternetLibrary = nullptr;
@@ -51,6 +50,11 @@ public:
     char ProgramDir[kPathBufferSize] = {};
     char SettingsFilePath[kPathBufferSize] = {};
     HICON AppIcon = nullptr;
+
+    // The items of the management file, which the window owns: the list, the
+    // item commands and the run work on them.
+    ItemStore& Items() { return items_; }
+    const ItemStore& Items() const { return items_; }
 
     // Item file and item commands (app/item_handlers.cpp, on items/).
     PrepareResult PrepareManagementFile();
@@ -108,8 +112,8 @@ private:
 
     // How far start-up got, so that shutdown acts only on what it reached.
     bool optionsLoaded_ = false;
-    ItemFile itemFile_;
-    ItemCommands itemCommands_{*this, itemFile_, ItemCount, ProgramDir};
+    ItemStore items_;
+    ItemCommands itemCommands_{*this, items_};
 };
 
 // The single-instance guard of the process.

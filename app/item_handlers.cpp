@@ -3,9 +3,9 @@
 #include "app/cmolvar_dlg.h"
 
 PrepareResult CmolvarDlg::PrepareManagementFile() {
-    itemFile_.SetPath(ManagementFilePath);
-    if (!itemFile_.Open(ItemCount)) return PrepareResult::CannotOpen;
-    if (ItemCount > 0 && LoadItemList() < 0) return PrepareResult::LoadFailed;
+    items_.SetPaths(ManagementFilePath, ProgramDir);
+    if (!items_.Open()) return PrepareResult::CannotOpen;
+    if (items_.Count() > 0 && LoadItemList() < 0) return PrepareResult::LoadFailed;
     return PrepareResult::Ready;
 }
 

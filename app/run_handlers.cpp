@@ -17,10 +17,11 @@ constexpr int kRankColumn[kEngineCount] = {7, 9};
 
 // Index of the first record in use, or -1. A deleted first record is passed
 // over: the list's first row shows the first record in use.
-int FirstRecordInUse(const ItemRecord* store, int count) {
-    if (store == nullptr) return -1;
-    for (int i = 0; i < count; ++i)
-        if (store[i].inUse != 0) return i;
+int FirstRecordInUse(const ItemStore& items) {
+    const ItemRecord* records = items.Records();
+    if (records == nullptr) return -1;
+    for (int i = 0; i < items.Count(); ++i)
+        if (records[i].inUse != 0) return i;
     return -1;
 }
 
@@ -47,7 +48,7 @@ private:
 
 void CmolvarDlg::OnRun() {
     // Checked before any button changes: with no item there is nothing to search.
-    if (FirstRecordInUse(ItemStore, ItemCount) < 0) {
+    if (FirstRecordInUse(items_) < 0) {
         ShowMessage(*this, MessageId::NoItemToSearch);
         return;
     }
@@ -88,18 +89,19 @@ int CmolvarDlg::RunRankSearch() {
     GetDlgItemText(IDC_RANGE, rangeText, sizeof rangeText);
     SearchRange = platform::DecimalValue(rangeText);
 
-    const int target = FirstRecordInUse(ItemStore, ItemCount);
+    const int target = FirstRecordInUse(items_);
     if (target < 0) return -1;
+    ItemRecord& item = items_.Records()[target];
 
     WindowRunObserver observer(*this);
     RankSearch search(InternetLibrary, ProgramDir, RunDate);
-    LastRunOutcome = search.Run(ItemStore[target], {SearchToMax != 0, SearchRange}, observer);
-    for (int e = 0; e < kEngineCount; ++e) ItemStore[target].lastRank[e] = LastRunOutcome.engines[e].rank;
+    LastRunOutcome = search.Run(item, {SearchToMax != 0, SearchRange}, observer);
+    for (int e = 0; e < kEngineCount; ++e) item.lastRank[e] = LastRunOutcome.engines[e].rank;
 
     // Every run whose search ran is remembered, with its problems. A history
     // that could not be written turns the end message into an error.
     const std::string historyPath = std::string(ProgramDir) + kHistoryFileName;
-    if (!AppendRunHistory(historyPath, RunDate, ItemStore[target], LastRunOutcome)) {
+    if (!AppendRunHistory(historyPath, RunDate, item, LastRunOutcome)) {
         LastRunOutcome.problems.push_back(std::string(RunText(RunTextId::HistoryNotWritten)) +
                                           platform::cp932::FromUtf8(historyPath));
     }

@@ -7,23 +7,13 @@
 #include "res/messages.h"
 #include "res/resource.h"
 
-namespace {
-
-// The number read back from a list row names a record of the store only while
-// the file has not been changed from outside; anything else addresses nothing.
-bool NamesStoredRecord(std::int32_t number, std::int32_t itemCount) {
-    return ItemStore != nullptr && number >= 1 && number <= itemCount;
-}
-
-}  // namespace
-
 int ItemCommands::LoadItemList() {
     window_.ListDeleteAllItems(IDC_ITEM_LIST);
     char number[16];
     char texts[kItemTextFieldCount][kItemTextSize];
     const char* row[1 + kItemTextFieldCount] = {number};
     for (int c = 0; c < kItemTextFieldCount; ++c) row[c + 1] = texts[c];
-    const bool loaded = file_.Load(count_, [&](const ItemRecord& r) {
+    const bool loaded = store_.Load([&](const ItemRecord& r) {
         FormatItemNumber(number, r.number);
         for (int c = 0; c < kItemTextFieldCount; ++c) CopyField(texts[c], sizeof texts[c], r.*kItemTextFields[c]);
         window_.ListAppendRow(IDC_ITEM_LIST, row, 1 + kItemTextFieldCount);
@@ -37,7 +27,7 @@ int ItemCommands::LoadItemList() {
 }
 
 int ItemCommands::SaveAllItems() {
-    if (!file_.SaveAll(count_)) {
+    if (!store_.SaveAll()) {
         ShowMessage(window_, MessageId::ManagementFileWriteOpenFailed);
         window_.EndDialog(IDCANCEL);
         return -1;
@@ -46,7 +36,7 @@ int ItemCommands::SaveAllItems() {
 }
 
 void ItemCommands::Reload() {
-    FreeItemStore();
+    store_.Free();
     LoadItemList();
 }
 
@@ -54,12 +44,13 @@ int ItemCommands::ReadSelectedItem() {
     int row = window_.ListGetFirstSelected(IDC_ITEM_LIST);
     if (row < 0) return -1;
 
+    ItemRecord& selected = store_.Selected();
     char number[kItemTextSize];
     window_.ListGetItemText(IDC_ITEM_LIST, row, 0, number, sizeof number);
-    SelectedItem.number = ItemNumberFromText(number);
+    selected.number = ItemNumberFromText(number);
     for (int c = 0; c < kItemTextFieldCount; ++c)
-        window_.ListGetItemText(IDC_ITEM_LIST, row, c + 1, SelectedItem.*kItemTextFields[c], kItemTextSize);
-    SelectedItem.inUse = 1;
+        window_.ListGetItemText(IDC_ITEM_LIST, row, c + 1, selected.*kItemTextFields[c], kItemTextSize);
+    selected.inUse = 1;
     return row + 1;
 }
 
@@ -67,27 +58,29 @@ void ItemCommands::NewItem() {
     Cdlg_sinki dlg;
     dlg.mode = ModeNew;
     std::memset(&dlg.record, 0, sizeof dlg.record);
-    dlg.record.number = count_ + 1;
+    dlg.record.number = store_.Count() + 1;
     if (dlg.DoModal() != IDOK) return;
 
     ItemRecord record = dlg.record;
     record.inUse = 1;
-    if (!file_.Append(record)) {
+    if (!store_.Append(record)) {
         // The file is back at its former length: the count and the list still match it.
         ShowMessage(window_, MessageId::ItemNotWritten);
         return;
     }
-    ++count_;
     Reload();
 }
 
 bool ItemCommands::OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered) {
     if (ReadSelectedItem() <= 0) return false;
-    if (!NamesStoredRecord(SelectedItem.number, count_)) return false;
+    // The number read back from a list row names a record of the store only
+    // while the file has not been changed from outside; anything else
+    // addresses nothing.
+    if (!store_.HoldsNumber(store_.Selected().number)) return false;
 
     Cdlg_sinki dlg;
     dlg.mode = mode;
-    dlg.record = SelectedItem;
+    dlg.record = store_.Selected();
     if (dlg.DoModal() != IDOK) return false;
     answered = dlg.record;
     return true;
@@ -97,9 +90,10 @@ void ItemCommands::EditSelectedItem() {
     ItemRecord edited{};
     if (!OpenSelectedItem(ModeEdit, edited)) return;
 
-    SelectedItem = edited;
-    if (!NamesStoredRecord(SelectedItem.number, count_)) return;
-    ItemStore[SelectedItem.number - 1] = SelectedItem;
+    ItemRecord& selected = store_.Selected();
+    selected = edited;
+    if (!store_.HoldsNumber(selected.number)) return;
+    store_.ByNumber(selected.number) = selected;
     SaveAllItems();
     Reload();
 }
@@ -117,9 +111,9 @@ void ItemCommands::DeleteSelectedItem() {
     if (ShowMessage(window_, MessageId::ConfirmDeleteItem, text) != IDOK) return;
 
     std::int32_t number = shown.number;
-    if (!NamesStoredRecord(number, count_)) return;
+    if (!store_.HoldsNumber(number)) return;
     // Only the flag changes: texts edited in the delete dialog are never stored.
-    ItemStore[number - 1].inUse = 0;
+    store_.ByNumber(number).inUse = 0;
     SaveAllItems();
     Reload();
 }
@@ -129,8 +123,7 @@ void ItemCommands::DeleteAll() {
     if (ShowMessage(window_, MessageId::ConfirmDeleteAllAgain) != IDOK) return;
 
     window_.ListDeleteAllItems(IDC_ITEM_LIST);
-    file_.DeleteAll(count_, folder_);
     // The store keeps its array; with no items it is never read.
-    count_ = 0;
+    store_.DeleteAll();
     ShowMessage(window_, MessageId::DeletedAll);
 }

@@ -4,17 +4,16 @@
 #include <cstdint>
 
 #include "items/item_dialog.h"
-#include "items/item_file.h"
 #include "items/item_record.h"
+#include "items/item_store.h"
 
 class CDialog;
 
 class ItemCommands {
 public:
-    // `window` holds the item list and owns the messages; `count` is the
-    // number of records in the store; `folder` is where the item's files lie.
-    ItemCommands(CDialog& window, ItemFile& file, std::int32_t& count, const char* folder)
-        : window_(window), file_(file), count_(count), folder_(folder) {}
+    // `window` holds the item list and owns the messages; `store` holds the
+    // items the commands work on. Both outlive the commands.
+    ItemCommands(CDialog& window, ItemStore& store) : window_(window), store_(store) {}
 
     // Empties the list and fills it with the records in use. On failure the
     // message is shown and the window ends: -1.
@@ -22,14 +21,17 @@ public:
     // Writes the store over the file. On failure the message is shown and the
     // window ends: -1.
     int SaveAllItems();
-    bool AppendItem(const ItemRecord& record) { return file_.Append(record); }
+    // Adds the record at the end of the file only: the count and the records
+    // in memory stay as they are (the new-item command counts it itself).
+    bool AppendItem(const ItemRecord& record) { return store_.File().Append(record); }
 
     void NewItem();
     void EditSelectedItem();
     void DeleteSelectedItem();
     void DeleteAll();
 
-    // Reads the selected row into SelectedItem; its 1-based position, or -1.
+    // Reads the selected row into the store's selected record; its 1-based
+    // position, or -1.
     int ReadSelectedItem();
     // Reads the selected row and shows it in the item dialog in `mode`; true,
     // with the dialog's record in `answered`, when the user confirmed.
@@ -40,7 +42,5 @@ private:
     void Reload();
 
     CDialog& window_;
-    ItemFile& file_;
-    std::int32_t& count_;
-    const char* folder_;
+    ItemStore& store_;
 };

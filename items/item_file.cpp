@@ -1,5 +1,5 @@
-// The management file and its in-memory copy: counting, loading, saving all
-// records, appending one and deleting them all.
+// The management file: counting, loading, saving all records, appending one
+// and deleting them all.
 #include "items/item_file.h"
 
 #include <algorithm>
@@ -39,17 +39,16 @@ bool ItemFile::Open(std::int32_t& count) const {
     return true;
 }
 
-bool ItemFile::Load(std::int32_t& count, const RecordSink& sink) const {
-    FreeItemStore();
+RecordBlock ItemFile::Load(std::int32_t& count, const RecordSink& sink) const {
     platform::CStream* f = platform::FOpen(path_.c_str(), "rb");
-    if (f == nullptr) return false;
+    if (f == nullptr) return nullptr;
     const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
-    auto* store = static_cast<ItemRecord*>(platform::AllocateZeroedBlock(wanted, kItemRecordSize));
-    if (store == nullptr) {
+    RecordBlock block(static_cast<ItemRecord*>(platform::AllocateZeroedBlock(wanted, kItemRecordSize)));
+    if (block == nullptr) {
         platform::FClose(f);
-        return false;
+        return nullptr;
     }
-    ItemStore = store;
+    ItemRecord* const store = block.get();
 
     // Only whole records read from the file are taken: a file cut short from
     // outside gives fewer items, never garbage records. The file is read on a
@@ -64,23 +63,23 @@ bool ItemFile::Load(std::int32_t& count, const RecordSink& sink) const {
     }
     count = static_cast<std::int32_t>(read);
     platform::FClose(f);
-    return true;
+    return block;
 }
 
-bool ItemFile::SaveAll(std::int32_t count) const {
+bool ItemFile::SaveAll(const ItemRecord* records, std::int32_t count) const {
     bool ok = false;
     if (platform::CStream* probe = platform::FOpen(path_.c_str(), "r+b")) {
         platform::FClose(probe);
-        const std::size_t records = count > 0 ? static_cast<std::size_t>(count) : 0;
-        const void* bytes = records ? ItemStore : nullptr;
+        const std::size_t written = count > 0 ? static_cast<std::size_t>(count) : 0;
+        const void* bytes = written ? records : nullptr;
         // Written beside the file and renamed over it, so that a full disk never
         // costs the items already stored.
         platform::ReplaceFailure failure = platform::ReplaceFailure::None;
-        ok = platform::ReplaceFileContents(path_.c_str(), bytes, records * kItemRecordSize, &failure);
+        ok = platform::ReplaceFileContents(path_.c_str(), bytes, written * kItemRecordSize, &failure);
         // A folder that takes no new file still lets the file itself be written:
         // only the records that changed go in, each in its place.
         if (!ok && failure == platform::ReplaceFailure::FolderRefused)
-            ok = platform::OverwriteChangedBlocks(path_.c_str(), bytes, records * kItemRecordSize, kItemRecordSize);
+            ok = platform::OverwriteChangedBlocks(path_.c_str(), bytes, written * kItemRecordSize, kItemRecordSize);
     }
     return ok;
 }
@@ -103,11 +102,11 @@ bool ItemFile::Append(const ItemRecord& record) const {
     return ok;
 }
 
-void ItemFile::DeleteAll(std::int32_t count, const char* folder) const {
+void ItemFile::DeleteAll(std::int32_t count) const {
     platform::DeleteFileByPath(path_.c_str());
     char path[2048];
     for (std::int32_t n = 1; n <= count; ++n) {
-        int len = std::snprintf(path, sizeof path, "%s%07d.csv", folder, n);
+        int len = std::snprintf(path, sizeof path, "%s%07d.csv", folder_.c_str(), n);
         if (len < 0 || static_cast<std::size_t>(len) >= sizeof path) continue;  // would name another file
         platform::DeleteFileByPath(path);
     }

@@ -1,10 +1,6 @@
 #include "items/item_record.h"
 
-#include <cstdlib>
 #include <cstring>
-
-ItemRecord* ItemStore = nullptr;
-ItemRecord SelectedItem{};
 
 std::size_t FieldLength(const char (&field)[kItemTextSize]) {
     const void* zero = std::memchr(field, 0, kItemTextSize);
@@ -34,9 +30,4 @@ void FormatItemNumber(char (&dest)[16], std::int32_t number) {
     if (number < 0) dest[out++] = '-';
     while (n > 0) dest[out++] = digits[--n];
     dest[out] = '\0';
-}
-
-void FreeItemStore() {
-    std::free(ItemStore);
-    ItemStore = nullptr;
 }

@@ -46,11 +46,3 @@ void CopyField(char* dest, std::size_t size, const char (&field)[kItemTextSize])
 // An item's number as the list shows it, "%07d" (12 gives 0000012), written
 // directly: a long list formats one for every row it loads.
 void FormatItemNumber(char (&dest)[16], std::int32_t number);
-
-// The in-memory copy of the whole management file (deleted records included).
-// It holds no array until the first LoadItemList.
-extern ItemRecord* ItemStore;
-void FreeItemStore();
-
-// The record that the edit and delete commands work on.
-extern ItemRecord SelectedItem;

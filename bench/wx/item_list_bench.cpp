@@ -153,7 +153,7 @@ void TimeCommand(benchmark::State& state, CmolvarDlg& dlg, platform::wx::WxWindo
     const Clock::time_point saveStart = Clock::now();
     save();
     const Clock::time_point saveEnd = Clock::now();
-    FreeItemStore();
+    dlg.Items().Free();
     dlg.LoadItemList();
     ShowAndWaitForDraw(window);
     const Clock::time_point drawn = Clock::now();
@@ -177,9 +177,9 @@ void BM_EditDeepInTheList(benchmark::State& state) {
             TimeCommand(
                 state, dlg, window,
                 [&] {
-                    ItemRecord r = ItemStore[number - 1];
+                    ItemRecord r = dlg.Items().ByNumber(number);
                     CopyText(r.title, title);
-                    ItemStore[number - 1] = r;
+                    dlg.Items().ByNumber(number) = r;
                 },
                 [&] { dlg.SaveAllItems(); }, saveSum);
             if (Cell(dlg, row, 1) != platform::cp932::FromUtf8(title)) state.SkipWithError("the edit is not shown");
@@ -195,7 +195,8 @@ void BM_DeleteDeepInTheList(benchmark::State& state) {
             const int rows = dlg.ListGetItemCount(IDC_ITEM_LIST);
             const int number = std::atoi(Cell(dlg, kItems * 2 / 3, 0).c_str());
             TimeCommand(
-                state, dlg, window, [&] { ItemStore[number - 1].inUse = 0; }, [&] { dlg.SaveAllItems(); }, saveSum);
+                state, dlg, window, [&] { dlg.Items().ByNumber(number).inUse = 0; }, [&] { dlg.SaveAllItems(); },
+                saveSum);
             if (dlg.ListGetItemCount(IDC_ITEM_LIST) != rows - 1) state.SkipWithError("the row is not gone");
         }
         Report(state, saveSum);
@@ -207,14 +208,9 @@ void BM_AddAtTheEnd(benchmark::State& state) {
         double saveSum = 0;
         for (auto _ : state) {
             const int rows = dlg.ListGetItemCount(IDC_ITEM_LIST);
-            ItemRecord r = Item(dlg.ItemCount + 1);
+            ItemRecord r = Item(dlg.Items().Count() + 1);
             TimeCommand(
-                state, dlg, window, [] {},
-                [&] {
-                    dlg.AppendItem(r);
-                    ++dlg.ItemCount;
-                },
-                saveSum);
+                state, dlg, window, [] {}, [&] { dlg.Items().Append(r); }, saveSum);
             if (dlg.ListGetItemCount(IDC_ITEM_LIST) != rows + 1) state.SkipWithError("the row is not there");
         }
         Report(state, saveSum);

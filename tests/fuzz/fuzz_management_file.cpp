@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto* dlg = static_cast<CmolvarDlg*>(&b.Main()->dialog);
         const auto& list = b.Main()->listRows[IDC_ITEM_LIST];
         rows = list.size();
-        if (dlg->ItemCount != static_cast<std::int32_t>(size / sizeof(ItemRecord))) std::abort();
+        if (dlg->Items().Count() != static_cast<std::int32_t>(size / sizeof(ItemRecord))) std::abort();
         for (const auto& row : list)
             for (const auto& cell : row)
                 if (cell.size() >= kItemTextSize || cell.find('\0') != std::string::npos) rowsSound = false;

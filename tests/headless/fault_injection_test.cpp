@@ -118,7 +118,7 @@ TEST_F(DiskFullTest, ANewItemOnAFullDiskIsRefusedAndTheFileKeepsItsBytes) {
     });
     int count = 0;
     ui.Then([&](HeadlessBackend& b) {
-        count = MainDlg()->ItemCount;
+        count = MainDlg()->Items().Count();
         b.Close();
     });
     RunApp();

@@ -45,9 +45,10 @@ protected:
     }
     // The store as the main window holds it, in file form.
     std::string StoreBytes() const {
-        int n = MainDlg()->ItemCount;
-        return ItemStore == nullptr ? std::string()
-                                    : std::string(reinterpret_cast<const char*>(ItemStore), n * sizeof(ItemRecord));
+        const ItemStore& items = MainDlg()->Items();
+        return items.Records() == nullptr
+                   ? std::string()
+                   : std::string(reinterpret_cast<const char*>(items.Records()), items.Count() * sizeof(ItemRecord));
     }
 
     const ItemRecord r1 = MakeRecord(1, 1, "一番", "http://one.example/", "鍵一");
@@ -70,7 +71,7 @@ TEST_F(ItemCommandsTest, NewItemIsAppendedWithTheNextNumber) {
         b.Click(IDOK);
     });
     ui.Then([&](HeadlessBackend& b) {
-        countAfter = MainDlg()->ItemCount;
+        countAfter = MainDlg()->Items().Count();
         b.Close();
     });
     RunApp();
@@ -104,8 +105,8 @@ TEST_F(ItemCommandsTest, ReloadOfAFileCutShortTakesWhatIsLeft) {
         b.Click(IDOK);
     });
     ui.Then([&](HeadlessBackend& b) {
-        countAfter = MainDlg()->ItemCount;
-        store.assign(reinterpret_cast<const char*>(ItemStore), countAfter * sizeof(ItemRecord));
+        countAfter = MainDlg()->Items().Count();
+        store.assign(reinterpret_cast<const char*>(MainDlg()->Items().Records()), countAfter * sizeof(ItemRecord));
         b.Close();
     });
     RunApp();
@@ -144,7 +145,7 @@ TEST_F(ItemCommandsTest, EditThroughTheSecondRowChangesTheThirdRecord) {
         b.Click(IDOK);
     });
     ui.Then([&](HeadlessBackend& b) {
-        countAfter = MainDlg()->ItemCount;
+        countAfter = MainDlg()->Items().Count();
         b.Close();
     });
     RunApp();
@@ -240,14 +241,14 @@ TEST_P(BackOutTest, ChangesNothing) {
     int countAfter = -1;
     ui.Then([&](HeadlessBackend& b) {
         rowsBefore = Column0(b.Main());
-        ItemStore[0].lastRank[0] = 9;
+        MainDlg()->Items().Records()[0].lastRank[0] = 9;
         for (int a : c.answers) b.Answer(a);
     });
     for (const Step& s : c.steps) ui.Then(s);
     ui.Then([&](HeadlessBackend& b) {
         EXPECT_EQ(b.Top(), b.Main());
         rowsAfter = Column0(b.Main());
-        countAfter = MainDlg()->ItemCount;
+        countAfter = MainDlg()->Items().Count();
         b.Close();
     });
     RunApp();
@@ -279,8 +280,8 @@ TEST_F(ItemCommandsTest, DeleteAllRemovesTheItemFileAndNumberedFilesOnly) {
     });
     ui.Then([&](HeadlessBackend& b) {
         itemFileGone = !Exists("KOVANTIS.bin");
-        countAfter = MainDlg()->ItemCount;
-        storeKept = ItemStore != nullptr;
+        countAfter = MainDlg()->Items().Count();
+        storeKept = MainDlg()->Items().Records() != nullptr;
         EXPECT_TRUE(RowsUtf8(b.Main()).empty());
         b.Click(IDC_NEW_ITEM);
     });
@@ -460,7 +461,7 @@ TEST_P(AppendFailureTest, LeavesEverythingAsItWas) {
     ui.Then([&](HeadlessBackend& b) {
         c.repair(dir / "KOVANTIS.bin", before);
         bytesAfterFailure = ReadFile("KOVANTIS.bin");
-        countAfterFailure = MainDlg()->ItemCount;
+        countAfterFailure = MainDlg()->Items().Count();
         rowsAfterFailure = Column0(b.Main());
         mainOpen = !b.Main()->ended;
         b.Click(IDC_NEW_ITEM);
@@ -504,7 +505,7 @@ TEST_F(ItemCommandsTest, ReloadAfterTheFileWasCutShortShowsOnlyWhatWasRead) {
         b.Click(IDOK);
     });
     ui.Then([&](HeadlessBackend& b) {
-        countAfter = MainDlg()->ItemCount;
+        countAfter = MainDlg()->Items().Count();
         storeAfter = StoreBytes();
         b.Close();
     });
@@ -648,7 +649,7 @@ TEST_P(InPlaceSaveTest, WritesTheChangedRecordsIntoTheFileItself) {
     std::string storeAfter;
     bool mainOpen = false;
     ui.Then([&](HeadlessBackend& b) {
-        ItemStore[0].lastRank[0] = 5;  // left by a run
+        MainDlg()->Items().Records()[0].lastRank[0] = 5;  // left by a run
         fs::permissions(dir / "KOVANTIS.bin", fs::perms(0666));
         applied = readOnly.Apply();
         if (applied) c.command(b);

@@ -90,13 +90,14 @@ protected:
             b.Type(IDC_RANGE, range);
             b.Click(IDC_RUN);
         });
-        ui.Then([&out, recordIndex](HeadlessBackend& b) {
+        ui.Then([this, &out, recordIndex](HeadlessBackend& b) {
             HeadlessWindow* w = b.Main();
             w->progressHistory.clear();
             ASSERT_TRUE(b.FireTimer(TIMER_RUN));
             for (int c = 6; c <= 9; ++c) out.cells.push_back(U(w->ListGetItemText(IDC_ITEM_LIST, 0, c)));
-            out.lastRank[0] = ItemStore[recordIndex].lastRank[0];
-            out.lastRank[1] = ItemStore[recordIndex].lastRank[1];
+            const ItemRecord& record = MainDlg()->Items().Records()[recordIndex];
+            out.lastRank[0] = record.lastRank[0];
+            out.lastRank[1] = record.lastRank[1];
             out.progress = w->progressHistory;
             out.runEnabled = w->IsEnabled(IDC_RUN);
             out.stopEnabled = w->IsEnabled(IDC_STOP);
@@ -615,7 +616,7 @@ TEST_F(RunDriverTest, AnEngineWhoseTimeRunsOutStopsAndSaysWhichPagesItLeftOut) {
         ASSERT_TRUE(b.FireTimer(TIMER_RUN));
         paintsAfter = b.Main()->paintCount;
         for (int c = 6; c <= 9; ++c) r.cells.push_back(U(b.Main()->ListGetItemText(IDC_ITEM_LIST, 0, c)));
-        r.lastRank[1] = ItemStore[0].lastRank[1];
+        r.lastRank[1] = MainDlg()->Items().Records()[0].lastRank[1];
         b.Close();
     });
     RunApp();

@@ -20,7 +20,13 @@ namespace {
 class StartupTest : public ProgramFixture {};
 
 TEST_F(StartupTest, EmptyDirectoryCreatesEmptyItemFileAndShowsEmptyList) {
-    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    int itemCount = -1;
+    bool storeMade = true;
+    ui.Then([&](HeadlessBackend& b) {
+        itemCount = MainDlg()->Items().Count();
+        storeMade = MainDlg()->Items().Records() != nullptr;
+        b.Close();
+    });
     RunApp();
     ASSERT_NE(mainWindow, nullptr);
     EXPECT_TRUE(Exists("KOVANTIS.bin"));
@@ -28,7 +34,8 @@ TEST_F(StartupTest, EmptyDirectoryCreatesEmptyItemFileAndShowsEmptyList) {
     EXPECT_TRUE(RowsUtf8(mainWindow).empty());
     EXPECT_EQ(U(mainWindow->caption), "Kovantis【順位検索】");
     EXPECT_TRUE(ui.messageBoxes.empty());
-    EXPECT_EQ(ItemStore, nullptr);
+    EXPECT_EQ(itemCount, 0);
+    EXPECT_FALSE(storeMade);  // no array until the first load
     // Ten columns with their headers, widths and alignment.
     const auto& cols = mainWindow->listColumns.at(IDC_ITEM_LIST);
     ASSERT_EQ(cols.size(), 10u);
@@ -54,7 +61,7 @@ TEST_F(StartupTest, ListsRecordsInUseAndCountsOnlyWholeRecords) {
     WriteFile("KOVANTIS.bin", bytes + std::string(100, 'z'));
     int itemCount = -1;
     ui.Then([&](HeadlessBackend& b) {
-        itemCount = MainDlg()->ItemCount;
+        itemCount = MainDlg()->Items().Count();
         b.Close();
     });
     RunApp();
@@ -90,8 +97,8 @@ TEST_F(StartupTest, LongFileIsListedWhole) {
     int itemCount = -1;
     std::string store;
     ui.Then([&](HeadlessBackend& b) {
-        itemCount = MainDlg()->ItemCount;
-        store.assign(reinterpret_cast<const char*>(ItemStore), kRecords * sizeof(ItemRecord));
+        itemCount = MainDlg()->Items().Count();
+        store.assign(reinterpret_cast<const char*>(MainDlg()->Items().Records()), kRecords * sizeof(ItemRecord));
         b.Close();
     });
     RunApp();
@@ -105,8 +112,9 @@ TEST_F(StartupTest, AllRecordsDeletedGiveEmptyListButFullStore) {
     int itemCount = -1;
     bool storeHasBoth = false;
     ui.Then([&](HeadlessBackend& b) {
-        itemCount = MainDlg()->ItemCount;
-        storeHasBoth = ItemStore != nullptr && ItemStore[1].number == 2;
+        const ItemStore& items = MainDlg()->Items();
+        itemCount = items.Count();
+        storeHasBoth = items.Records() != nullptr && items.Records()[1].number == 2;
         b.Close();
     });
     RunApp();

@@ -26,8 +26,6 @@ void ProgramFixture::SetUp() {
     platform::SetExecutablePathForTesting((dir / "kovantis").string());
     platform::SetBackend(&ui);
     platform::SetProgramResources(&res::Resources());
-    // Each run stands for a fresh process: program-wide records start at zero.
-    SelectedItem = ItemRecord{};
 }
 
 void ProgramFixture::TearDown() {

@@ -1,0 +1,64 @@
+// The items of one management file in memory: every record of the file in
+// file order (deleted ones included), their count, the file they came from,
+// and the record that the edit and delete commands work on. The main window
+// owns one and hands it to whoever works on the items; two stores share
+// nothing.
+#pragma once
+#include <cstdint>
+
+#include "items/item_file.h"
+#include "items/item_record.h"
+
+class ItemStore {
+public:
+    ItemStore() = default;
+    ItemStore(const ItemStore&) = delete;
+    ItemStore& operator=(const ItemStore&) = delete;
+
+    // Where the items lie: the management file `path`, the item files in
+    // `folder` (ending in the path separator). Nothing is read.
+    void SetPaths(const char* path, const char* folder) { file_.SetPaths(path, folder); }
+    const ItemFile& File() const { return file_; }
+
+    // The item count: the records in the file, in use and deleted alike. Set
+    // by Open and Load, one more with each Append, 0 after DeleteAll.
+    std::int32_t Count() const { return count_; }
+    // The records, Count() of them; null until the first Load (and after Free).
+    ItemRecord* Records() { return records_.get(); }
+    const ItemRecord* Records() const { return records_.get(); }
+    // Whether `number` (1-based) names a record in memory. Only a file changed
+    // from outside gives the list a row with any other number.
+    bool HoldsNumber(std::int32_t number) const { return records_ != nullptr && number >= 1 && number <= count_; }
+    // The record of item `number`, which HoldsNumber.
+    ItemRecord& ByNumber(std::int32_t number) { return records_[number - 1]; }
+
+    // The selected item: the record the edit and delete commands work on, all
+    // zero at first, then whatever was last put there.
+    ItemRecord& Selected() { return selected_; }
+    const ItemRecord& Selected() const { return selected_; }
+
+    // Creates the file when there is none and counts its whole records
+    // without reading them. False when it cannot be opened.
+    bool Open() { return file_.Open(count_); }
+    // Releases the records, then reads the file's into a fresh array, passing
+    // each record in use to `sink` as it comes; the count becomes the number
+    // of whole records read. False, with no records, when the file cannot be
+    // read or the array cannot be had.
+    bool Load(const ItemFile::RecordSink& sink);
+    // Writes the records over the file.
+    bool SaveAll() const { return file_.SaveAll(records_.get(), count_); }
+    // Adds `record` at the end of the file and counts it; on failure the file
+    // and the count stay as they were. The records in memory are not touched.
+    bool Append(const ItemRecord& record);
+    // Deletes the file and the item files of every number counted; the count
+    // becomes 0 and the records stay in memory, never read again.
+    void DeleteAll();
+    // Releases the records; nothing when there are none.
+    void Free() { records_.reset(); }
+
+private:
+    ItemFile file_;
+    RecordBlock records_;
+    std::int32_t count_ = 0;
+    ItemRecord selected_{};
+};
