@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/system/data_folder.h"
+#include "platform/system/path_text.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/key_filter.h"
 #include "res/messages.h"
@@ -82,7 +83,7 @@ BOOL CmolvarDlg::OnInitDialog() {
     // Every file the tool keeps lives in one folder: beside the executable, or
     // the user's data folder when the executable lies where no user writes.
     std::string exe = platform::ExecutablePath();
-    std::size_t cut = exe.rfind(platform::kPathSeparator);
+    const std::size_t cut = platform::LastSeparator(exe);
     std::string exeDir = cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
     std::string dir = platform::PrepareDataFolder(exeDir, platform::CurrentDataFolderEnvironment());
     bool pathsFit = dir.size() < sizeof ProgramDir;

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/system/path_text.h"
 #include "platform/ui/dialog.h"
 #include "res/messages.h"
 #include "res/resource.h"
@@ -71,36 +73,38 @@ void ItemCommands::NewItem() {
     Reload();
 }
 
-bool ItemCommands::OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered) {
-    if (ReadSelectedItem() <= 0) return false;
-    // The number read back from a list row names a record of the store only
-    // while the file has not been changed from outside; anything else
-    // addresses nothing.
-    if (!store_.HoldsNumber(store_.Selected().number)) return false;
+bool ItemCommands::OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered, std::int32_t* record) {
+    const int position = ReadSelectedItem();
+    if (position <= 0) return false;
+    // The row names its record by its place in the list, never by the number
+    // it shows: numbers need not match places (files joined from outside).
+    const std::int32_t index = store_.RecordOfRow(position - 1);
+    if (index < 0) return false;
 
     Cdlg_sinki dlg;
     dlg.mode = mode;
     dlg.record = store_.Selected();
     if (dlg.DoModal() != IDOK) return false;
     answered = dlg.record;
+    if (record != nullptr) *record = index;
     return true;
 }
 
 void ItemCommands::EditSelectedItem() {
     ItemRecord edited{};
-    if (!OpenSelectedItem(ModeEdit, edited)) return;
+    std::int32_t index = -1;
+    if (!OpenSelectedItem(ModeEdit, edited, &index)) return;
 
-    ItemRecord& selected = store_.Selected();
-    selected = edited;
-    if (!store_.HoldsNumber(selected.number)) return;
-    store_.ByNumber(selected.number) = selected;
+    store_.Selected() = edited;
+    store_.Records()[index] = edited;
     SaveAllItems();
     Reload();
 }
 
 void ItemCommands::DeleteSelectedItem() {
     ItemRecord shown{};
-    if (!OpenSelectedItem(ModeDelete, shown)) return;
+    std::int32_t index = -1;
+    if (!OpenSelectedItem(ModeDelete, shown, &index)) return;
 
     char title[kItemTextSize];
     char url[kItemTextSize];
@@ -110,10 +114,8 @@ void ItemCommands::DeleteSelectedItem() {
     std::snprintf(text, sizeof text, MessageText(MessageId::ConfirmDeleteItem), shown.number, title, url);
     if (ShowMessage(window_, MessageId::ConfirmDeleteItem, text) != IDOK) return;
 
-    std::int32_t number = shown.number;
-    if (!store_.HoldsNumber(number)) return;
     // Only the flag changes: texts edited in the delete dialog are never stored.
-    store_.ByNumber(number).inUse = 0;
+    store_.Records()[index].inUse = 0;
     SaveAllItems();
     Reload();
 }
@@ -122,8 +124,18 @@ void ItemCommands::DeleteAll() {
     if (ShowMessage(window_, MessageId::ConfirmDeleteAll) != IDOK) return;
     if (ShowMessage(window_, MessageId::ConfirmDeleteAllAgain) != IDOK) return;
 
+    const ItemFile::Deletion deletion = store_.DeleteAll();
+    if (!deletion.itemFileDeleted) {
+        // The items are all still there: the list and the count stay.
+        ShowMessage(window_, MessageId::ItemsNotDeleted);
+        return;
+    }
     window_.ListDeleteAllItems(IDC_ITEM_LIST);
-    // The store keeps its array; with no items it is never read.
-    store_.DeleteAll();
-    ShowMessage(window_, MessageId::DeletedAll);
+    if (deletion.filesLeft.empty()) {
+        ShowMessage(window_, MessageId::DeletedAll);
+        return;
+    }
+    std::string text = MessageText(MessageId::DeletedAllButFiles);
+    for (const std::string& path : deletion.filesLeft) text += "\r\n" + platform::ShownPath(path);
+    ShowMessage(window_, MessageId::DeletedAllButFiles, text.c_str());
 }

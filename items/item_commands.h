@@ -34,8 +34,9 @@ public:
     // position, or -1.
     int ReadSelectedItem();
     // Reads the selected row and shows it in the item dialog in `mode`; true,
-    // with the dialog's record in `answered`, when the user confirmed.
-    bool OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered);
+    // with the dialog's record in `answered` (and the index of the row's
+    // record in the store in *record, when asked), when the user confirmed.
+    bool OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered, std::int32_t* record = nullptr);
 
 private:
     // The list again from the file, after the file changed.

@@ -58,7 +58,7 @@ RecordBlock ItemFile::Load(std::int32_t& count, const RecordSink& sink) const {
         platform::RecordReader reader(f, store, kItemRecordSize, wanted);
         for (std::size_t more; (more = reader.WaitForMore(read)) > read; read = more) {
             for (std::size_t i = read; i < more; ++i)
-                if (store[i].inUse != 0) sink(store[i]);
+                if (store[i].inUse != 0) sink(i, store[i]);
         }
     }
     count = static_cast<std::int32_t>(read);
@@ -68,6 +68,11 @@ RecordBlock ItemFile::Load(std::int32_t& count, const RecordSink& sink) const {
 
 bool ItemFile::SaveAll(const ItemRecord* records, std::int32_t count) const {
     bool ok = false;
+    const std::size_t size = count > 0 ? static_cast<std::size_t>(count) * kItemRecordSize : 0;
+    if (!platform::PathExists(path_.c_str())) {
+        // Removed from outside: the records make the file afresh, as a replace would.
+        return platform::WriteNewFile(path_.c_str(), size ? records : nullptr, size);
+    }
     if (platform::CStream* probe = platform::FOpen(path_.c_str(), "r+b")) {
         platform::FClose(probe);
         const std::size_t written = count > 0 ? static_cast<std::size_t>(count) : 0;
@@ -102,12 +107,15 @@ bool ItemFile::Append(const ItemRecord& record) const {
     return ok;
 }
 
-void ItemFile::DeleteAll(std::int32_t count) const {
-    platform::DeleteFileByPath(path_.c_str());
+ItemFile::Deletion ItemFile::DeleteAll(std::int32_t count) const {
+    Deletion deletion;
+    deletion.itemFileDeleted = platform::DeleteFileByPath(path_.c_str()) || !platform::PathExists(path_.c_str());
+    if (!deletion.itemFileDeleted) return deletion;
     char path[2048];
     for (std::int32_t n = 1; n <= count; ++n) {
         int len = std::snprintf(path, sizeof path, "%s%07d.csv", folder_.c_str(), n);
         if (len < 0 || static_cast<std::size_t>(len) >= sizeof path) continue;  // would name another file
-        platform::DeleteFileByPath(path);
+        if (!platform::DeleteFileByPath(path) && platform::PathExists(path)) deletion.filesLeft.emplace_back(path);
     }
+    return deletion;
 }

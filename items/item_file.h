@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "items/item_record.h"
 
@@ -21,7 +22,8 @@ using RecordBlock = std::unique_ptr<ItemRecord[], RecordBlockRelease>;
 class ItemFile {
 public:
     // Takes each record in use as soon as it is read, in file order.
-    using RecordSink = std::function<void(const ItemRecord&)>;
+    // Takes each record in use with its index in the file.
+    using RecordSink = std::function<void(std::size_t index, const ItemRecord&)>;
 
     // `path` names the management file; `folder` (ending in the path
     // separator) is where the item files "0000001.csv" … lie.
@@ -40,12 +42,18 @@ public:
     // number of whole records read. Null, with `count` unchanged, when the
     // file cannot be read or the block cannot be had.
     RecordBlock Load(std::int32_t& count, const RecordSink& sink) const;
-    // Writes the first `count` records of `records` over the file.
+    // Writes the first `count` records of `records` over the file; a file
+    // removed from outside is written afresh.
     bool SaveAll(const ItemRecord* records, std::int32_t count) const;
     // Adds one record at the end; on failure the file keeps its former length.
     bool Append(const ItemRecord& record) const;
-    // Deletes the file and the item files of the numbers 1 to `count`.
-    void DeleteAll(std::int32_t count) const;
+    struct Deletion {
+        bool itemFileDeleted = false;        // or already gone
+        std::vector<std::string> filesLeft;  // item files that exist and could not be deleted
+    };
+    // Deletes the file and, once it is gone, the item files of the numbers 1
+    // to `count`. A file that stays keeps every item files as well.
+    Deletion DeleteAll(std::int32_t count) const;
 
 private:
     std::string path_;

@@ -1,9 +1,14 @@
 #include "items/item_store.h"
 
-bool ItemStore::Load(const ItemFile::RecordSink& sink) {
+bool ItemStore::Load(const std::function<void(const ItemRecord&)>& sink) {
     // The old array goes first: a long list is never held twice.
-    records_.reset();
-    records_ = file_.Load(count_, sink);
+    Free();
+    rowRecords_.reserve(count_ > 0 ? static_cast<std::size_t>(count_) : 0);
+    records_ = file_.Load(count_, [&](std::size_t index, const ItemRecord& record) {
+        rowRecords_.push_back(static_cast<std::int32_t>(index));
+        sink(record);
+    });
+    if (records_ == nullptr) rowRecords_.clear();
     return records_ != nullptr;
 }
 
@@ -13,7 +18,11 @@ bool ItemStore::Append(const ItemRecord& record) {
     return true;
 }
 
-void ItemStore::DeleteAll() {
-    file_.DeleteAll(count_);
-    count_ = 0;
+ItemFile::Deletion ItemStore::DeleteAll() {
+    ItemFile::Deletion deletion = file_.DeleteAll(count_);
+    if (deletion.itemFileDeleted) {
+        count_ = 0;
+        rowRecords_.clear();
+    }
+    return deletion;
 }

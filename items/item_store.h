@@ -5,6 +5,7 @@
 // nothing.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "items/item_file.h"
 #include "items/item_record.h"
@@ -32,6 +33,15 @@ public:
     // The record of item `number`, which HoldsNumber.
     ItemRecord& ByNumber(std::int32_t number) { return records_[number - 1]; }
 
+    // The record a row of the list shows: the list holds the records in use in
+    // file order, so row k is the k-th of them since the last Load, whatever
+    // number the record carries. -1 for a row that shows none.
+    std::int32_t RecordOfRow(int row) const {
+        return row >= 0 && static_cast<std::size_t>(row) < rowRecords_.size()
+                   ? rowRecords_[static_cast<std::size_t>(row)]
+                   : -1;
+    }
+
     // The selected item: the record the edit and delete commands work on, all
     // zero at first, then whatever was last put there.
     ItemRecord& Selected() { return selected_; }
@@ -44,21 +54,26 @@ public:
     // each record in use to `sink` as it comes; the count becomes the number
     // of whole records read. False, with no records, when the file cannot be
     // read or the array cannot be had.
-    bool Load(const ItemFile::RecordSink& sink);
+    bool Load(const std::function<void(const ItemRecord&)>& sink);
     // Writes the records over the file.
     bool SaveAll() const { return file_.SaveAll(records_.get(), count_); }
     // Adds `record` at the end of the file and counts it; on failure the file
     // and the count stay as they were. The records in memory are not touched.
     bool Append(const ItemRecord& record);
-    // Deletes the file and the item files of every number counted; the count
-    // becomes 0 and the records stay in memory, never read again.
-    void DeleteAll();
+    // Deletes the file and the item files of every number counted. Once the
+    // file is gone the count becomes 0 and the list's rows name no record (the
+    // records stay in memory, never read again); a file that stays keeps all.
+    ItemFile::Deletion DeleteAll();
     // Releases the records; nothing when there are none.
-    void Free() { records_.reset(); }
+    void Free() {
+        records_.reset();
+        rowRecords_.clear();
+    }
 
 private:
     ItemFile file_;
     RecordBlock records_;
     std::int32_t count_ = 0;
     ItemRecord selected_{};
+    std::vector<std::int32_t> rowRecords_;  // the index of each row's record
 };

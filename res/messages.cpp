@@ -29,6 +29,8 @@ constexpr Entry kMessages[] = {
     {MessageId::ConfirmDeleteAll,              {"項目とデータを全て削除します。\r\n全て削除してよろしいでしょうか？", "確認", kAsk | MB_ICONQUESTION}},
     {MessageId::ConfirmDeleteAllAgain,         {"今までのデータファイルも全て削除します。\r\n実行してよろしいでしょうか？", "再確認", kAsk | MB_ICONWARNING}},
     {MessageId::DeletedAll,                    {"全て削除しました。", "確認", MB_OK | MB_ICONINFORMATION}},
+    {MessageId::DeletedAllButFiles,            {"全て削除しましたが、次のファイルは削除できませんでした。", "確認", MB_OK | MB_ICONWARNING}},
+    {MessageId::ItemsNotDeleted,               {"項目を削除できませんでした。", "エラー", MB_OK | MB_ICONERROR}},
     {MessageId::ItemNameEmpty,                 {"項目名が入力されていません。", "入力エラー", MB_OK | MB_ICONWARNING}},
     {MessageId::ItemNameTooLong,               {"項目名は１２７文字以内で入力して下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
     {MessageId::UrlEmpty,                      {"ＵＲＬが入力されていません。", "入力エラー", MB_OK | MB_ICONWARNING}},

@@ -16,6 +16,8 @@ enum class MessageId {
     ConfirmDeleteAll,
     ConfirmDeleteAllAgain,
     DeletedAll,
+    DeletedAllButFiles,  // the item files left follow, a line each
+    ItemsNotDeleted,
     ItemNameEmpty,
     ItemNameTooLong,
     UrlEmpty,

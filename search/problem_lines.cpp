@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/base/codepage932.h"
+#include "platform/system/path_text.h"
 #include "res/run_texts.h"
 #include "search/rank_rules.h"
 
@@ -26,9 +26,6 @@ std::string Format(RunTextId id, ...) {
     va_end(again);
     return out;
 }
-
-// Paths are file-system bytes; a line shows them in the program's text.
-std::string ShownPath(const std::string& path) { return platform::cp932::FromUtf8(path); }
 
 }  // namespace
 
@@ -55,9 +52,10 @@ std::string TimeUpLine(const char* engineName, int pageOffset) {
 }
 
 std::string ResultFileProblemLine(const std::string& path) {
-    return RunText(RunTextId::ResultFileNotCreated) + ShownPath(path);
+    return RunText(RunTextId::ResultFileNotCreated) + platform::ShownPath(path);
 }
 
 std::string PreviousResultKeptLine(const std::string& dayPath, const std::string& path) {
-    return Format(RunTextId::PreviousResultKept, ShownPath(dayPath).c_str(), ShownPath(path).c_str());
+    return Format(RunTextId::PreviousResultKept, platform::ShownPath(dayPath).c_str(),
+                  platform::ShownPath(path).c_str());
 }

@@ -89,6 +89,19 @@ bool ReplaceFileContents(const char* path, const void* data, std::size_t size, R
     return true;
 }
 
+bool WriteNewFile(const char* path, const void* data, std::size_t size) {
+    if (path == nullptr) return false;
+    std::string tmp;
+    const int fd = CreateTemporaryBeside(path, &tmp);
+    if (fd < 0) return false;
+    bool ok = size == 0 || WriteAllAt(fd, static_cast<const char*>(data), size, 0);
+    if (ok) ok = SyncDescriptor(fd);
+    if (!CloseDescriptor(fd)) ok = false;
+    if (ok) ok = MoveTemporaryOver(tmp, path);
+    if (!ok) RemoveTemporary(tmp);
+    return ok;
+}
+
 bool OverwriteChangedBlocks(const char* path, const void* data, std::size_t size, std::size_t blockSize) {
     if (blockSize == 0 || path == nullptr) return false;
     const int fd = OpenRegularFile(path, OpenFor::Update);

@@ -39,6 +39,11 @@ enum class ReplaceFailure { None, FolderRefused, Other };
 // temporary file is removed; *failure (when given) tells why.
 bool ReplaceFileContents(const char* path, const void* data, std::size_t size, ReplaceFailure* failure = nullptr);
 
+// Writes a new file at `path` (replacing whatever file has the name) with
+// `size` bytes: written to a temporary file beside it, forced to disk and
+// renamed to the name, so no half-written file is ever seen under it.
+bool WriteNewFile(const char* path, const void* data, std::size_t size);
+
 // Makes the first `size` bytes of the regular file at `path` equal `data`,
 // block by block of `blockSize` bytes: only a block whose bytes differ from
 // the file's (or lie past its end) is written, at its own offset; then the

@@ -162,6 +162,92 @@ TEST_F(ItemCommandsTest, EditThroughTheSecondRowChangesTheThirdRecord) {
     EXPECT_TRUE(ui.messageBoxes.empty());
 }
 
+// Two item files joined from outside: numbers no longer match places. Each
+// row's commands act on the record the row shows, never on the record at its
+// number's place.
+TEST_F(ItemCommandsTest, EditAndDeleteActOnTheRowsOwnRecord) {
+    const ItemRecord joined = MakeRecord(1, 1, "追加分", "http://joined.example/", "鍵");
+    WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2, joined}));
+    std::string confirmation;
+    ui.Then([](HeadlessBackend& b) { b.DoubleClickRow(IDC_ITEM_LIST, 2); });
+    ui.Then([](HeadlessBackend& b) {
+        b.TypeUtf8(IDC_ITEM_NAME, "追加分（改）");
+        b.Click(IDOK);
+    });
+    ui.Then([](HeadlessBackend& b) { b.RightClickRow(IDC_ITEM_LIST, 2); });
+    ui.Then([](HeadlessBackend& b) {
+        b.Answer(IDOK);
+        b.Click(IDOK);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    ItemRecord edited = MakeRecord(1, 1, "追加分（改）", "http://joined.example/", "鍵");
+    edited.inUse = 0;
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes({r1, r2, edited}));
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_NE(ui.messageBoxes[0].TextUtf8().find("追加分（改）"), std::string::npos);
+    EXPECT_EQ(Column0(mainWindow), (std::vector<std::string>{"0000001", "0000002"}));
+}
+
+// The item file was removed from outside while the program ran: an edit writes
+// it afresh with the records in memory instead of ending the program.
+TEST_F(ItemCommandsTest, EditAfterTheItemFileWasRemovedWritesItAfresh) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2}));
+    ui.Then([&](HeadlessBackend& b) {
+        fs::remove(dir / "KOVANTIS.bin");
+        b.DoubleClickRow(IDC_ITEM_LIST, 1);
+    });
+    ui.Then([](HeadlessBackend& b) {
+        b.TypeUtf8(IDC_ITEM_NAME, "二番（改）");
+        b.Click(IDOK);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    EXPECT_FALSE(ui.scriptExhausted);
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"),
+              RecordsBytes({r1, MakeRecord(2, 1, "二番（改）", "http://two.example/", "鍵二", "k2")}));
+}
+
+// An item file that stays keeps its items: deleting all says so and changes
+// neither the count nor the list. Numbered files that stay are named, and the
+// deletion of the items stands.
+TEST_F(ItemCommandsTest, DeleteAllSaysWhatItCouldNotDelete) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2}));
+    fs::create_directory(dir / "KOVANTIS.bin.d");
+    fs::create_directory(dir / "0000002.csv");  // no file to delete
+    WriteFile("0000002.csv/inside", "x");
+    int countAfter = -1;
+    ui.Then([&](HeadlessBackend& b) {
+        // The item file becomes a folder that holds something: nothing can delete it.
+        fs::rename(dir / "KOVANTIS.bin", dir / "KOVANTIS.bin.d" / "old");
+        fs::rename(dir / "KOVANTIS.bin.d", dir / "KOVANTIS.bin");
+        b.Answer(IDOK).Answer(IDOK);
+        b.Click(IDC_DELETE_ALL);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        countAfter = MainDlg()->Items().Count();
+        EXPECT_EQ(Column0(b.Main()), (std::vector<std::string>{"0000001", "0000002"}));
+        // Back to a file that can go; the numbered folder stays.
+        fs::remove_all(dir / "KOVANTIS.bin");
+        WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2}));
+        b.Answer(IDOK).Answer(IDOK);
+        b.Click(IDC_DELETE_ALL);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_EQ(countAfter, 2);
+    ASSERT_EQ(ui.messageBoxes.size(), 6u);
+    EXPECT_EQ(ui.messageBoxes[2].TextUtf8(), "項目を削除できませんでした。");
+    EXPECT_EQ(ui.messageBoxes[2].CaptionUtf8(), "エラー");
+    EXPECT_EQ(ui.messageBoxes[2].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(ui.messageBoxes[5].TextUtf8(),
+              "全て削除しましたが、次のファイルは削除できませんでした。\r\n" + (dir / "0000002.csv").string());
+    EXPECT_EQ(ui.messageBoxes[5].type, MB_OK | MB_ICONWARNING);
+    EXPECT_FALSE(Exists("KOVANTIS.bin"));
+    EXPECT_TRUE(RowsUtf8(mainWindow).empty());
+}
+
 TEST_F(ItemCommandsTest, DeleteConfirmsWithTheDialogTextsButStoresOnlyTheFlag) {
     WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2, r3}));
     std::vector<std::string> shown;
@@ -326,8 +412,8 @@ TEST_F(ItemCommandsTest, DeleteAllRemovesTheItemFileAndNumberedFilesOnly) {
 }
 
 // Which item the list commands open, for the selection and the row clicked.
-// Rows 3 and 4 carry numbers that name no record (the file was changed from
-// outside): those open nothing and touch nothing.
+// Rows 3 and 4 carry numbers that are not their places in the file (99 and 0:
+// files joined from outside): each opens its own record all the same.
 struct ListCase {
     const char* name;
     std::set<int> selected;
@@ -350,18 +436,18 @@ const ListCase kListCases[] = {
     {"DoubleClickInsideSelection", {0, 2}, NM_DBLCLK, 2, "0000001"},
     {"DoubleClickOutsideSelectionSelectsItAlone", {0, 1}, NM_DBLCLK, 2, "0000003"},
     {"CtrlDoubleClickAddsTheRow", {2}, NM_DBLCLK, 1, "0000002", true},
-    {"DoubleClickNumberPastTheFile", {}, NM_DBLCLK, 3, nullptr},
-    {"RightClickNumberPastTheFile", {}, NM_RCLICK, 3, nullptr},
-    {"DoubleClickNumberZero", {}, NM_DBLCLK, 4, nullptr},
-    {"RightClickNumberZero", {}, NM_RCLICK, 4, nullptr},
-    {"OnlyUnknownNumbersSelected", {4, 3}, NM_DBLCLK, kNoClick, nullptr},
+    {"DoubleClickNumberPastTheFile", {}, NM_DBLCLK, 3, "0000099"},
+    {"RightClickNumberPastTheFile", {}, NM_RCLICK, 3, "0000099"},
+    {"DoubleClickNumberZero", {}, NM_DBLCLK, 4, "0000000"},
+    {"RightClickNumberZero", {}, NM_RCLICK, 4, "0000000"},
+    {"OnlyNumbersOffTheirPlacesSelected", {4, 3}, NM_DBLCLK, kNoClick, "0000099"},
 };
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 class ListCommandTest : public ItemCommandsTest, public ::testing::WithParamInterface<ListCase> {};
 
-TEST_P(ListCommandTest, OpensTheTopmostSelectedItemThatExists) {
+TEST_P(ListCommandTest, OpensTheTopmostSelectedRowsRecord) {
     const ListCase& c = GetParam();
     const std::string before =
         RecordsBytes({r1, r2, r3, MakeRecord(99, 1, "外", "u", "k"), MakeRecord(0, 1, "零", "u", "k")});

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <random>
 
+#include "platform/system/path_text.h"
+
 namespace platform {
 namespace {
 
@@ -44,7 +46,7 @@ bool MoveTemporaryOver(const std::string& tmpPath, const std::string& path) {
 
 int RemoveTemporaryFiles(const std::string& dir) {
     std::string folder = dir.empty() ? std::string(".\\") : dir;
-    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    if (!EndsWithSeparator(folder)) folder += '\\';
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA((folder + "*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return 0;
