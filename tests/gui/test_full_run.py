@@ -64,8 +64,8 @@ def test():
     dates = [d for d in {started, ended} if os.path.exists(program_file(d + "_y.csv"))]
     check(len(dates) == 1, "no result files of the run's day: %r" % sorted(os.listdir(APP_DIR)))
     day = dates[0]
-    check(sorted(os.listdir(APP_DIR)) == sorted(["kovantis", "KOVANTIS.bin", "KOVANTIS.ini", day + "_y.csv",
-                                                 day + "_g.csv", "KOVANTIS_history.csv"]),
+    check(sorted(os.listdir(APP_DIR)) == sorted(["kovantis", "KOVANTIS.bin", "KOVANTIS.ini", "KOVANTIS.lock",
+                                                 day + "_y.csv", day + "_g.csv", "KOVANTIS_history.csv"]),
           "files in the program directory: %r" % sorted(os.listdir(APP_DIR)))
     # The run's line per engine, after the header.
     with open(program_file("KOVANTIS_history.csv"), "rb") as f:
