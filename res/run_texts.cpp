@@ -22,6 +22,7 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::TimeUp,               "%s %d件目以降：時間切れのため検索しませんでした"},
     {RunTextId::ResultFileNotCreated, "結果ファイルを作成できません："},
     {RunTextId::PreviousResultKept,   "前回の結果ファイルを残しました：%s（今回の結果：%s）"},
+    {RunTextId::PreviousResultKeptLinesLost, "前回の結果ファイルを残しました：%s（今回の結果は保存できませんでした）"},
     {RunTextId::RankError,            "エラー"},
     {RunTextId::HistoryNotWritten,    "履歴ファイルに書き込めませんでした："},
 };

@@ -5,16 +5,17 @@
 #pragma once
 
 enum class RunTextId {
-    CannotConnect,         // a page's cause: the host was not reached
-    NoResponse,            // a page's cause: a time limit ran out
-    CommunicationError,    // a page's cause: any other transport failure
-    HttpStatus,            // a format: the status of a page the engine refused
-    FailedPage,            // a format: engine, first and last entry of the page, cause
-    TimeUp,                // a format: engine, the first entry not asked for
-    ResultFileNotCreated,  // the file's path follows
-    PreviousResultKept,    // a format: the day's file, the file this run's lines went to
-    RankError,             // the rank cell when a failed page left the item unfound
-    HistoryNotWritten,     // the history file's path follows
+    CannotConnect,                // a page's cause: the host was not reached
+    NoResponse,                   // a page's cause: a time limit ran out
+    CommunicationError,           // a page's cause: any other transport failure
+    HttpStatus,                   // a format: the status of a page the engine refused
+    FailedPage,                   // a format: engine, first and last entry of the page, cause
+    TimeUp,                       // a format: engine, the first entry not asked for
+    ResultFileNotCreated,         // the file's path follows
+    PreviousResultKept,           // a format: the day's file, the file this run's lines went to
+    PreviousResultKeptLinesLost,  // a format: the day's file, kept; this run's lines went nowhere
+    RankError,                    // the rank cell when a failed page left the item unfound
+    HistoryNotWritten,            // the history file's path follows
 };
 
 // The entry's text as written in the table (UTF-8).

@@ -55,6 +55,10 @@ std::string ResultFileProblemLine(const std::string& path) {
     return RunText(RunTextId::ResultFileNotCreated) + platform::ShownPath(path);
 }
 
+std::string PreviousResultKeptLinesLostLine(const std::string& dayPath) {
+    return Format(RunTextId::PreviousResultKeptLinesLost, platform::ShownPath(dayPath).c_str());
+}
+
 std::string PreviousResultKeptLine(const std::string& dayPath, const std::string& path) {
     return Format(RunTextId::PreviousResultKept, platform::ShownPath(dayPath).c_str(),
                   platform::ShownPath(path).c_str());

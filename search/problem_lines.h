@@ -21,3 +21,5 @@ std::string ResultFileProblemLine(const std::string& path);
 
 // The day's file at `dayPath` kept its results; this run's went to `path`.
 std::string PreviousResultKeptLine(const std::string& dayPath, const std::string& path);
+// The day's file was kept and this run's lines could be written nowhere.
+std::string PreviousResultKeptLinesLostLine(const std::string& dayPath);

@@ -126,7 +126,9 @@ void SearchEngine(const EngineRun& run, Engine engine) {
 
     if (csv.stream == nullptr) return;  // already reported
     const ResultCsvEnd end = CloseResultCsv(csv, result.hadFailedPage);
-    if (!end.written) {
+    if (end.lost) {
+        report(PreviousResultKeptLinesLostLine(csv.dayPath));
+    } else if (!end.written) {
         report(ResultFileProblemLine(end.path));
     } else if (end.keptPrevious) {
         report(PreviousResultKeptLine(csv.dayPath, end.path));

@@ -36,22 +36,42 @@ ResultCsv OpenResultCsv(const std::string& dayPath, const std::string& partialPa
     file.partialPath = partialPath;
     file.stream = platform::FOpenTemporaryBeside(dayPath.c_str(), "w", &file.tmpPath);
     if (file.stream == nullptr) {
+        // The folder takes no new file: the lines wait in memory, and the
+        // day's file is touched only once the engine's run is known complete.
         file.tmpPath.clear();
-        file.stream = platform::FOpen(dayPath.c_str(), "w");
+        file.stream = platform::OpenMemoryStream("w");
     }
     return file;
 }
+
+namespace {
+
+// The lines kept in memory take their name in place (no temporary file can be
+// made beside it): the day's file for a complete run, or one that holds
+// nothing yet; otherwise the partial file, the day's file kept as it is.
+ResultCsvEnd CloseInMemory(ResultCsv& file, bool incomplete) {
+    ResultCsvEnd end;
+    end.path = file.dayPath;
+    const std::string lines = platform::MemoryStreamBytes(file.stream);
+    platform::FClose(file.stream);
+    file.stream = nullptr;
+    if (incomplete && platform::FileSize(file.dayPath.c_str()) > 0) {
+        end.keptPrevious = true;
+        end.path = file.partialPath;
+    }
+    end.written = platform::OverwriteInPlace(end.path.c_str(), lines.data(), lines.size());
+    if (end.keptPrevious && !end.written) end.lost = true;
+    if (end.written && !incomplete) platform::DeleteFileByPath(file.partialPath.c_str());
+    return end;
+}
+
+}  // namespace
 
 ResultCsvEnd CloseResultCsv(ResultCsv& file, bool incomplete) {
     ResultCsvEnd end;
     end.path = file.dayPath;
     if (file.stream == nullptr) return end;
-    if (file.tmpPath.empty()) {
-        // Written in place: a file whose buffered lines could not be written is as lost as one never made.
-        end.written = platform::FClose(file.stream) == 0;
-        file.stream = nullptr;
-        return end;
-    }
+    if (file.tmpPath.empty()) return CloseInMemory(file, incomplete);
     // Forced to the disk before the rename, so that no crash can leave the name on a file without its lines.
     bool ok = platform::FSync(file.stream);
     if (platform::FClose(file.stream) != 0) ok = false;

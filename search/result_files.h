@@ -20,17 +20,18 @@ struct ResultCsv {
     platform::CStream* stream = nullptr;  // text mode: every line ends with CR LF; null: not created
     std::string dayPath;
     std::string partialPath;
-    std::string tmpPath;  // empty when the day's file itself is being written
+    std::string tmpPath;  // empty when the lines wait in memory
 };
 
 // Opens the file's lines for writing: a new temporary file beside the day's
-// file, or, when the folder refuses one, the day's file itself (created, or
-// emptied when it exists).
+// file, or, when the folder refuses one, a stream in memory (the day's file is
+// never emptied before the run's lines are known).
 ResultCsv OpenResultCsv(const std::string& dayPath, const std::string& partialPath);
 
 struct ResultCsvEnd {
     bool written = false;       // the lines are complete under `path`
     bool keptPrevious = false;  // the day's file was left as it was; the lines are in the partial file
+    bool lost = false;          // the day's file was left as it was, and the lines could go nowhere
     std::string path;           // where the lines went, or were meant to go
 };
 
@@ -39,5 +40,7 @@ struct ResultCsvEnd {
 // results is kept and the lines take the partial name (replacing an earlier
 // partial file). Otherwise they take the day's name, and a partial file an
 // earlier run of the day left is removed. On failure the temporary file is
-// removed and the day's file keeps its bytes.
+// removed and the day's file keeps its bytes. Lines kept in memory are
+// written in place under the same rules; a failed write puts the earlier
+// bytes back.
 ResultCsvEnd CloseResultCsv(ResultCsv& file, bool incomplete);

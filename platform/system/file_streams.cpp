@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/system/file_bytes.h"
 #include "platform/system/file_calls.h"
+#include "platform/system/file_deletion.h"
 #include "platform/system/file_stream_record.h"
 #include "platform/system/temporary_files.h"
 
@@ -51,11 +53,12 @@ CStream* FOpen(const char* path, const char* mode) {
         CloseDescriptor(fd);
         return nullptr;
     }
-    return new CStream{f, m->text};
+    return new CStream{f, m->text, nullptr};
 }
 
 bool FSync(CStream* stream) {
     if (stream == nullptr) return false;
+    if (stream->memory) return true;
     if (std::fflush(stream->file) != 0) return false;
     return SyncDescriptor(DescriptorOf(stream->file));
 }
@@ -145,27 +148,39 @@ CStream* FOpenTemporaryBeside(const char* path, const char* mode, std::string* t
         return nullptr;
     }
     if (tmpPath != nullptr) *tmpPath = tmp;
-    return new CStream{f, text};
+    return new CStream{f, text, nullptr};
 }
 
 std::size_t FRead(void* buffer, std::size_t size, std::size_t count, CStream* stream) {
-    if (stream == nullptr) return 0;
+    if (stream == nullptr || stream->file == nullptr) return 0;
     return std::fread(buffer, size, count, stream->file);
 }
 
+namespace {
+
+bool PutBytes(CStream* stream, const char* p, std::size_t n) {
+    if (stream->memory) {
+        stream->memory->append(p, n);
+        return true;
+    }
+    return std::fwrite(p, 1, n, stream->file) == n;
+}
+
+}  // namespace
+
 std::size_t FWrite(const void* buffer, std::size_t size, std::size_t count, CStream* stream) {
     if (stream == nullptr || size == 0) return 0;
-    if (!stream->text) return std::fwrite(buffer, size, count, stream->file);
     const auto* p = static_cast<const char*>(buffer);
     std::size_t total = size * count;
+    if (!stream->text) return PutBytes(stream, p, total) ? count : 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i < total; ++i) {
         if (p[i] != '\n') continue;
-        if (i > start && std::fwrite(p + start, 1, i - start, stream->file) != i - start) return i / size;
-        if (std::fwrite("\r\n", 1, 2, stream->file) != 2) return i / size;
+        if (i > start && !PutBytes(stream, p + start, i - start)) return i / size;
+        if (!PutBytes(stream, "\r\n", 2)) return i / size;
         start = i + 1;
     }
-    if (total > start && std::fwrite(p + start, 1, total - start, stream->file) != total - start) return start / size;
+    if (total > start && !PutBytes(stream, p + start, total - start)) return start / size;
     return count;
 }
 
@@ -175,17 +190,56 @@ int FPuts(const char* text, CStream* stream) {
     return FWrite(text, 1, len, stream) == len ? 0 : -1;
 }
 
-int FFlush(CStream* stream) { return stream ? std::fflush(stream->file) : EOF; }
+int FFlush(CStream* stream) {
+    if (stream == nullptr) return EOF;
+    return stream->file ? std::fflush(stream->file) : 0;
+}
 
 int FClose(CStream* stream) {
     if (stream == nullptr) return EOF;
-    int rc = std::fclose(stream->file);
+    const int rc = stream->file ? std::fclose(stream->file) : 0;
     delete stream;
     return rc;
 }
 
-bool FError(CStream* stream) { return stream == nullptr || std::ferror(stream->file) != 0; }
+bool FError(CStream* stream) { return stream == nullptr || (stream->file && std::ferror(stream->file) != 0); }
 
-long FTell(CStream* stream) { return stream ? std::ftell(stream->file) : -1; }
+long FTell(CStream* stream) {
+    if (stream == nullptr) return -1;
+    return stream->file ? std::ftell(stream->file) : static_cast<long>(stream->memory->size());
+}
+
+CStream* OpenMemoryStream(const char* mode) {
+    if (mode == nullptr || (std::strcmp(mode, "w") != 0 && std::strcmp(mode, "wb") != 0)) return nullptr;
+    return new CStream{nullptr, std::strcmp(mode, "w") == 0, std::make_unique<std::string>()};
+}
+
+const std::string& MemoryStreamBytes(const CStream* stream) { return *stream->memory; }
+
+bool OverwriteInPlace(const char* path, const void* data, std::size_t size) {
+    if (path == nullptr) return false;
+    std::string before;
+    if (!ReadFileBytes(path, &before)) return false;
+    const bool existed = PathExists(path);
+    if (!existed) {
+        // A new file, written straight under its name: gone again if it fails.
+        CStream* f = FOpen(path, "wb");
+        if (f == nullptr) return false;
+        bool ok = size == 0 || FWrite(data, size, 1, f) == 1;
+        ok = FSync(f) && ok;
+        ok = FClose(f) == 0 && ok;
+        if (!ok) DeleteFileByPath(path);
+        return ok;
+    }
+    constexpr std::size_t kBlock = 4096;
+    bool ok = OverwriteChangedBlocks(path, data, size, kBlock);
+    if (ok && size < before.size()) ok = TruncateFile(path, static_cast<long>(size));
+    if (!ok) {
+        // Part of the new bytes may be in: the earlier ones go back.
+        OverwriteChangedBlocks(path, before.data(), before.size(), kBlock);
+        TruncateFile(path, static_cast<long>(before.size()));
+    }
+    return ok;
+}
 
 }  // namespace platform

@@ -44,6 +44,13 @@ bool ReplaceFileContents(const char* path, const void* data, std::size_t size, R
 // renamed to the name, so no half-written file is ever seen under it.
 bool WriteNewFile(const char* path, const void* data, std::size_t size);
 
+// Writes the file at `path` in place with `size` bytes, for a folder that takes
+// no temporary file: a missing file is created, an existing one gets the
+// blocks that differ and is cut to the new size. On failure the file is as it
+// was (its earlier bytes written back, a file it created removed), as far as
+// the disk allows. Follows a link to its file.
+bool OverwriteInPlace(const char* path, const void* data, std::size_t size);
+
 // Makes the first `size` bytes of the regular file at `path` equal `data`,
 // block by block of `blockSize` bytes: only a block whose bytes differ from
 // the file's (or lie past its end) is written, at its own offset; then the
@@ -66,6 +73,11 @@ long FileSize(const char* path);
 #include <string>
 
 namespace platform {
+// A stream that keeps what is written in memory ("w" or "wb", as FOpen), for
+// lines that have no file to go to yet; FClose lets them go.
+CStream* OpenMemoryStream(const char* mode);
+const std::string& MemoryStreamBytes(const CStream* stream);
+
 // Opens a new file "<path>.kovantis-tmp-XXXXXX" for writing in `mode` ("w" or
 // "wb"), to be moved over `path` once it is complete (MoveTemporaryOver).
 // Sets *tmpPath; null when the folder refuses the file.

@@ -182,6 +182,47 @@ TEST_F(NoNewFileTest, ARunWritesTheDaysFileInPlaceWhenNoTemporaryFileCanBeMade) 
     EXPECT_EQ(ParseHistory(ReadFile(kHistoryFileName)).size(), 3u);
 }
 
+// No temporary file can be made and a page fails: the day's earlier file stays
+// whole, and with no room for a partial file either, the message says where
+// the results are and that this run's could not be kept.
+TEST_F(NoNewFileTest, AFailedRunWithoutATemporaryFileKeepsTheDaysFile) {
+    std::string earlier;
+    for (int i = 1; i <= 40; ++i) earlier += std::to_string(i) + ",www.earlier" + std::to_string(i) + ".example/\r\n";
+    // Yahoo! JAPAN's page fails with HTTP 503.
+    const std::string message = RunOnTheDay(R"({"yahoo": {"total": 10, "entries": ["www.a.example/"]},
+                                                "google": {"total": 10, "entries": ["www.c.example/"]}},
+                                               "routes": [{"match": {"host": "search.yahoo.co.jp"}, "status": 503,
+                                                           "body": [{"page": {"engine": "yahoo", "total": 10,
+                                                                              "entries": ["www.a.example/"]}}]}])",
+                                            [&, this] {
+                                                WriteFile("20261215_y.csv", earlier);
+                                                UseEveryInode();
+                                            });
+    EXPECT_EQ(ReadFile("20261215_y.csv"), earlier);
+    EXPECT_FALSE(Exists("20261215_y_partial.csv"));
+    EXPECT_NE(message.find("前回の結果ファイルを残しました：" + Path("20261215_y.csv") +
+                           "（今回の結果は保存できませんでした）"),
+              std::string::npos)
+        << message;
+}
+
+// No inode and no space: a complete run's longer lines cannot all be written
+// in place, and the day's file goes back to its earlier bytes, never a part.
+TEST_F(NoNewFileTest, ACompleteRunThatCannotBeWrittenLeavesTheDaysFileAsItWas) {
+    // Ten entries of 450 bytes: more than the day's file's one page holds.
+    std::string entries;
+    for (int i = 0; i < 10; ++i)
+        entries += std::string(i ? ", " : "") + "\"www." + std::string(430, static_cast<char>('a' + i)) + ".example/\"";
+    const std::string message = RunOnTheDay(R"({"yahoo": {"total": 10, "entries": [)" + entries + R"(]},
+                                                "google": {"total": 10, "entries": ["www.c.example/"]}})",
+                                            [this] {
+                                                FillDisk();
+                                                UseEveryInode();
+                                            });
+    EXPECT_EQ(ReadFile("20261215_y.csv"), kEarlierLines);
+    EXPECT_NE(message.find("結果ファイルを作成できません：" + Path("20261215_y.csv")), std::string::npos) << message;
+}
+
 // Settings files no program of ours wrote.
 struct SettingsCase {
     const char* name;
