@@ -15,6 +15,7 @@
 #include "platform/system/file_bytes.h"
 #include "platform/system/file_deletion.h"
 #include "platform/system/instance_guard.h"
+#include "platform/system/path_text.h"
 #include "platform/base/codepage932.h"
 #include "platform/base/settings_file.h"
 #include "platform/system/temporary_files.h"
@@ -269,6 +270,18 @@ TEST(Win32CodePageTest, ResultTextConvertsAsThePlatform) {
         ASSERT_EQ(table[u], form) << std::hex << "U+" << u;
     }
     EXPECT_EQ(oursAlone, (std::vector<unsigned>{0x2014, 0x2016, 0x203E, 0x2212, 0x301C}));
+}
+
+// 表 is 0x95 0x5C: its second byte is no separator, wherever a path is cut.
+TEST(Win32PathTest, PathsAreCutAtWholeSeparatorsOnly) {
+    const std::string folder = "C:\\\x8F\x87\x88\xCA\x95\x5C\\";  // C:\順位表\ and its last byte a separator
+    EXPECT_EQ(LastSeparator(folder + "\x8F\x87\x88\xCA\x95\x5C.exe"), folder.size() - 1);
+    EXPECT_EQ(LastSeparator("\x95\x5C.exe"), std::string::npos);
+    EXPECT_TRUE(EndsWithSeparator(folder));
+    EXPECT_FALSE(EndsWithSeparator("C:\\\x95\x5C"));
+    EXPECT_TRUE(EndsWithSeparator("C:/"));
+    // Paths are shown as they are: Shift-JIS already.
+    EXPECT_EQ(ShownPath(folder), folder);
 }
 
 TEST(Win32PathTest, ExecutablePathIsThisProgramsWithBackslashes) {

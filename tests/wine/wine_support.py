@@ -51,11 +51,11 @@ def unused_port():
         return s.getsockname()[1]
 
 
-def new_folder(name="Kovantis"):
-    """An empty program folder holding a copy of the program."""
+def new_folder(name="Kovantis", exe="kovantis.exe"):
+    """An empty program folder holding a copy of the program named `exe`."""
     folder = os.path.join(tempfile.mkdtemp(dir=WORK), name)
     os.makedirs(folder)
-    shutil.copy(EXE, os.path.join(folder, "kovantis.exe"))
+    shutil.copy(EXE, os.path.join(folder, exe))
     return folder
 
 
@@ -196,8 +196,8 @@ class Session:
         box.click(button)
         wait_for(lambda: not box.alive() or not box.visible()[0], what="the message box to close")
 
-    def start(self, folder):
-        p = Program(folder)
+    def start(self, folder, exe="kovantis.exe"):
+        p = Program(folder, exe)
         self.programs.append(p)
         return p
 
@@ -208,10 +208,10 @@ class Session:
 
 
 class Program:
-    def __init__(self, folder):
+    def __init__(self, folder, exe="kovantis.exe"):
         self.folder = folder
         with open(os.path.join(WORK, "program.log"), "ab") as log:
-            self.proc = subprocess.Popen([WINE, os.path.join(folder, "kovantis.exe")], cwd=folder, stdout=log,
+            self.proc = subprocess.Popen([WINE, os.path.join(folder, exe)], cwd=folder, stdout=log,
                                          stderr=subprocess.STDOUT)
 
     def file(self, name):
