@@ -59,6 +59,9 @@ ChartPoint ChartPointOf(const HistoryRun& run) {
     return {run.day, 0, ChartMark::Gap};
 }
 
+// How many lines of keywords other than the latest the chart keeps.
+constexpr std::size_t kOtherKeywordLines = 5;
+
 ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t itemNumber, std::string_view url) {
     std::vector<const HistoryRun*> mine;
     for (const HistoryRun& run : runs)
@@ -95,6 +98,32 @@ ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t i
         const auto before = previous.find(key);
         changes.emplace_back(run, before == previous.end() ? std::string() : RankChange(before->second, run->rank));
         previous[key] = run->rank;
+    }
+
+    // The chart keeps the lines of the keywords searched last and the few most
+    // recent others: keywords changed every day would bury it under legends.
+    if (!mine.empty()) {
+        const Keywords latest = KeywordsOf(mine.back()->line);
+        std::vector<std::size_t> others;
+        for (std::size_t i = 0; i < history.series.size(); ++i)
+            if (seriesKeywords[i] != latest) others.push_back(i);
+        if (others.size() > kOtherKeywordLines) {
+            // Most recent first: by the last day drawn, a later line before an earlier one.
+            std::stable_sort(others.begin(), others.end(), [&](std::size_t a, std::size_t b) {
+                return history.series[a].points.back().day > history.series[b].points.back().day;
+            });
+            std::vector<bool> keep(history.series.size(), true);
+            for (std::size_t k = kOtherKeywordLines; k < others.size(); ++k) keep[others[k]] = false;
+            std::vector<ChartSeries> kept;
+            std::vector<Keywords> keptKeywords;
+            for (std::size_t i = 0; i < history.series.size(); ++i) {
+                if (!keep[i]) continue;
+                kept.push_back(std::move(history.series[i]));
+                keptKeywords.push_back(seriesKeywords[i]);
+            }
+            history.series = std::move(kept);
+            seriesKeywords = std::move(keptKeywords);
+        }
     }
 
     for (std::size_t i = 0; i < history.series.size(); ++i) {

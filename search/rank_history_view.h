@@ -21,7 +21,9 @@ struct ItemHistory {
 };
 
 // The runs of the item numbered `itemNumber` at `url`. The number alone does
-// not name an item: numbering starts again after everything was deleted.
+// not name an item: numbering starts again after everything was deleted. The
+// chart keeps every line of the keywords of the latest run and the five most
+// recent lines of other keywords; the table keeps every run.
 ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t itemNumber, std::string_view url);
 
 // 前回比 of a run against the previous one of the same engine and keywords:

@@ -146,6 +146,30 @@ TEST(RankHistoryViewTest, NewKeywordsStartANewLineFromThatDay) {
     EXPECT_EQ(ToUtf8(shown.rows[0][5]), "↑4");
 }
 
+// Keywords changed every day for 600 days: the chart keeps the latest
+// keywords' lines and the five most recent others; the table keeps every run.
+TEST(RankHistoryViewTest, ABusyItemKeepsTheLatestKeywordsAndFiveRecentOtherLines) {
+    History h;
+    for (int d = 0; d < 600; ++d) {
+        const platform::CivilDate date = platform::DateOfDay(kDec15 - 599 + d);
+        char when[32];
+        std::snprintf(when, sizeof when, "%04d/%02d/%02d 09:00", date.year, date.month, date.day);
+        const std::string keywords = d == 599 ? "kw0" : "kw" + std::to_string(d % 300 + 1);
+        h.Add(when, EngineYahoo, "3", keywords).Add(when, EngineGoogle, "4", keywords);
+    }
+    h.Add("2026/12/16 09:00", EngineGoogle, "2", "kw0");  // the latest keywords again, a day on
+    const ItemHistory shown = BuildItemHistory(h.Runs(), 1, "a.example/");
+    std::vector<std::string> labels;
+    for (const auto& s : shown.series) labels.push_back(ToUtf8(s.label));
+    // Of the day before those, Yahoo! JAPAN's line comes first and takes the fifth place.
+    EXPECT_EQ(labels, (std::vector<std::string>{"Yahoo! JAPAN（kw297）", "Yahoo! JAPAN（kw298）", "Google（kw298）",
+                                                "Yahoo! JAPAN（kw299）", "Google（kw299）", "Yahoo! JAPAN（kw0）",
+                                                "Google（kw0）"}));
+    ASSERT_EQ(shown.series.size(), 7u);
+    EXPECT_EQ(shown.series[6].points.size(), 2u);
+    EXPECT_EQ(shown.rows.size(), 1201u);
+}
+
 TEST(RankHistoryViewTest, RunsOutOfOrderInTheFileAreSortedByTheirTime) {
     History h;
     h.Add("2026/12/16 09:00", EngineYahoo, "5").Add("2026/12/15 09:00", EngineYahoo, "9");
