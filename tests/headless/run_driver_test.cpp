@@ -93,7 +93,7 @@ protected:
         ui.Then([this, &out, recordIndex](HeadlessBackend& b) {
             HeadlessWindow* w = b.Main();
             w->progressHistory.clear();
-            ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+            ASSERT_GT(FireRunTimerToEnd(b), 0);
             for (int c = 6; c <= 9; ++c) out.cells.push_back(U(w->ListGetItemText(IDC_ITEM_LIST, 0, c)));
             const ItemRecord& record = MainDlg()->Items().Records()[recordIndex];
             out.lastRank[0] = record.lastRank[0];
@@ -246,8 +246,8 @@ TEST_F(RunDriverTest, ItemFoundOnALaterGooglePageAndTheRequestsCarryTheKeywords)
     EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes({item}));
     // Connections are reused across the pages of the run.
     EXPECT_LE(engine.ConnectionCount(), 2);
-    // After a run Execute stays disabled; Stop is disabled again.
-    EXPECT_FALSE(r.runEnabled);
+    // After a run Execute is enabled again; Stop is disabled again.
+    EXPECT_TRUE(r.runEnabled);
     EXPECT_FALSE(r.stopEnabled);
 }
 
@@ -260,7 +260,7 @@ TEST_F(RunDriverTest, StopBeforeTheTimerFiresMakesNoRequestAndTouchesNoFile) {
     ui.Then([](HeadlessBackend& b) {
         b.Click(IDC_RUN);
         b.Click(IDC_STOP);
-        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
     });
     ui.Then([&](HeadlessBackend& b) {
         runEnabled = b.Main()->IsEnabled(IDC_RUN);
@@ -272,7 +272,8 @@ TEST_F(RunDriverTest, StopBeforeTheTimerFiresMakesNoRequestAndTouchesNoFile) {
     EXPECT_TRUE(engine.Requests().empty());
     EXPECT_EQ(ReadFile("20261215_y.csv"), "old\r\n");
     EXPECT_FALSE(Exists("20261215_g.csv"));
-    EXPECT_FALSE(runEnabled);
+    // A run stopped before it began gives Execute back as any other.
+    EXPECT_TRUE(runEnabled);
     EXPECT_FALSE(stopEnabled);
     ASSERT_EQ(ui.messageBoxes.size(), 1u);
     EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "検索処理を停止しました。");
@@ -290,8 +291,8 @@ TEST_F(RunDriverTest, TwoRunsOnOneDayLeaveOnlyTheSecondRunsLines) {
     ui.Then([](HeadlessBackend& h) { h.Close(); });
     RunApp();
     ASSERT_EQ(ReadFile("20261215_y.csv"), CsvLines(entries, 1, 20));
-    // Execute stays disabled after a run; the next start enables it again.
-    EXPECT_FALSE(a.runEnabled);
+    // Execute is enabled again after a run.
+    EXPECT_TRUE(a.runEnabled);
     QueueRun(b, false, "");
     ui.Then([](HeadlessBackend& h) { h.Close(); });
     RunApp();
@@ -307,7 +308,7 @@ TEST_F(RunDriverTest, ARunAcrossMidnightKeepsTheDateOfExecute) {
     ui.Then([](HeadlessBackend& b) { b.Click(IDC_RUN); });
     ui.Then([](HeadlessBackend& b) {
         gNow = kDay + 5;  // the run itself takes place on the next day
-        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
         b.Close();
     });
     RunApp();
@@ -595,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RankCellTest,
 
 // The engine's time runs out while its second page gets no answer: that page
 // fails, the pages it would still have asked for are named in one line after
-// its page lines, and the window is painted while the run waits.
+// its page lines, and the window keeps its turns while the run waits.
 TEST_F(RunDriverTest, AnEngineWhoseTimeRunsOutStopsAndSaysWhichPagesItLeftOut) {
     const auto google = Entries(50, 4, "www.target.example/x");
     FakeEngine engine;
@@ -606,15 +607,13 @@ TEST_F(RunDriverTest, AnEngineWhoseTimeRunsOutStopsAndSaysWhichPagesItLeftOut) {
     SetFetchTimeouts({.stallMs = 600'000, .totalMs = 600'000, .engineMs = 5000});
     WriteItems({item});
     RunResult r;
-    int paintsBefore = 0, paintsAfter = 0;
+    int turns = 0;
     ui.Then([&](HeadlessBackend& b) {
         b.Click(IDC_SEARCH_MAX);
         b.Click(IDC_RUN);
-        paintsBefore = b.Main()->paintCount;
     });
     ui.Then([&](HeadlessBackend& b) {
-        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
-        paintsAfter = b.Main()->paintCount;
+        turns = FireRunTimerToEnd(b);
         for (int c = 6; c <= 9; ++c) r.cells.push_back(U(b.Main()->ListGetItemText(IDC_ITEM_LIST, 0, c)));
         r.lastRank[1] = MainDlg()->Items().Records()[0].lastRank[1];
         b.Close();
@@ -629,8 +628,8 @@ TEST_F(RunDriverTest, AnEngineWhoseTimeRunsOutStopsAndSaysWhichPagesItLeftOut) {
     EXPECT_EQ(r.cells, (std::vector<std::string>{"10", "-", "50", "4"}));
     EXPECT_EQ(r.lastRank[1], 4);
     EXPECT_EQ(ReadFile("20261215_g.csv"), CsvLines(google, 1, 10));
-    // Three pages end with a paint each; the seconds of waiting add more.
-    EXPECT_GE(paintsAfter - paintsBefore, 3 + 2);
+    // The window kept its turns while the run waited the engine's seconds out.
+    EXPECT_GE(turns, 3 + 2);
 }
 
 }  // namespace
