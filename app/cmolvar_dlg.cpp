@@ -56,6 +56,7 @@ END_ROUTES(CmolvarDlg)
 
 BOOL CmolvarDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    AddRunMenuEntries();
     AddAboutMenuEntry();
     AddHistoryMenuEntry();
     SetIcon(AppIcon, true);
@@ -142,6 +143,7 @@ BOOL CmolvarDlg::OnInitDialog() {
 }
 
 void CmolvarDlg::OnDestroy() {
+    StopRunForClose();
     Default();
     if (optionsLoaded_) SaveRunOptions();
     if (InternetLibrary) {

@@ -2,7 +2,9 @@
 // of the tool.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "items/item_commands.h"
 #include "items/item_dialog.h"
@@ -16,6 +18,7 @@
 #include "platform/system/libraries.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/tray_icon.h"
+#include "run/item_run.h"
 #include "search/rank_search.h"
 
 constexpr UINT_PTR TIMER_TO_TRAY = 1;
@@ -79,13 +82,20 @@ public:
     void OnAutoMode();
     void OnSearchMax();
 
-    // Run commands (app/run_handlers.cpp, on search/rank_search).
+    // Run commands (app/run_handlers.cpp, on run/item_run).
     void OnRun();
+    void OnRunAll();
+    void OnRunSelected();
     void OnStop();
     void OnRunTimer();
+    // Starts the armed run on its thread; -1 when there is nothing to run.
     int RunRankSearch();
-    // What the last run came to, for the end message.
+    // Armed or running: what changes the items or the run is refused meanwhile.
+    bool RunUnderWay() const;
+    // What the last item searched came to.
     RankSearchOutcome LastRunOutcome;
+    // Seconds waited between two items of a run ([詳細] 項目間隔).
+    std::int32_t ItemInterval = 5;
 
     // Tray (app/tray.cpp).
     void FillTrayRecord();
@@ -94,6 +104,7 @@ public:
     void OnTrayTimer();
 
     // Main window (app/main_window.cpp).
+    void AddRunMenuEntries();
     void AddAboutMenuEntry();
     void AddHistoryMenuEntry();
     void SetUpItemList();
@@ -109,6 +120,22 @@ private:
     DECLARE_ROUTES()
 
     void RefuseSecondInstance();
+
+    // The run under way (app/run_handlers.cpp).
+    enum class RunKind { FirstItem, ManyItems };
+    void ArmRun(RunKind kind, std::vector<RunItem> queue);
+    void ShowRunReport(const RunReport& report);
+    void FinishRun(const RunReport& end);
+    void EndRun();
+    void StopRunForClose();
+    RunKind runKind_ = RunKind::FirstItem;
+    bool runArmed_ = false;
+    std::vector<RunItem> runQueue_;
+    std::unique_ptr<ItemRun> run_;
+    std::string runCaption_;
+    int runEngineShown_ = -1;
+    std::string runTotalBefore_[kEngineCount];
+    bool lockedEnabled_[6] = {};
 
     // How far start-up got, so that shutdown acts only on what it reached.
     bool optionsLoaded_ = false;

@@ -17,16 +17,21 @@ bool CmolvarDlg::OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered) {
     return itemCommands_.OpenSelectedItem(mode, answered);
 }
 
-void CmolvarDlg::OnNewItem() { itemCommands_.NewItem(); }
+// While a run is under way the items stay as the run took them.
+void CmolvarDlg::OnNewItem() {
+    if (!RunUnderWay()) itemCommands_.NewItem();
+}
 
 void CmolvarDlg::OnItemListDblClk(NMHDR*, LRESULT* result) {
     *result = 0;
-    itemCommands_.EditSelectedItem();
+    if (!RunUnderWay()) itemCommands_.EditSelectedItem();
 }
 
 void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
     *result = 0;
-    itemCommands_.DeleteSelectedItem();
+    if (!RunUnderWay()) itemCommands_.DeleteSelectedItem();
 }
 
-void CmolvarDlg::OnDeleteAll() { itemCommands_.DeleteAll(); }
+void CmolvarDlg::OnDeleteAll() {
+    if (!RunUnderWay()) itemCommands_.DeleteAll();
+}

@@ -40,6 +40,17 @@ void CmolvarDlg::AddAboutMenuEntry() {
     AppendSystemMenuItem(IDM_ABOUTBOX, text);
 }
 
+// The run commands open the menu, apart from the entries after them.
+void CmolvarDlg::AddRunMenuEntries() {
+    if (!HasSystemMenu()) return;
+    const char* all = Sjis(res::LoadStringUtf8(IDS_RUN_ALL));
+    const char* selected = Sjis(res::LoadStringUtf8(IDS_RUN_SELECTED));
+    if (all[0] == '\0' || selected[0] == '\0') return;
+    AppendSystemMenuSeparator();
+    AppendSystemMenuItem(IDM_RUN_ALL, all);
+    AppendSystemMenuItem(IDM_RUN_SELECTED, selected);
+}
+
 // Just above the About entry, wherever that is.
 void CmolvarDlg::AddHistoryMenuEntry() {
     if (!HasSystemMenu()) return;
@@ -49,8 +60,12 @@ void CmolvarDlg::AddHistoryMenuEntry() {
 }
 
 // The history is of a row of the list: with no row there is none to show.
+// A run needs items (selected ones for the selection) and no run under way.
 void CmolvarDlg::OnInitMenu() {
-    EnableSystemMenuItem(IDM_HISTORY, ListGetItemCount(IDC_ITEM_LIST) > 0);
+    const bool rows = ListGetItemCount(IDC_ITEM_LIST) > 0;
+    EnableSystemMenuItem(IDM_HISTORY, rows);
+    EnableSystemMenuItem(IDM_RUN_ALL, rows && !RunUnderWay());
+    EnableSystemMenuItem(IDM_RUN_SELECTED, rows && !RunUnderWay() && ListGetFirstSelected(IDC_ITEM_LIST) >= 0);
     Default();
 }
 
@@ -65,6 +80,10 @@ void CmolvarDlg::OnSysCommand(UINT id, LPARAM) {
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about;
         about.DoModal();
+    } else if ((id & 0xFFF0) == IDM_RUN_ALL) {
+        OnRunAll();
+    } else if ((id & 0xFFF0) == IDM_RUN_SELECTED) {
+        OnRunSelected();
     } else if ((id & 0xFFF0) == IDM_HISTORY) {
         ShowRankHistory(*this, IDC_ITEM_LIST, std::string(ProgramDir) + kHistoryFileName);
     } else {

@@ -1,19 +1,22 @@
-// The Execute and Stop commands and the run timer: the rank search of the
-// list's first item, shown in the window as it goes.
+// The run commands: Execute (the list's first item, the day's files), the
+// runs of every item and of the selected rows (each item its own files), Stop,
+// and the run timer that starts a run and shows its reports as they come.
 #include <cstdio>
+#include <utility>
 
 #include "app/cmolvar_dlg.h"
-#include "platform/base/codepage932.h"
 #include "platform/base/decimal.h"
 #include "res/messages.h"
 #include "res/resource.h"
-#include "res/run_texts.h"
-#include "search/rank_history.h"
+#include "run/item_run.h"
 
 namespace {
 
 constexpr int kTotalColumn[kEngineCount] = {6, 8};
 constexpr int kRankColumn[kEngineCount] = {7, 9};
+
+// What a user may change while a run is under way: greyed for its length.
+constexpr int kLockedDuringRun[] = {IDC_NEW_ITEM, IDC_DELETE_ALL, IDC_SEARCH_MAX, IDC_RANGE, IDC_MANUAL, IDC_AUTO};
 
 // Index of the first record in use, or -1. A deleted first record is passed
 // over: the list's first row shows the first record in use.
@@ -25,36 +28,60 @@ int FirstRecordInUse(const ItemStore& items) {
     return -1;
 }
 
-// The run as the main window shows it: the progress bar and the first row's
-// cells, painted while pages transfer.
-class WindowRunObserver : public RankSearchObserver {
-public:
-    explicit WindowRunObserver(CmolvarDlg& window) : window_(window) {}
-    void OnProgress(int position) override { window_.ProgressSetPos(IDC_PROGRESS, position); }
-    void OnTotalHits(Engine engine, const std::string& digits) override {
-        window_.ListSetItemText(IDC_ITEM_LIST, 0, kTotalColumn[engine], digits.c_str());
-    }
-    void OnRank(Engine engine, const std::string& rankText) override {
-        window_.ListSetItemText(IDC_ITEM_LIST, 0, kRankColumn[engine], rankText.c_str());
-    }
-    void OnProblem(Engine, const std::string&) override {}  // shown together at the run's end
-    void PumpPaint() override { window_.PaintPending(); }
-
-private:
-    CmolvarDlg& window_;
-};
-
 }  // namespace
 
+bool CmolvarDlg::RunUnderWay() const { return runArmed_ || run_ != nullptr; }
+
 void CmolvarDlg::OnRun() {
+    if (RunUnderWay()) return;
     // Checked before any button changes: with no item there is nothing to search.
-    if (FirstRecordInUse(items_) < 0) {
+    const int first = FirstRecordInUse(items_);
+    if (first < 0) {
         ShowMessage(*this, MessageId::NoItemToSearch);
         return;
     }
+    RunItem item;
+    item.recordIndex = first;
+    item.row = 0;
+    ArmRun(RunKind::FirstItem, {item});
+}
+
+void CmolvarDlg::OnRunAll() {
+    if (RunUnderWay()) return;
+    std::vector<RunItem> queue;
+    const int rows = ListGetItemCount(IDC_ITEM_LIST);
+    for (int row = 0; row < rows; ++row) {
+        RunItem item;
+        item.recordIndex = items_.RecordOfRow(row);
+        item.row = row;
+        if (item.recordIndex >= 0) queue.push_back(item);
+    }
+    if (!queue.empty()) ArmRun(RunKind::ManyItems, std::move(queue));
+}
+
+void CmolvarDlg::OnRunSelected() {
+    if (RunUnderWay()) return;
+    std::vector<RunItem> queue;
+    for (int row = ListGetNextSelected(IDC_ITEM_LIST, -1); row >= 0; row = ListGetNextSelected(IDC_ITEM_LIST, row)) {
+        RunItem item;
+        item.recordIndex = items_.RecordOfRow(row);
+        item.row = row;
+        if (item.recordIndex >= 0) queue.push_back(item);
+    }
+    if (!queue.empty()) ArmRun(RunKind::ManyItems, std::move(queue));
+}
+
+void CmolvarDlg::ArmRun(RunKind kind, std::vector<RunItem> queue) {
     RunDate = platform::CurrentTime();
+    runKind_ = kind;
+    runQueue_ = std::move(queue);
+    runArmed_ = true;
     EnableDlgItem(IDC_RUN, false);
     EnableDlgItem(IDC_STOP, true);
+    for (std::size_t k = 0; k < std::size(kLockedDuringRun); ++k) {
+        lockedEnabled_[k] = IsDlgItemEnabled(kLockedDuringRun[k]);
+        EnableDlgItem(kLockedDuringRun[k], false);
+    }
     StopRequested = 0;
     SetTimer(TIMER_RUN, TIMER_RUN_MS);
 }
@@ -62,24 +89,31 @@ void CmolvarDlg::OnRun() {
 void CmolvarDlg::OnStop() {
     StopRequested = 1;
     EnableDlgItem(IDC_STOP, false);
+    if (run_) run_->RequestStop();
 }
 
 void CmolvarDlg::OnRunTimer() {
-    KillTimer(TIMER_RUN);
-    if (StopRequested) {
-        ShowMessage(*this, MessageId::RunStopped);
+    if (runArmed_) {
+        runArmed_ = false;
+        // A stop before the timer fired: no request is made and no file is touched.
+        if (StopRequested || RunRankSearch() < 0) {
+            KillTimer(TIMER_RUN);
+            EndRun();
+            ShowMessage(*this, MessageId::RunStopped);
+        }
         return;
     }
-    RunRankSearch();
-    EnableDlgItem(IDC_STOP, false);
-    if (LastRunOutcome.problems.empty()) {
-        ShowMessage(*this, MessageId::RunFinished);
+    if (!run_) {
+        KillTimer(TIMER_RUN);
         return;
     }
-    // A run that met failures never claims success.
-    std::string text = MessageText(MessageId::RunFinishedWithProblems);
-    for (const std::string& line : LastRunOutcome.problems) text += "\r\n" + line;
-    ShowMessage(*this, MessageId::RunFinishedWithProblems, text.c_str());
+    for (RunReport& report : run_->TakeReports()) {
+        if (report.kind == RunReport::RunEnd) {
+            FinishRun(report);
+            return;
+        }
+        ShowRunReport(report);
+    }
 }
 
 int CmolvarDlg::RunRankSearch() {
@@ -89,21 +123,129 @@ int CmolvarDlg::RunRankSearch() {
     GetDlgItemText(IDC_RANGE, rangeText, sizeof rangeText);
     SearchRange = platform::DecimalValue(rangeText);
 
-    const int target = FirstRecordInUse(items_);
-    if (target < 0) return -1;
-    ItemRecord& item = items_.Records()[target];
-
-    WindowRunObserver observer(*this);
-    RankSearch search(InternetLibrary, ProgramDir, RunDate);
-    LastRunOutcome = search.Run(item, {SearchToMax != 0, SearchRange}, observer);
-    for (int e = 0; e < kEngineCount; ++e) item.lastRank[e] = LastRunOutcome.engines[e].rank;
-
-    // Every run whose search ran is remembered, with its problems. A history
-    // that could not be written turns the end message into an error.
-    const std::string historyPath = std::string(ProgramDir) + kHistoryFileName;
-    if (!AppendRunHistory(historyPath, RunDate, item, LastRunOutcome)) {
-        LastRunOutcome.problems.push_back(std::string(RunText(RunTextId::HistoryNotWritten)) +
-                                          platform::cp932::FromUtf8(historyPath));
+    // The records are taken as they are now: nothing may change them until the run ends.
+    std::vector<RunItem> queue = std::move(runQueue_);
+    runQueue_.clear();
+    for (RunItem& item : queue) {
+        if (item.recordIndex < 0 || item.recordIndex >= items_.Count()) return -1;
+        item.record = items_.Records()[item.recordIndex];
     }
+    if (queue.empty()) return -1;
+
+    ItemRunSettings settings;
+    settings.internetLibrary = InternetLibrary;
+    settings.folder = ProgramDir;
+    settings.runDate = RunDate;
+    settings.options = {SearchToMax != 0, SearchRange};
+    settings.filesPerItem = runKind_ == RunKind::ManyItems;
+    settings.intervalSeconds = ItemInterval;
+    run_ = std::make_unique<ItemRun>(std::move(settings), std::move(queue));
+    if (runKind_ == RunKind::ManyItems) {
+        runCaption_ = Impl() ? Impl()->GetCaption() : std::string();
+        ProgressSetPos(IDC_PROGRESS, 0);
+    }
+    run_->Start();
     return 0;
+}
+
+// A report shown: the cells of the item's row, the bar, and in a run of
+// several items the caption. The bar of a run of several items covers the
+// whole run: each engine of each item an equal share, filled as its pages go.
+void CmolvarDlg::ShowRunReport(const RunReport& report) {
+    const RunItem& item = run_->Items()[static_cast<std::size_t>(report.position)];
+    const bool many = runKind_ == RunKind::ManyItems;
+    switch (report.kind) {
+        case RunReport::ItemStart:
+            runEngineShown_ = -1;
+            break;
+        case RunReport::Progress:
+            if (!many) {
+                ProgressSetPos(IDC_PROGRESS, report.value);
+                break;
+            }
+            {
+                const long long slots = static_cast<long long>(run_->Items().size()) * kEngineCount;
+                const long long slot = static_cast<long long>(report.position) * kEngineCount + report.engine;
+                const int within = report.value < 0 ? 0 : (report.value > 100 ? 100 : report.value);
+                ProgressSetPos(IDC_PROGRESS, static_cast<int>((slot * 100 + within) / slots));
+            }
+            if (runEngineShown_ != report.engine) {
+                runEngineShown_ = report.engine;
+                char caption[512];
+                std::snprintf(caption, sizeof caption, "%s %d/%d %s", runCaption_.c_str(), report.position + 1,
+                              static_cast<int>(run_->Items().size()), EngineRowOf(report.engine).displayName);
+                SetWindowText(caption);
+            }
+            break;
+        case RunReport::TotalHits:
+            // Kept to be put back should the engine be stopped before it ends.
+            {
+                char before[256];
+                ListGetItemText(IDC_ITEM_LIST, item.row, kTotalColumn[report.engine], before, sizeof before);
+                runTotalBefore_[report.engine] = before;
+            }
+            ListSetItemText(IDC_ITEM_LIST, item.row, kTotalColumn[report.engine], report.text.c_str());
+            break;
+        case RunReport::Rank:
+            ListSetItemText(IDC_ITEM_LIST, item.row, kRankColumn[report.engine], report.text.c_str());
+            break;
+        case RunReport::ItemEnd:
+            for (int e = 0; e < kEngineCount; ++e) {
+                const EngineOutcome& engine = report.outcome.engines[e];
+                if (engine.stopped) {
+                    if (engine.totalFound)
+                        ListSetItemText(IDC_ITEM_LIST, item.row, kTotalColumn[e], runTotalBefore_[e].c_str());
+                    continue;
+                }
+                items_.Records()[item.recordIndex].lastRank[e] = engine.rank;
+            }
+            LastRunOutcome = report.outcome;
+            break;
+        case RunReport::RunEnd:
+            break;
+    }
+}
+
+void CmolvarDlg::EndRun() {
+    runArmed_ = false;
+    runQueue_.clear();
+    if (run_) {
+        run_->Join();
+        run_.reset();
+    }
+    if (runKind_ == RunKind::ManyItems && !runCaption_.empty()) SetWindowText(runCaption_.c_str());
+    runCaption_.clear();
+    EnableDlgItem(IDC_STOP, false);
+    // Execute comes back after every run, whatever its end.
+    EnableDlgItem(IDC_RUN, true);
+    for (std::size_t k = 0; k < std::size(kLockedDuringRun); ++k) EnableDlgItem(kLockedDuringRun[k], lockedEnabled_[k]);
+}
+
+void CmolvarDlg::FinishRun(const RunReport& end) {
+    KillTimer(TIMER_RUN);
+    EndRun();
+    const std::vector<std::string> lines = EndMessageLines(end.problems);
+    if (end.stopped) {
+        std::string text = MessageText(MessageId::RunStopped);
+        for (const std::string& line : lines) text += "\r\n" + line;
+        ShowMessage(*this, MessageId::RunStopped, text.c_str());
+        return;
+    }
+    if (lines.empty()) {
+        ShowMessage(*this, MessageId::RunFinished);
+        return;
+    }
+    // A run that met failures never claims success.
+    std::string text = MessageText(MessageId::RunFinishedWithProblems);
+    for (const std::string& line : lines) text += "\r\n" + line;
+    ShowMessage(*this, MessageId::RunFinishedWithProblems, text.c_str());
+}
+
+// Closing the window stops a run first; the items it finished have their files and history lines.
+void CmolvarDlg::StopRunForClose() {
+    if (!run_) return;
+    run_->RequestStop();
+    run_->Join();
+    KillTimer(TIMER_RUN);
+    run_.reset();
 }

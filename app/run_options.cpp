@@ -25,6 +25,22 @@ constexpr std::size_t kWriteBufferSize = 128;
 
 const char* Section() { return Sjis("実行"); }
 
+// The seconds waited between two items of a run: missing, empty or not a
+// number reads as the default; outside the range, as its nearest end.
+const char* DetailSection() { return Sjis("詳細"); }
+const char* ItemIntervalKey() { return Sjis("項目間隔"); }
+constexpr std::int32_t kItemIntervalDefault = 5;
+constexpr std::int32_t kItemIntervalMax = 600;
+
+std::int32_t ItemIntervalOf(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
+    if (*digits < '0' || *digits > '9') return kItemIntervalDefault;
+    const std::int32_t value = platform::DecimalValue(text);
+    return value < 0 ? 0 : (value > kItemIntervalMax ? kItemIntervalMax : value);
+}
+
 // How a stored value meets the window: a number kept in a member, the text of
 // a field, or a check box whose member keeps the stored number.
 enum class OptionKind { Number, Field, Check };
@@ -88,6 +104,11 @@ void CmolvarDlg::LoadRunOptions() {
         }
     }
     EnableDlgItem(IDC_RANGE, SearchToMax != 1);
+    {
+        char value[kSettingValueSize] = {};
+        settings.GetString(DetailSection(), ItemIntervalKey(), "", value, sizeof value);
+        ItemInterval = ItemIntervalOf(value);
+    }
 
     if (RunMode != 0) {
         CheckDlgButton(IDC_AUTO, 1);
@@ -122,10 +143,14 @@ void CmolvarDlg::SaveRunOptions() {
         }
         settings.SetString(Section(), Sjis(o.key), value);
     }
+    char interval[kWriteBufferSize];
+    std::snprintf(interval, sizeof interval, "%d", ItemInterval);
+    settings.SetString(DetailSection(), ItemIntervalKey(), interval);
     settings.Save();  // a failed write is not reported
 }
 
 void CmolvarDlg::OnManualMode() {
+    if (RunUnderWay()) return;
     if (RunMode != 1) return;
     CheckDlgButton(IDC_MANUAL, 1);
     CheckDlgButton(IDC_AUTO, 0);
@@ -136,6 +161,7 @@ void CmolvarDlg::OnManualMode() {
 }
 
 void CmolvarDlg::OnAutoMode() {
+    if (RunUnderWay()) return;
     if (RunMode != 0) return;
     CheckDlgButton(IDC_MANUAL, 0);
     CheckDlgButton(IDC_AUTO, 1);
@@ -146,6 +172,11 @@ void CmolvarDlg::OnAutoMode() {
 }
 
 void CmolvarDlg::OnSearchMax() {
+    if (RunUnderWay()) {
+        // The run took the box's state at its start; the box shows it until the run ends.
+        CheckDlgButton(IDC_SEARCH_MAX, SearchToMax != 0 ? 1 : 0);
+        return;
+    }
     SearchToMax = IsDlgButtonChecked(IDC_SEARCH_MAX);
     EnableDlgItem(IDC_RANGE, SearchToMax != 1);
 }

@@ -107,6 +107,8 @@ const DialogTemplate* FindTemplate(int id) {
 const char* LoadStringUtf8(int id) {
     if (id == IDS_ABOUTBOX) return "バージョン情報 molvar(&A)...";
     if (id == IDS_HISTORY) return "順位の推移(&H)...";
+    if (id == IDS_RUN_ALL) return "全項目を実行(&K)";
+    if (id == IDS_RUN_SELECTED) return "選択項目を実行(&J)";
     return "";
 }
 

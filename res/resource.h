@@ -9,8 +9,12 @@ constexpr int IDB_LOGO = 129;
 constexpr int IDD_ITEM = 130;
 constexpr int IDD_HISTORY = 131;
 constexpr int IDS_HISTORY = 103;
+constexpr int IDS_RUN_ALL = 104;
+constexpr int IDS_RUN_SELECTED = 105;
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
 constexpr unsigned IDM_HISTORY = 0x0020;
+constexpr unsigned IDM_RUN_ALL = 0x0030;
+constexpr unsigned IDM_RUN_SELECTED = 0x0040;
 
 // Main window (template 102).
 constexpr int IDC_RUN = 1000;

@@ -25,6 +25,7 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::PreviousResultKeptLinesLost, "前回の結果ファイルを残しました：%s（今回の結果は保存できませんでした）"},
     {RunTextId::RankError,            "エラー"},
     {RunTextId::HistoryNotWritten,    "履歴ファイルに書き込めませんでした："},
+    {RunTextId::MoreProblems,         "ほか%d件"},
 };
 // clang-format on
 
@@ -36,7 +37,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
-static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::HistoryNotWritten) + 1);
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::MoreProblems) + 1);
 
 }  // namespace
 

@@ -16,6 +16,7 @@ enum class RunTextId {
     PreviousResultKeptLinesLost,  // a format: the day's file, kept; this run's lines went nowhere
     RankError,                    // the rank cell when a failed page left the item unfound
     HistoryNotWritten,            // the history file's path follows
+    MoreProblems,                 // a format: how many lines of the end message were left out
 };
 
 // The entry's text as written in the table (UTF-8).

@@ -22,6 +22,8 @@ FetchError ErrorOf(platform::InternetError error) {
             return FetchError::CannotConnect;
         case platform::InternetError::Timeout:
             return FetchError::Timeout;
+        case platform::InternetError::Stopped:
+            return FetchError::Stopped;
         case platform::InternetError::Other:
             break;
     }
@@ -116,6 +118,6 @@ bool EngineTimeIsUp(const InternetHandle* internet) {
     return internet != nullptr && internet->engineTimed && EngineElapsedMs(internet) >= gTimeouts.engineMs;
 }
 
-void SetFetchWaitHook(InternetHandle* internet, void (*hook)(void* context), void* context) {
+void SetFetchWaitHook(InternetHandle* internet, bool (*hook)(void* context), void* context) {
     if (internet != nullptr) platform::InternetSetWaitHook(internet->session, hook, context);
 }

@@ -18,6 +18,7 @@ enum class FetchError {
     CannotConnect,  // host not resolved, connection refused
     Timeout,        // connect, stall, whole-page or engine limit reached
     Other,          // any other transport error
+    Stopped,        // abandoned by the wait hook: the user stopped the run
 };
 
 struct FetchOutcome {
@@ -54,9 +55,9 @@ void CloseInternet(InternetHandle* internet);
 void StartEngineTime(InternetHandle* internet);
 // True once the engine's time has run out: no further page is to be asked for.
 bool EngineTimeIsUp(const InternetHandle* internet);
-// While a page of this run waits or transfers, `hook` is called now and then
-// (so the window can repaint). Null: none.
-void SetFetchWaitHook(InternetHandle* internet, void (*hook)(void* context), void* context);
+// While a page of this run waits or transfers, `hook` is called now and then;
+// returning false abandons the page (FetchError::Stopped). Null: none.
+void SetFetchWaitHook(InternetHandle* internet, bool (*hook)(void* context), void* context);
 
 // The handles of OpenInternet and FetchPage, closed when they go.
 struct InternetClose {

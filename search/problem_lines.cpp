@@ -36,6 +36,7 @@ std::string FailureCause(const FetchOutcome& outcome) {
         case FetchError::Timeout:
             return RunText(RunTextId::NoResponse);
         case FetchError::Other:
+        case FetchError::Stopped:  // never shown: a stopped search reports no page
             return RunText(RunTextId::CommunicationError);
         case FetchError::None:
             break;

@@ -212,6 +212,7 @@ std::vector<HistoryLine> RunHistoryLines(std::int64_t runStart, const ItemRecord
     std::vector<HistoryLine> lines;
     for (int e = 0; e < kEngineCount; ++e) {
         const EngineOutcome& engine = outcome.engines[e];
+        if (engine.stopped) continue;  // the engine did not end: it has nothing to remember
         HistoryLine line = common;
         line.engine = static_cast<Engine>(e);
         line.total = engine.totalFound ? engine.totalText : std::string();
@@ -226,6 +227,7 @@ bool AppendRunHistory(const std::string& path, std::int64_t runStart, const Item
                       const RankSearchOutcome& outcome) {
     std::string lines;
     for (const HistoryLine& line : RunHistoryLines(runStart, item, outcome)) lines += FormatHistoryLine(line);
+    if (lines.empty()) return true;  // stopped before an engine ended
     return platform::AppendWhole(path.c_str(), [&lines](const platform::AppendContext& file) {
         std::string bytes;
         if (file.formerLength == 0) bytes = HistoryHeaderLine();

@@ -40,7 +40,7 @@ std::string HistoryField(std::string_view text);
 // The whole line, CR LF included.
 std::string FormatHistoryLine(const HistoryLine& line);
 
-// The lines of one run, one per engine in run order.
+// The lines of one run, one per engine that ended, in run order.
 std::vector<HistoryLine> RunHistoryLines(std::int64_t runStart, const ItemRecord& item,
                                          const RankSearchOutcome& outcome);
 // Appends the run's lines to the history file at `path` in one write (with

@@ -21,8 +21,9 @@ struct EngineRun {
     const RankSearchOptions& options;
     RankSearchObserver& observer;
     RankSearchOutcome& outcome;
-    const std::string& folder;
-    std::int64_t runDate;
+    const ResultFileNames& names;
+    const std::atomic<bool>* stop;
+    bool Stopped() const { return stop != nullptr && stop->load(); }
 };
 
 // The entries of an engine's pages so far: counted across the pages with the
@@ -87,15 +88,24 @@ void SearchEngine(const EngineRun& run, Engine engine) {
     };
     run.observer.OnProgress(0);
     StartEngineTime(run.internet);
-    ResultCsv csv = OpenResultCsv(ResultCsvPath(run.folder.c_str(), run.runDate, engine),
-                                  PartialResultCsvPath(run.folder.c_str(), run.runDate, engine));
+    ResultCsv csv = OpenResultCsv(run.names.day[engine], run.names.partial[engine]);
     if (csv.stream == nullptr) report(ResultFileProblemLine(csv.dayPath));
 
     std::int32_t totalHits = 0;
     EntryTally tally;
     RankState rank;
     for (int pageOffset = 0;;) {
-        const PageOutcome page = SearchResultPage(run, engine, pageOffset, csv.stream, tally);
+        // Checked before a page is asked for and once it is back (a page cut
+        // short by the stop counts for nothing).
+        PageOutcome page;
+        if (!run.Stopped()) page = SearchResultPage(run, engine, pageOffset, csv.stream, tally);
+        if (run.Stopped()) {
+            // What the engine found so far is incomplete and not the user's to keep.
+            result.stopped = true;
+            run.outcome.stopped = true;
+            AbandonResultCsv(csv);
+            return;
+        }
         if (page.failed) {
             result.hadFailedPage = true;
             report(FailedPageLine(row.displayName, pageOffset, page.cause));
@@ -138,7 +148,10 @@ void SearchEngine(const EngineRun& run, Engine engine) {
 }  // namespace
 
 RankSearch::RankSearch(platform::LibraryHandle internetLibrary, std::string folder, std::int64_t runDate)
-    : internetLibrary_(internetLibrary), folder_(std::move(folder)), runDate_(runDate) {}
+    : RankSearch(internetLibrary, DayResultFiles(folder.c_str(), runDate)) {}
+
+RankSearch::RankSearch(platform::LibraryHandle internetLibrary, ResultFileNames names)
+    : internetLibrary_(internetLibrary), names_(std::move(names)) {}
 
 RankSearchOutcome RankSearch::Run(const ItemRecord& item, const RankSearchOptions& options,
                                   RankSearchObserver& observer) {
@@ -148,12 +161,24 @@ RankSearchOutcome RankSearch::Run(const ItemRecord& item, const RankSearchOption
     CopyField(itemUrl, sizeof itemUrl, item.url);
     {
         const Internet internet(OpenInternet(internetLibrary_));
-        // The window keeps painting while a page transfers; input waits for the run's end.
+        EngineRun run{internet.get(), keywords, itemUrl, options, observer, outcome, names_, stop_};
+        // While a page transfers the observer is given its turn and a stop
+        // request abandons the page.
         SetFetchWaitHook(
-            internet.get(), [](void* o) { static_cast<RankSearchObserver*>(o)->PumpPaint(); }, &observer);
-        const EngineRun run{internet.get(), keywords, itemUrl, options, observer, outcome, folder_, runDate_};
-        for (int e = 0; e < kEngineCount; ++e) SearchEngine(run, static_cast<Engine>(e));
+            internet.get(),
+            [](void* r) {
+                const auto* self = static_cast<const EngineRun*>(r);
+                self->observer.PumpPaint();
+                return !self->Stopped();
+            },
+            &run);
+        for (int e = 0; e < kEngineCount && !run.Stopped(); ++e) SearchEngine(run, static_cast<Engine>(e));
+        if (run.Stopped()) {
+            outcome.stopped = true;
+            for (int e = 0; e < kEngineCount; ++e)
+                if (outcome.engines[e].rankText.empty()) outcome.engines[e].stopped = true;
+        }
     }
-    observer.OnProgress(100);
+    if (!outcome.stopped) observer.OnProgress(100);
     return outcome;
 }

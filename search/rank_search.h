@@ -2,6 +2,7 @@
 // entries written to the day's result files, the rank found. It knows no
 // window; it reports to an observer as it goes and returns what happened.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/system/libraries.h"
 #include "search/engines.h"
 #include "search/rank_rules.h"
+#include "search/result_files.h"
 
 // What one engine's search came to.
 struct EngineOutcome {
@@ -19,12 +21,16 @@ struct EngineOutcome {
     std::string rankText;   // the rank cell's text: "5", "13?", "-" or "エラー" (Shift-JIS)
     bool hadFailedPage = false;
     std::vector<std::string> problems;  // this engine's lines of the end message (Shift-JIS)
+    // Stopped before it ended: no rank, no file, no history line; its cells keep what they showed.
+    bool stopped = false;
 };
 
 struct RankSearchOutcome {
     EngineOutcome engines[kEngineCount];
     // Every problem line in the order met, for the end message.
     std::vector<std::string> problems;
+    // The stop request ended the search: the engines that had not ended are marked.
+    bool stopped = false;
 };
 
 class RankSearchObserver {
@@ -38,7 +44,8 @@ public:
     virtual void OnRank(Engine engine, const std::string& rankText) = 0;
     // A line for the end message, as soon as it is known.
     virtual void OnProblem(Engine engine, const std::string& line) = 0;
-    // Lets the window paint while a page transfers; input waits for the run's end.
+    // Called now and then while a page transfers (a window run on this thread
+    // repaints here).
     virtual void PumpPaint() = 0;
 };
 
@@ -47,10 +54,15 @@ public:
     // `folder` is where the result files go (ends in the path separator);
     // `runDate` the run's start, which names the day's files.
     RankSearch(platform::LibraryHandle internetLibrary, std::string folder, std::int64_t runDate);
+    // The lines go to the files `names` gives.
+    RankSearch(platform::LibraryHandle internetLibrary, ResultFileNames names);
+    // Once `stop` is set the page under way is abandoned and no further page
+    // is asked for; the engine under way writes no file.
+    void SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
     RankSearchOutcome Run(const ItemRecord& item, const RankSearchOptions& options, RankSearchObserver& observer);
 
 private:
     platform::LibraryHandle internetLibrary_;
-    std::string folder_;
-    std::int64_t runDate_;
+    ResultFileNames names_;
+    const std::atomic<bool>* stop_ = nullptr;
 };

@@ -20,7 +20,43 @@ std::string DatedPath(const char* programDir, std::int64_t runDate, const char* 
     return path;
 }
 
+std::string ItemDatedPath(const char* programDir, std::int64_t runDate, std::int32_t itemNumber, const char* suffix,
+                          Engine engine) {
+    platform::LocalDate d = platform::LocalDateOf(runDate);
+    char path[2048];
+    std::snprintf(path, sizeof path, "%s%04d%02d%02d_%07d_%c%s", programDir, d.year, d.month, d.day,
+                  static_cast<int>(itemNumber), EngineRowOf(engine).resultFileLetter, suffix);
+    return path;
+}
+
 }  // namespace
+
+std::string ItemResultCsvPath(const char* programDir, std::int64_t runDate, std::int32_t itemNumber, Engine engine) {
+    return ItemDatedPath(programDir, runDate, itemNumber, ".csv", engine);
+}
+
+std::string ItemPartialResultCsvPath(const char* programDir, std::int64_t runDate, std::int32_t itemNumber,
+                                     Engine engine) {
+    return ItemDatedPath(programDir, runDate, itemNumber, "_partial.csv", engine);
+}
+
+ResultFileNames DayResultFiles(const char* programDir, std::int64_t runDate) {
+    ResultFileNames names;
+    for (int e = 0; e < kEngineCount; ++e) {
+        names.day[e] = ResultCsvPath(programDir, runDate, static_cast<Engine>(e));
+        names.partial[e] = PartialResultCsvPath(programDir, runDate, static_cast<Engine>(e));
+    }
+    return names;
+}
+
+ResultFileNames ItemResultFiles(const char* programDir, std::int64_t runDate, std::int32_t itemNumber) {
+    ResultFileNames names;
+    for (int e = 0; e < kEngineCount; ++e) {
+        names.day[e] = ItemResultCsvPath(programDir, runDate, itemNumber, static_cast<Engine>(e));
+        names.partial[e] = ItemPartialResultCsvPath(programDir, runDate, itemNumber, static_cast<Engine>(e));
+    }
+    return names;
+}
 
 std::string ResultCsvPath(const char* programDir, std::int64_t runDate, Engine engine) {
     return DatedPath(programDir, runDate, "%s%04d%02d%02d_y.csv", "%s%04d%02d%02d_g.csv", engine);
@@ -87,4 +123,13 @@ ResultCsvEnd CloseResultCsv(ResultCsv& file, bool incomplete) {
     end.written = ok;
     file.tmpPath.clear();
     return end;
+}
+
+void AbandonResultCsv(ResultCsv& file) {
+    if (file.stream == nullptr) return;
+    platform::FClose(file.stream);
+    file.stream = nullptr;
+    // Lines kept in memory go with the stream; the day's file was never touched.
+    if (!file.tmpPath.empty()) platform::DeleteFileByPath(file.tmpPath.c_str());
+    file.tmpPath.clear();
 }

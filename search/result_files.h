@@ -15,6 +15,20 @@ std::string ResultCsvPath(const char* programDir, std::int64_t runDate, Engine e
 // when the day's file already holds results.
 std::string PartialResultCsvPath(const char* programDir, std::int64_t runDate, Engine engine);
 
+// The files of the item numbered `itemNumber` in a run of several items:
+// ProgramDir + YYYYMMDD_NNNNNNN + "_y.csv" / "_g.csv", and its partial file.
+std::string ItemResultCsvPath(const char* programDir, std::int64_t runDate, std::int32_t itemNumber, Engine engine);
+std::string ItemPartialResultCsvPath(const char* programDir, std::int64_t runDate, std::int32_t itemNumber,
+                                     Engine engine);
+
+// Where one search writes each engine's lines: the day's files, or an item's own.
+struct ResultFileNames {
+    std::string day[kEngineCount];
+    std::string partial[kEngineCount];
+};
+ResultFileNames DayResultFiles(const char* programDir, std::int64_t runDate);
+ResultFileNames ItemResultFiles(const char* programDir, std::int64_t runDate, std::int32_t itemNumber);
+
 // One engine's result file while the run writes it.
 struct ResultCsv {
     platform::CStream* stream = nullptr;  // text mode: every line ends with CR LF; null: not created
@@ -44,3 +58,8 @@ struct ResultCsvEnd {
 // written in place under the same rules; a failed write puts the earlier
 // bytes back.
 ResultCsvEnd CloseResultCsv(ResultCsv& file, bool incomplete);
+
+// Closes the file of a search that was stopped: its lines are dropped, the
+// temporary file removed, and neither the day's file nor the partial file is
+// touched.
+void AbandonResultCsv(ResultCsv& file);

@@ -3,7 +3,7 @@
 # against the arrows of docs/architecture.md.
 #   tools/check_layers.sh [source root]   (default: the repository this lies in)
 #
-# Layers from the bottom: platform, res, items, search, app; a layer includes
+# Layers from the bottom: platform, res, items, search, run, app; a layer includes
 # from itself and the layers below (search takes the item record from items).
 # Inside platform:
 #   system          the system interface (portable headers and flows)
@@ -20,7 +20,8 @@ cd "$root"
 
 # The rooms each room may include from (besides itself).
 declare -A allowed=(
-    [app]="search items res ui base system"
+    [app]="run search items res ui base system"
+    [run]="search items res ui base system"
     [search]="items res ui base system"
     [items]="res ui base system"
     [res]="ui base system"
@@ -34,7 +35,7 @@ declare -A allowed=(
     [headless]="ui base system"
 )
 declare -A kind=(
-    [app]=above [search]=above [items]=above [res]=above
+    [app]=above [run]=above [search]=above [items]=above [res]=above
     [ui]=portable [base]=portable [system]=portable
     [system/posix]=body [system/win32]=body
     [wx]=backend [win32]=backend [headless]=backend
@@ -43,7 +44,7 @@ declare -A kind=(
 # Every include between rooms as "from to file target". The room of a path
 # below the root: platform/system/posix/x.cpp is system/posix, platform/ui/x.h
 # is ui, app/x.h is app.
-edges=$(find app search items res platform \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+edges=$(find app run search items res platform \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
     xargs -0 grep -HoE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z0-9_]+/[^"]*"' |
     awk -F: '
         function room(path,   parts, n) {

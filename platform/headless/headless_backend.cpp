@@ -113,6 +113,12 @@ int HeadlessWindow::ListGetItemCount(int id) const {
     auto it = listRows.find(id);
     return it == listRows.end() ? 0 : static_cast<int>(it->second.size());
 }
+int HeadlessWindow::ListGetNextSelected(int id, int after) const {
+    auto it = listSelection.find(id);
+    if (it == listSelection.end()) return -1;
+    auto next = it->second.upper_bound(after);
+    return next == it->second.end() ? -1 : *next;
+}
 int HeadlessWindow::ListGetFirstSelected(int id) const {
     auto it = listSelection.find(id);
     if (it == listSelection.end() || it->second.empty()) return -1;

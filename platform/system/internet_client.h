@@ -21,6 +21,7 @@ enum class InternetError {
     CannotConnect,  // host or proxy not resolved, connection refused
     Timeout,        // connect, stall or whole-transfer limit reached
     Other,          // anything else the library reports
+    Stopped,        // the wait hook abandoned the request
 };
 
 struct InternetLimits {
@@ -52,7 +53,8 @@ void InternetFetch(InternetSession* session, const char* url, const InternetLimi
 void InternetClose(InternetSession* session);
 
 // Called now and then (at most every 50 ms) while a request of the session
-// waits or transfers, so that the caller's window can repaint. Null: none.
-void InternetSetWaitHook(InternetSession* session, void (*hook)(void* context), void* context);
+// waits or transfers. Returning false abandons the request: the fetch ends at
+// once with InternetError::Stopped. Null: none.
+void InternetSetWaitHook(InternetSession* session, bool (*hook)(void* context), void* context);
 
 }  // namespace platform

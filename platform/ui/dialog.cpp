@@ -169,6 +169,7 @@ int CDialog::ListGetItemText(int id, int row, int col, char* buffer, int n) cons
 }
 int CDialog::ListGetItemCount(int id) const { return impl_ ? impl_->ListGetItemCount(id) : 0; }
 int CDialog::ListGetFirstSelected(int id) const { return impl_ ? impl_->ListGetFirstSelected(id) : -1; }
+int CDialog::ListGetNextSelected(int id, int after) const { return impl_ ? impl_->ListGetNextSelected(id, after) : -1; }
 
 void CDialog::ChartSetSeries(int id, const std::vector<platform::ChartSeries>& series) {
     if (impl_) impl_->ChartSetSeries(id, series);

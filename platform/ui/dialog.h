@@ -69,6 +69,8 @@ public:
     int ListGetItemText(int id, int row, int col, char* buffer, int n) const;
     int ListGetItemCount(int id) const;
     int ListGetFirstSelected(int id) const;
+    // The selected rows in list order: from -1, each call gives the next; -1 after the last.
+    int ListGetNextSelected(int id, int after) const;
 
     // Chart by id.
     void ChartSetSeries(int id, const std::vector<platform::ChartSeries>& series);

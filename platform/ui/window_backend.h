@@ -55,6 +55,8 @@ public:
     virtual std::string ListGetItemText(int id, int row, int col) const = 0;
     virtual int ListGetItemCount(int id) const = 0;
     virtual int ListGetFirstSelected(int id) const = 0;  // -1 when none
+    // The first selected row after `after` (-1: from the top); -1 when none.
+    virtual int ListGetNextSelected(int id, int after) const = 0;
 
     // Chart: its whole content at once, replacing what it showed.
     virtual void ChartSetSeries(int id, const std::vector<ChartSeries>& series) = 0;

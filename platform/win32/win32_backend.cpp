@@ -254,6 +254,10 @@ int Win32Window::ListGetItemCount(int id) const {
     HWND list = Item(id);
     return list ? static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
 }
+int Win32Window::ListGetNextSelected(int id, int after) const {
+    HWND list = Item(id);
+    return list ? static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(after), LVNI_SELECTED)) : -1;
+}
 int Win32Window::ListGetFirstSelected(int id) const {
     HWND list = Item(id);
     return list ? static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)) : -1;

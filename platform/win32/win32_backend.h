@@ -43,6 +43,7 @@ public:
     std::string ListGetItemText(int id, int row, int col) const override;
     int ListGetItemCount(int id) const override;
     int ListGetFirstSelected(int id) const override;
+    int ListGetNextSelected(int id, int after) const override;
 
     void ChartSetSeries(int id, const std::vector<ChartSeries>& series) override;
 

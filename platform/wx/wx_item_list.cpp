@@ -329,6 +329,18 @@ int ItemList::GetFirstSelected() const {
     return rows.empty() ? -1 : *rows.begin();
 }
 
+int ItemList::GetNextSelected(int after) const {
+    if (loading_) {
+        const ListViewAfter view = KeepView(pending_, before_);
+        for (auto row : view.selected)
+            if (static_cast<long long>(row) > after) return static_cast<int>(row);
+        return -1;
+    }
+    const std::set<int> rows = SelectedRows();
+    auto next = rows.upper_bound(after);
+    return next == rows.end() ? -1 : *next;
+}
+
 void ItemList::Commit() {
     if (!loading_) return;
 

@@ -41,6 +41,7 @@ public:
     std::string GetItemText(int row, int col) const;
     int GetItemCount() const;
     int GetFirstSelected() const;
+    int GetNextSelected(int after) const;
 
     // Rows deleted and added since the last call reach the screen here, in
     // one step, with the user's view kept. The window calls it whenever the

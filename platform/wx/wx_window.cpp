@@ -648,6 +648,10 @@ int WxWindow::ListGetItemCount(int id) const {
     return list ? list->GetItemCount() : 0;
 }
 
+int WxWindow::ListGetNextSelected(int id, int after) const {
+    ItemList* list = List(id);
+    return list ? list->GetNextSelected(after) : -1;
+}
 int WxWindow::ListGetFirstSelected(int id) const {
     ItemList* list = List(id);
     return list ? list->GetFirstSelected() : -1;

@@ -61,7 +61,7 @@ protected:
             b.Click(IDC_RUN);
         });
         ui.Then([&](HeadlessBackend& b) {
-            EXPECT_TRUE(b.FireTimer(TIMER_RUN));
+            EXPECT_GT(FireRunTimerToEnd(b), 0);
             message = ui.messageBoxes.empty() ? "" : ui.messageBoxes.back().TextUtf8();
             b.Close();
         });
@@ -294,7 +294,7 @@ protected:
             b.Click(IDC_RUN);
         });
         ui.Then([&](HeadlessBackend& b) {
-            EXPECT_TRUE(b.FireTimer(TIMER_RUN));
+            EXPECT_GT(FireRunTimerToEnd(b), 0);
             for (int c = 6; c <= 9; ++c) cells.push_back(U(b.Main()->ListGetItemText(IDC_ITEM_LIST, 0, c)));
             b.Close();
         });

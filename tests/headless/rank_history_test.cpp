@@ -61,7 +61,7 @@ protected:
             b.Click(IDC_RUN);
         });
         ui.Then([](HeadlessBackend& b) {
-            ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+            ASSERT_GT(FireRunTimerToEnd(b), 0);
             b.Close();
         });
         RunApp();
@@ -193,13 +193,14 @@ TEST_F(RankHistoryTest, TheEntryStandsAboveAboutAndIsGreyedWithAnEmptyList) {
         b.Close();
     });
     RunApp();
-    ASSERT_EQ(menu.size(), 3u);
-    EXPECT_EQ(menu[0].command, 0u);
-    EXPECT_EQ(menu[1].command, IDM_HISTORY);
-    EXPECT_EQ(U(menu[1].text), "順位の推移(&H)...");
-    EXPECT_FALSE(menu[1].enabled);
-    EXPECT_EQ(menu[2].command, IDM_ABOUTBOX);
-    EXPECT_TRUE(menu[2].enabled);
+    // The run commands and their separator come first.
+    ASSERT_EQ(menu.size(), 6u);
+    EXPECT_EQ(menu[3].command, 0u);
+    EXPECT_EQ(menu[4].command, IDM_HISTORY);
+    EXPECT_EQ(U(menu[4].text), "順位の推移(&H)...");
+    EXPECT_FALSE(menu[4].enabled);
+    EXPECT_EQ(menu[5].command, IDM_ABOUTBOX);
+    EXPECT_TRUE(menu[5].enabled);
     EXPECT_EQ(ui.all.size(), 1u);  // no window opened
 
     WriteFile("KOVANTIS.bin", RecordsBytes({item}));
@@ -208,7 +209,7 @@ TEST_F(RankHistoryTest, TheEntryStandsAboveAboutAndIsGreyedWithAnEmptyList) {
         b.Close();
     });
     RunApp();
-    EXPECT_TRUE(menu[1].enabled);
+    EXPECT_TRUE(menu[4].enabled);
 }
 
 TEST_F(RankHistoryTest, TheSelectedRowOrElseTheFirstAndNoOtherItemsRuns) {

@@ -93,7 +93,7 @@ protected:
         ui.Then([this, &out, recordIndex](HeadlessBackend& b) {
             HeadlessWindow* w = b.Main();
             w->progressHistory.clear();
-            ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+            ASSERT_GT(FireRunTimerToEnd(b), 0);
             for (int c = 6; c <= 9; ++c) out.cells.push_back(U(w->ListGetItemText(IDC_ITEM_LIST, 0, c)));
             const ItemRecord& record = MainDlg()->Items().Records()[recordIndex];
             out.lastRank[0] = record.lastRank[0];
@@ -246,8 +246,8 @@ TEST_F(RunDriverTest, ItemFoundOnALaterGooglePageAndTheRequestsCarryTheKeywords)
     EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes({item}));
     // Connections are reused across the pages of the run.
     EXPECT_LE(engine.ConnectionCount(), 2);
-    // After a run Execute stays disabled; Stop is disabled again.
-    EXPECT_FALSE(r.runEnabled);
+    // After a run Execute is enabled again; Stop is disabled again.
+    EXPECT_TRUE(r.runEnabled);
     EXPECT_FALSE(r.stopEnabled);
 }
 
@@ -260,7 +260,7 @@ TEST_F(RunDriverTest, StopBeforeTheTimerFiresMakesNoRequestAndTouchesNoFile) {
     ui.Then([](HeadlessBackend& b) {
         b.Click(IDC_RUN);
         b.Click(IDC_STOP);
-        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
     });
     ui.Then([&](HeadlessBackend& b) {
         runEnabled = b.Main()->IsEnabled(IDC_RUN);
@@ -272,7 +272,8 @@ TEST_F(RunDriverTest, StopBeforeTheTimerFiresMakesNoRequestAndTouchesNoFile) {
     EXPECT_TRUE(engine.Requests().empty());
     EXPECT_EQ(ReadFile("20261215_y.csv"), "old\r\n");
     EXPECT_FALSE(Exists("20261215_g.csv"));
-    EXPECT_FALSE(runEnabled);
+    // A run stopped before it began gives Execute back as any other.
+    EXPECT_TRUE(runEnabled);
     EXPECT_FALSE(stopEnabled);
     ASSERT_EQ(ui.messageBoxes.size(), 1u);
     EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "検索処理を停止しました。");
@@ -290,8 +291,8 @@ TEST_F(RunDriverTest, TwoRunsOnOneDayLeaveOnlyTheSecondRunsLines) {
     ui.Then([](HeadlessBackend& h) { h.Close(); });
     RunApp();
     ASSERT_EQ(ReadFile("20261215_y.csv"), CsvLines(entries, 1, 20));
-    // Execute stays disabled after a run; the next start enables it again.
-    EXPECT_FALSE(a.runEnabled);
+    // Execute is enabled again after a run.
+    EXPECT_TRUE(a.runEnabled);
     QueueRun(b, false, "");
     ui.Then([](HeadlessBackend& h) { h.Close(); });
     RunApp();
@@ -307,7 +308,7 @@ TEST_F(RunDriverTest, ARunAcrossMidnightKeepsTheDateOfExecute) {
     ui.Then([](HeadlessBackend& b) { b.Click(IDC_RUN); });
     ui.Then([](HeadlessBackend& b) {
         gNow = kDay + 5;  // the run itself takes place on the next day
-        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
         b.Close();
     });
     RunApp();
@@ -595,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RankCellTest,
 
 // The engine's time runs out while its second page gets no answer: that page
 // fails, the pages it would still have asked for are named in one line after
-// its page lines, and the window is painted while the run waits.
+// its page lines, and the window keeps its turns while the run waits.
 TEST_F(RunDriverTest, AnEngineWhoseTimeRunsOutStopsAndSaysWhichPagesItLeftOut) {
     const auto google = Entries(50, 4, "www.target.example/x");
     FakeEngine engine;
@@ -606,15 +607,13 @@ TEST_F(RunDriverTest, AnEngineWhoseTimeRunsOutStopsAndSaysWhichPagesItLeftOut) {
     SetFetchTimeouts({.stallMs = 600'000, .totalMs = 600'000, .engineMs = 5000});
     WriteItems({item});
     RunResult r;
-    int paintsBefore = 0, paintsAfter = 0;
+    int turns = 0;
     ui.Then([&](HeadlessBackend& b) {
         b.Click(IDC_SEARCH_MAX);
         b.Click(IDC_RUN);
-        paintsBefore = b.Main()->paintCount;
     });
     ui.Then([&](HeadlessBackend& b) {
-        ASSERT_TRUE(b.FireTimer(TIMER_RUN));
-        paintsAfter = b.Main()->paintCount;
+        turns = FireRunTimerToEnd(b);
         for (int c = 6; c <= 9; ++c) r.cells.push_back(U(b.Main()->ListGetItemText(IDC_ITEM_LIST, 0, c)));
         r.lastRank[1] = MainDlg()->Items().Records()[0].lastRank[1];
         b.Close();
@@ -629,8 +628,170 @@ TEST_F(RunDriverTest, AnEngineWhoseTimeRunsOutStopsAndSaysWhichPagesItLeftOut) {
     EXPECT_EQ(r.cells, (std::vector<std::string>{"10", "-", "50", "4"}));
     EXPECT_EQ(r.lastRank[1], 4);
     EXPECT_EQ(ReadFile("20261215_g.csv"), CsvLines(google, 1, 10));
-    // Three pages end with a paint each; the seconds of waiting add more.
-    EXPECT_GE(paintsAfter - paintsBefore, 3 + 2);
+    // The window kept its turns while the run waited the engine's seconds out.
+    EXPECT_GE(turns, 3 + 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs of several items: three items, each with keywords of its own, so that
+// the engine can tell their requests apart.
+class ItemRunTest : public RunDriverTest {
+protected:
+    void SetUp() override {
+        RunDriverTest::SetUp();
+        // No wait between items: the tests would only sleep.
+        WriteFile("KOVANTIS.ini", S("[実行]\r\n検索範囲=10\r\n[詳細]\r\n項目間隔=0\r\n"));
+        WriteItems(items);
+    }
+
+    // The keyword of each item's requests, in order: "abc abc def def".
+    static std::string KeywordsAsked(const FakeEngine& engine) {
+        std::string out;
+        for (const auto& r : engine.Requests()) {
+            if (!out.empty()) out += " ";
+            const std::string sent = r.Host() == "search.yahoo.co.jp" ? r.Param("p") : r.Param("q");
+            // Every byte goes out as %XX.
+            for (std::size_t i = 0; i + 2 < sent.size() + 1; i += 3)
+                out += static_cast<char>(std::stoi(sent.substr(i + 1, 2), nullptr, 16));
+        }
+        return out;
+    }
+
+    std::vector<std::string> HistoryLines() const {
+        std::vector<std::string> out;
+        std::istringstream in(U(ReadFile("KOVANTIS_history.csv")));
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+
+    std::vector<ItemRecord> items = {MakeRecord(1, 1, "一", "one.example", "abc"),
+                                     MakeRecord(2, 1, "二", "two.example", "def"),
+                                     MakeRecord(3, 1, "三", "three.example", "ghi")};
+    const std::vector<std::string> yahoo = {"www.two.example/", "www.one.example/", "www.x.example/"};
+};
+
+TEST_F(ItemRunTest, EveryItemGetsItsFilesCellsAndHistoryAndProblemsNameTheirItem) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("3", yahoo) +
+                             ", \"google\": " + EngineJson("3", yahoo) +
+                             "}, \"routes\": [{\"match\": {\"host\": \"www.google.co.jp\", \"query\": {\"q\": "
+                             "\"def\"}}, \"status\": 503}]}"));
+    std::vector<std::vector<std::string>> rows;
+    bool runEnabled = false, runAllEnabled = false;
+    std::string captionDuring;
+    ui.Then([&](HeadlessBackend& b) {
+        ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_RUN_ALL));
+        EXPECT_FALSE(b.Main()->IsEnabled(IDC_RUN));
+        EXPECT_FALSE(b.Main()->IsEnabled(IDC_NEW_ITEM));
+        EXPECT_FALSE(b.Main()->IsEnabled(IDC_RANGE));
+        // A second run cannot be started while this one is armed.
+        EXPECT_FALSE(b.ChooseSystemMenuItem(IDM_RUN_SELECTED));
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
+        rows = RowsUtf8(b.Main());
+        runEnabled = b.Main()->IsEnabled(IDC_RUN);
+        for (const auto& m : b.OpenSystemMenu())
+            if (m.command == IDM_RUN_ALL) runAllEnabled = m.enabled;
+        captionDuring = U(b.Main()->caption);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(KeywordsAsked(engine), "abc abc def def ghi ghi");
+    for (int row = 0; row < 3; ++row) {
+        const std::vector<std::string> cells(rows[row].begin() + 6, rows[row].end());
+        const std::vector<std::vector<std::string>> want = {
+            {"3", "2", "3", "2"}, {"3", "1", "", "エラー"}, {"3", "-", "3", "-"}};
+        EXPECT_EQ(cells, want[static_cast<std::size_t>(row)]) << "row " << row;
+    }
+    // Each item's own files; the day's files of Execute are not written.
+    EXPECT_EQ(ReadFile("20261215_0000001_y.csv"), CsvLines(yahoo, 1, 3));
+    EXPECT_EQ(ReadFile("20261215_0000003_g.csv"), CsvLines(yahoo, 1, 3));
+    EXPECT_TRUE(Exists("20261215_0000002_y.csv"));
+    EXPECT_FALSE(Exists("20261215_y.csv"));
+    EXPECT_FALSE(Exists("20261215_g.csv"));
+    EXPECT_TRUE(TemporaryFiles().empty());
+    const auto history = HistoryLines();
+    ASSERT_EQ(history.size(), 1u + 6u);
+    EXPECT_NE(history[3].find("0000002"), std::string::npos);
+    EXPECT_EQ(LastMessage(),
+              "検索処理は終了しましたが、次の問題がありました。\r\n"
+              "0000002 Google 1～10件目：HTTP 503");
+    // The caption is the window's own again; Execute and the menu entries are back.
+    EXPECT_EQ(captionDuring, "Kovantis【順位検索】");
+    EXPECT_TRUE(runEnabled);
+    EXPECT_TRUE(runAllEnabled);
+    EXPECT_EQ(MainDlg(), nullptr);
+}
+
+TEST_F(ItemRunTest, TheSelectedRowsAloneAreSearchedInListOrder) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("3", yahoo) +
+                             ", \"google\": " + EngineJson("3", yahoo) + "}}"));
+    bool selectedGreyedWithout = false, runEnabled = false;
+    ui.Then([&](HeadlessBackend& b) {
+        EXPECT_FALSE(b.ChooseSystemMenuItem(IDM_RUN_SELECTED));  // nothing selected
+        selectedGreyedWithout = true;
+        b.SelectRows(IDC_ITEM_LIST, {2, 0});
+        ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_RUN_SELECTED));
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
+        runEnabled = b.Main()->IsEnabled(IDC_RUN);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_TRUE(selectedGreyedWithout);
+    EXPECT_EQ(KeywordsAsked(engine), "abc abc ghi ghi");
+    EXPECT_TRUE(Exists("20261215_0000001_g.csv"));
+    EXPECT_TRUE(Exists("20261215_0000003_g.csv"));
+    EXPECT_FALSE(Exists("20261215_0000002_y.csv"));
+    EXPECT_EQ(LastMessage(), "検索処理は正常に終了しました。");
+    EXPECT_TRUE(runEnabled);
+}
+
+// Stop while the second item's first page gets no answer: the page is
+// abandoned, the first item keeps everything, the second writes nothing and
+// the third is never asked for.
+TEST_F(ItemRunTest, StopDuringTheSecondItemKeepsTheFirstAndAsksNoFurther) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("3", yahoo) +
+                             ", \"google\": " + EngineJson("3", yahoo) +
+                             "}, \"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\", \"query\": {\"p\": "
+                             "\"def\"}}, \"delayMs\": 600000}]}"));
+    WriteFile("20261215_0000002_y.csv", "old\r\n");
+    bool runEnabled = false, stopEnabled = true;
+    std::vector<std::vector<std::string>> rows;
+    ui.Then([&](HeadlessBackend& b) {
+        ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_RUN_ALL));
+        // Until the second item's page is under way.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (KeywordsAsked(engine).find("def") == std::string::npos && std::chrono::steady_clock::now() < limit) {
+            b.FireTimer(TIMER_RUN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        b.Click(IDC_STOP);
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
+        rows = RowsUtf8(b.Main());
+        runEnabled = b.Main()->IsEnabled(IDC_RUN);
+        stopEnabled = b.Main()->IsEnabled(IDC_STOP);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(KeywordsAsked(engine), "abc abc def");
+    EXPECT_EQ(LastMessage(), "検索処理を停止しました。");
+    EXPECT_EQ(ReadFile("20261215_0000001_y.csv"), CsvLines(yahoo, 1, 3));
+    EXPECT_EQ(ReadFile("20261215_0000001_g.csv"), CsvLines(yahoo, 1, 3));
+    EXPECT_EQ(ReadFile("20261215_0000002_y.csv"), "old\r\n");
+    EXPECT_FALSE(Exists("20261215_0000002_y_partial.csv"));
+    EXPECT_FALSE(Exists("20261215_0000002_g.csv"));
+    EXPECT_FALSE(Exists("20261215_0000003_y.csv"));
+    EXPECT_TRUE(TemporaryFiles().empty());
+    EXPECT_EQ(HistoryLines().size(), 1u + 2u);
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].end()),
+              (std::vector<std::string>{"3", "2", "3", "2"}));
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].end()), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_TRUE(runEnabled);
+    EXPECT_FALSE(stopEnabled);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ failures=0
 
 fresh_copy() {
     rm -rf "$work/tree" && mkdir -p "$work/tree"
-    cp -r "$src/app" "$src/search" "$src/items" "$src/res" "$src/platform" "$work/tree/"
+    cp -r "$src/app" "$src/run" "$src/search" "$src/items" "$src/res" "$src/platform" "$work/tree/"
 }
 
 # plant <file> <include> <expected message>

@@ -9,7 +9,7 @@ the history file hold, which no translation may change).
 import pathlib
 import sys
 
-PROGRAM_FOLDERS = ("app", "items", "search", "platform")
+PROGRAM_FOLDERS = ("app", "run", "items", "search", "platform")
 
 # (file, literal): each one a text of a format outside the program.
 ALLOWED = {
@@ -28,6 +28,8 @@ ALLOWED = {
     ("app/run_options.cpp", "タスクトレイ"),
     ("app/run_options.cpp", "検索"),
     ("app/run_options.cpp", "検索範囲"),
+    ("app/run_options.cpp", "詳細"),
+    ("app/run_options.cpp", "項目間隔"),
     # The history file: its header and the values of its state and rank columns.
     ("search/rank_history.cpp",
      "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態"),

@@ -1,9 +1,11 @@
 #include "tests/support/program_fixture.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace testing_support {
 
@@ -34,6 +36,20 @@ void ProgramFixture::TearDown() {
     platform::SetBackend(nullptr);
     std::error_code ec;
     fs::remove_all(dir.parent_path(), ec);
+}
+
+int ProgramFixture::FireRunTimerToEnd(HeadlessBackend& b) {
+    int fired = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (b.FireTimer(TIMER_RUN)) {
+        ++fired;
+        if (std::chrono::steady_clock::now() > limit) {
+            ADD_FAILURE() << "the run did not end";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return fired;
 }
 
 void ProgramFixture::RunApp() {

@@ -34,6 +34,10 @@ protected:
     // Runs the application to its end with the steps queued on `ui`.
     void RunApp();
 
+    // Fires the run timer as the window's loop would until the run ends and
+    // the timer is killed: the number of times it fired, 0 when it was not armed.
+    static int FireRunTimerToEnd(HeadlessBackend& b);
+
     // Steps may read the main dialog object while it runs.
     CmolvarDlg* MainDlg() const;
 

@@ -74,8 +74,9 @@ struct InternetSession {
     std::size_t arrivalCount = 0;
     std::size_t arrivalBytes = 0;
 
-    void (*waitHook)(void*) = nullptr;
+    bool (*waitHook)(void*) = nullptr;
     void* waitContext = nullptr;
+    bool abandoned = false;
     Clock::time_point lastHook;
 };
 
@@ -132,7 +133,10 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     const auto now = Clock::now();
     if (s->waitHook != nullptr && now - s->lastHook >= std::chrono::milliseconds(50)) {
         s->lastHook = now;
-        s->waitHook(s->waitContext);
+        if (!s->waitHook(s->waitContext)) {
+            s->abandoned = true;
+            return 1;
+        }
     }
     if (!Stalled(s, now)) return 0;
     s->stalled = true;
@@ -236,6 +240,7 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     s->length = 0;
     s->cut = false;
     s->stalled = false;
+    s->abandoned = false;
     s->stallMs = limits.stallMs;
     s->stallBytes = limits.stallBytes;
     if (s->arrivals.size() != limits.stallBytes + 1) s->arrivals.assign(limits.stallBytes + 1, {});
@@ -256,7 +261,10 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     result->length = s->length;
     result->cut = s->cut;
     if (s->cut && code == CURLE_WRITE_ERROR) code = CURLE_OK;  // our own stop, not the network's
-    if (s->stalled) {
+    if (s->abandoned) {
+        result->error = InternetError::Stopped;
+        std::snprintf(s->errorBuffer, sizeof s->errorBuffer, "Stopped");
+    } else if (s->stalled) {
         result->error = InternetError::Timeout;
         std::snprintf(s->errorBuffer, sizeof s->errorBuffer, "Fewer than %zu bytes received in %ld ms",
                       limits.stallBytes, limits.stallMs);
@@ -277,7 +285,7 @@ void InternetClose(InternetSession* s) {
     delete s;
 }
 
-void InternetSetWaitHook(InternetSession* session, void (*hook)(void* context), void* context) {
+void InternetSetWaitHook(InternetSession* session, bool (*hook)(void* context), void* context) {
     if (session == nullptr) return;
     session->waitHook = hook;
     session->waitContext = context;

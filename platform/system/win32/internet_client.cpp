@@ -71,7 +71,7 @@ struct InternetSession {
     HINTERNET internet = nullptr;
     char reason[256] = {};
 
-    void (*waitHook)(void*) = nullptr;
+    bool (*waitHook)(void*) = nullptr;
     void* waitContext = nullptr;
 };
 
@@ -338,6 +338,7 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     }
 
     bool overran = false;
+    bool stopped = false;  // abandoned by the wait hook rather than a limit
     {
         std::unique_lock<std::mutex> lock(r->mutex);
         Clock::time_point lastHook = started;
@@ -358,8 +359,16 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
             if (s->waitHook != nullptr && now - lastHook >= std::chrono::milliseconds(50)) {
                 lastHook = now;
                 lock.unlock();
-                s->waitHook(s->waitContext);
+                const bool goOn = s->waitHook(s->waitContext);
                 lock.lock();
+                if (!goOn && !r->done) {
+                    overran = stopped = true;
+                    r->abandoned = true;
+                    if (r->request) s->fn.closeHandle(r->request);
+                    if (r->connection) s->fn.closeHandle(r->connection);
+                    r->request = r->connection = nullptr;
+                    break;
+                }
             }
         }
     }
@@ -375,7 +384,10 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     result->cut = r->cut;
     result->httpStatus = r->httpStatus;
     s->reason[0] = '\0';
-    if (overran) {
+    if (stopped) {
+        result->error = InternetError::Stopped;
+        std::snprintf(s->reason, sizeof s->reason, "Stopped");
+    } else if (overran) {
         result->error = InternetError::Timeout;
         std::snprintf(s->reason, sizeof s->reason, "Fewer than %zu bytes received in %ld ms, or over %ld ms in all",
                       limits.stallBytes, limits.stallMs, limits.totalMs);
@@ -399,7 +411,7 @@ void InternetClose(InternetSession* s) {
     delete s;
 }
 
-void InternetSetWaitHook(InternetSession* session, void (*hook)(void* context), void* context) {
+void InternetSetWaitHook(InternetSession* session, bool (*hook)(void* context), void* context) {
     if (session == nullptr) return;
     session->waitHook = hook;
     session->waitContext = context;

@@ -1,0 +1,172 @@
+#include "run/item_run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include "platform/base/codepage932.h"
+#include "res/run_texts.h"
+#include "search/rank_history.h"
+#include "search/result_files.h"
+
+namespace {
+
+// The search's reports as the run's, with the item's place and the engine
+// under way: the engines go in order, and each ends with its rank.
+class ReportingObserver : public RankSearchObserver {
+public:
+    using PostFn = void (*)(void* run, RunReport report);
+    ReportingObserver(int position, PostFn post, void* run) : position_(position), post_(post), run_(run) {}
+
+    void OnProgress(int value) override {
+        RunReport r = Report(RunReport::Progress);
+        r.value = value;
+        post_(run_, std::move(r));
+    }
+    void OnTotalHits(Engine engine, const std::string& digits) override {
+        RunReport r = Report(RunReport::TotalHits);
+        r.engine = engine;
+        r.text = digits;
+        post_(run_, std::move(r));
+    }
+    void OnRank(Engine engine, const std::string& rankText) override {
+        RunReport r = Report(RunReport::Rank);
+        r.engine = engine;
+        r.text = rankText;
+        post_(run_, std::move(r));
+        ended_ = static_cast<int>(engine) + 1;
+    }
+    void OnProblem(Engine, const std::string&) override {}  // shown together at the run's end
+    void PumpPaint() override {}                            // the window paints on its own thread
+
+private:
+    RunReport Report(RunReport::Kind kind) const {
+        RunReport r;
+        r.kind = kind;
+        r.position = position_;
+        // Past the last engine the progress is the item's end, counted to its last engine.
+        r.engine = static_cast<Engine>(ended_ < kEngineCount ? ended_ : kEngineCount - 1);
+        return r;
+    }
+
+    int position_;
+    PostFn post_;
+    void* run_;
+    int ended_ = 0;  // engines that ended so far
+};
+
+}  // namespace
+
+ItemRun::ItemRun(ItemRunSettings settings, std::vector<RunItem> items)
+    : settings_(std::move(settings)), items_(std::move(items)) {}
+
+ItemRun::~ItemRun() {
+    RequestStop();
+    Join();
+}
+
+bool ItemRun::Start() {
+    try {
+        thread_ = std::thread([this] { Work(); });
+        return true;
+    } catch (const std::system_error&) {
+        RunReport end;
+        end.kind = RunReport::RunEnd;
+        end.stopped = true;
+        Post(std::move(end));
+        return false;
+    }
+}
+
+void ItemRun::RequestStop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    stopSignal_.notify_all();
+}
+
+std::vector<RunReport> ItemRun::TakeReports() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<RunReport> out;
+    out.swap(reports_);
+    return out;
+}
+
+void ItemRun::Join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void ItemRun::Post(RunReport report) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reports_.push_back(std::move(report));
+}
+
+bool ItemRun::WaitBetweenItems() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopSignal_.wait_for(lock, std::chrono::seconds(settings_.intervalSeconds), [this] { return stop_.load(); });
+    return !stop_;
+}
+
+void ItemRun::Work() {
+    const std::string historyPath = settings_.folder + kHistoryFileName;
+    std::vector<std::string> problems;
+    bool stopped = false;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        // The engines are spared a burst: the first item starts at once.
+        if (stop_ || (i > 0 && settings_.intervalSeconds > 0 && !WaitBetweenItems())) {
+            stopped = true;
+            break;
+        }
+        const RunItem& item = items_[i];
+        const int position = static_cast<int>(i);
+        RunReport start;
+        start.kind = RunReport::ItemStart;
+        start.position = position;
+        Post(std::move(start));
+
+        const ResultFileNames names =
+            settings_.filesPerItem ? ItemResultFiles(settings_.folder.c_str(), settings_.runDate, item.record.number)
+                                   : DayResultFiles(settings_.folder.c_str(), settings_.runDate);
+        ReportingObserver observer(
+            position, [](void* run, RunReport r) { static_cast<ItemRun*>(run)->Post(std::move(r)); }, this);
+        RankSearch search(settings_.internetLibrary, names);
+        search.SetStopFlag(&stop_);
+        RankSearchOutcome outcome = search.Run(item.record, settings_.options, observer);
+
+        // The engines that ended are remembered, even of an item stopped midway.
+        if (!AppendRunHistory(historyPath, settings_.runDate, item.record, outcome)) {
+            outcome.problems.push_back(std::string(RunText(RunTextId::HistoryNotWritten)) +
+                                       platform::cp932::FromUtf8(historyPath));
+        }
+        // An item stopped midway has no lines of its own in the end message.
+        if (outcome.stopped) {
+            stopped = true;
+        } else {
+            char number[16];
+            FormatItemNumber(number, item.record.number);
+            for (const std::string& line : outcome.problems)
+                problems.push_back(settings_.filesPerItem ? std::string(number) + " " + line : line);
+        }
+        RunReport end;
+        end.kind = RunReport::ItemEnd;
+        end.position = position;
+        end.outcome = std::move(outcome);
+        Post(std::move(end));
+    }
+    RunReport end;
+    end.kind = RunReport::RunEnd;
+    end.stopped = stopped;
+    end.problems = std::move(problems);
+    Post(std::move(end));
+}
+
+std::vector<std::string> EndMessageLines(const std::vector<std::string>& problems, std::size_t limit) {
+    if (problems.size() <= limit) return problems;
+    std::vector<std::string> out(problems.begin(), problems.begin() + static_cast<std::ptrdiff_t>(limit));
+    char more[64];
+    std::snprintf(more, sizeof more, RunText(RunTextId::MoreProblems), static_cast<int>(problems.size() - limit));
+    out.emplace_back(more);
+    return out;
+}
