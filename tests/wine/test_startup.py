@@ -43,7 +43,7 @@ def test(s):
     check(sorted(os.listdir(folder)) == ["KOVANTIS.bin", "KOVANTIS.ini", "kovantis.exe"],
           "files after closing: %r" % os.listdir(folder))
     ini = p.read("KOVANTIS.ini")
-    check(ini == "[実行]\r\n方法=0\r\n時=\r\n分=\r\nタスクトレイ=0\r\n検索=0\r\n検索範囲=\r\n".encode("cp932"),
+    check(ini == "[実行]\r\n方法=0\r\n時=\r\n分=\r\nタスクトレイ=0\r\n検索=0\r\n検索範囲=\r\n[詳細]\r\n項目間隔=5\r\n".encode("cp932"),
           "the settings file reads %r" % ini.decode("cp932", "replace"))
 
 
