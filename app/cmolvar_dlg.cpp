@@ -52,6 +52,7 @@ ON_WM_SIZE()
 ON_WM_MOUSEMOVE()
 ON_WM_TIMER()
 ON_BN_CLICKED(IDC_SEARCH_MAX, OnSearchMax)
+ON_WM_FIRSTPICTURE()
 END_ROUTES(CmolvarDlg)
 
 BOOL CmolvarDlg::OnInitDialog() {
@@ -150,6 +151,7 @@ void CmolvarDlg::OnDestroy() {
         platform::FreeLibraryHandle(InternetLibrary);
         InternetLibrary = nullptr;
     }
+    rememberedCells_.Stop();
     items_.Free();
     // Held until everything the program writes at its end is written.
     platform::UnlockFolder(ProgramDirLock);
@@ -174,5 +176,6 @@ BOOL CmolvarDlg::PreTranslateMessage(MSG* msg) {
 void CmolvarDlg::OnTimer(UINT_PTR id) {
     if (id == TIMER_TO_TRAY) OnTrayTimer();
     if (id == TIMER_RUN) OnRunTimer();
+    if (id == TIMER_REMEMBERED_CELLS) OnRememberedCellsTimer();
     Default();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/remembered_cells.h"
 #include "items/item_commands.h"
 #include "items/item_dialog.h"
 #include "items/item_record.h"
@@ -25,6 +26,9 @@ constexpr UINT_PTR TIMER_TO_TRAY = 1;
 constexpr UINT TIMER_TO_TRAY_MS = 100;
 constexpr UINT_PTR TIMER_RUN = 2;
 constexpr UINT TIMER_RUN_MS = 10;
+// Writes the remembered cells into the rows, a slice at a time.
+constexpr UINT_PTR TIMER_REMEMBERED_CELLS = 7;
+constexpr UINT TIMER_REMEMBERED_CELLS_MS = 20;
 
 constexpr std::size_t kPathBufferSize = 1024;
 
@@ -69,6 +73,11 @@ public:
     void OnItemListDblClk(NMHDR* hdr, LRESULT* result);
     void OnItemListRClick(NMHDR* hdr, LRESULT* result);
     void OnDeleteAll();
+    // The list was loaded: the rows' cells of the items' last runs are read
+    // from the history, once the window's first picture is on the screen.
+    void OnItemListLoaded();
+    void OnFirstPicture();
+    void OnRememberedCellsTimer();
     int ReadSelectedItem();
     // Reads the selected row and shows it in the item dialog in `mode`; true,
     // with the dialog's record in `answered`, when the user confirmed.
@@ -140,7 +149,10 @@ private:
     // How far start-up got, so that shutdown acts only on what it reached.
     bool optionsLoaded_ = false;
     ItemStore items_;
-    ItemCommands itemCommands_{*this, items_};
+    ItemCommands itemCommands_{*this, items_, [this] { OnItemListLoaded(); }};
+    RememberedCells rememberedCells_;
+    bool firstPictureShown_ = false;
+    bool rememberedCellsWanted_ = false;  // a load waits for the first picture
 };
 
 // The single-instance guard of the process.

@@ -1,6 +1,7 @@
 // The main window's item handlers: the item file and the item commands,
 // connected to the list and the buttons.
 #include "app/cmolvar_dlg.h"
+#include "res/resource.h"
 
 PrepareResult CmolvarDlg::PrepareManagementFile() {
     items_.SetPaths(ManagementFilePath, ProgramDir);
@@ -34,4 +35,33 @@ void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
 
 void CmolvarDlg::OnDeleteAll() {
     if (!RunUnderWay()) itemCommands_.DeleteAll();
+}
+
+void CmolvarDlg::OnItemListLoaded() {
+    rememberedCellsWanted_ = true;
+    if (!firstPictureShown_) {
+        // The rows' figures are not worth holding up the first picture for.
+        rememberedCells_.Stop();
+        return;
+    }
+    rememberedCellsWanted_ = false;
+    std::vector<HistoryItemKey> keys;
+    for (int row = 0;; ++row) {
+        const std::int32_t record = items_.RecordOfRow(row);
+        if (record < 0) break;
+        keys.push_back(HistoryKeyOf(items_.Records()[record]));
+    }
+    rememberedCells_.Start(std::string(ProgramDir) + kHistoryFileName, std::move(keys));
+    SetTimer(TIMER_REMEMBERED_CELLS, TIMER_REMEMBERED_CELLS_MS);
+}
+
+void CmolvarDlg::OnFirstPicture() {
+    firstPictureShown_ = true;
+    if (rememberedCellsWanted_) OnItemListLoaded();
+}
+
+void CmolvarDlg::OnRememberedCellsTimer() {
+    // A slice small enough for the window to stay responsive between two.
+    constexpr std::size_t kRowsPerSlice = 2000;
+    if (!rememberedCells_.WriteSome(*this, IDC_ITEM_LIST, kRowsPerSlice)) KillTimer(TIMER_REMEMBERED_CELLS);
 }

@@ -208,4 +208,61 @@ void BM_OpenHistoryWindowOverALargeFile(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenHistoryWindowOverALargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The list's remembered cells after a load: one pass over 1,000,000 lines
+// (five days of runs of 100,000 items, both engines) for the last run of
+// every item. It runs on its own thread once the window is shown; this is how
+// long the rows wait for their figures.
+void BM_LastRunsOfEveryItem(benchmark::State& state) {
+    constexpr int kItems = 100000, kLines = 1000000;
+    static const fs::path dir = fs::temp_directory_path() / ("kovantis-bench-last-runs-" + std::to_string(getpid()));
+    static const std::string path = [] {
+        fs::create_directories(dir);
+        const std::string p = (dir / kHistoryFileName).string();
+        std::ofstream out(p, std::ios::binary);
+        out << HistoryHeaderLine();
+        HistoryLine line;
+        line.keywords[1] = Sjis("キーワード");
+        line.state = Sjis("正常");
+        std::string block;
+        for (int k = 0; k < kLines; ++k) {
+            const int n = k / 2 % kItems + 1;
+            char when[32], number[16];
+            std::snprintf(when, sizeof when, "2026/12/%02d 09:00", 1 + k / (2 * kItems));
+            std::snprintf(number, sizeof number, "%07d", n);
+            line.dateTime = when;
+            line.itemNumber = number;
+            line.title = Sjis("商品ページ その") + std::to_string(n);
+            line.url = "http://www.example.co.jp/items/" + std::to_string(n) + ".html";
+            line.keywords[0] = Sjis("検索語") + std::to_string(n % 97);
+            line.engine = static_cast<Engine>(k % kEngineCount);
+            line.total = std::to_string(1000 + n);
+            line.rank = std::to_string(k % 100 + 1);
+            block += FormatHistoryLine(line);
+            if (block.size() > (1u << 20)) {
+                out << block;
+                block.clear();
+            }
+        }
+        out << block;
+        return p;
+    }();
+    std::vector<HistoryItemKey> keys;
+    for (int n = 1; n <= kItems; ++n)
+        keys.push_back({n,
+                        "http://www.example.co.jp/items/" + std::to_string(n) + ".html",
+                        {Sjis("検索語") + std::to_string(n % 97), Sjis("キーワード"), ""}});
+    std::size_t found = 0;
+    for (auto _ : state) {
+        std::vector<LastRunCells> cells;
+        ReadLastRuns(path, keys, &cells);
+        found = 0;
+        for (const LastRunCells& c : cells) found += c.found[0] + c.found[1];
+        benchmark::DoNotOptimize(cells.data());
+    }
+    state.counters["engines_found"] = static_cast<double>(found);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_LastRunsOfEveryItem)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 }  // namespace

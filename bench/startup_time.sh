@@ -9,13 +9,17 @@
 # timed to the first picture of the window (the first screen of rows drawn),
 # with the item file in the page cache from an earlier start; and the peak
 # memory and processor time of both (the processor time, summed over the
-# program's threads, says what a busy machine's wall time hides).
-#   bench/startup_time.sh <build dir> [runs] [items]
+# program's threads, says what a busy machine's wall time hides). With a
+# history line count, the program with items also finds a rank history of
+# that many lines (runs of its items, the last one of each per engine
+# matching), which it reads once its first picture is shown.
+#   bench/startup_time.sh <build dir> [runs] [items] [history lines]
 # Needs Xvfb; starts its own display.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-21}
 items=${3:-0}
+history=${4:-0}
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 display=:$((100 + RANDOM % 400))
@@ -63,9 +67,31 @@ with open(sys.argv[1], "wb") as f:
                 field("http://www.example.co.jp/items/%d.html" % n) + field("検索語%d" % (n % 97)) +
                 field("キーワード") + field("") + struct.pack("<ii", 0, 0) + b"\0" * 56)
 PY
+# History lines as runs write them: both engines of every item, day after
+# day, the items' keywords as they are today.
+[ "$history" -le 0 ] || python3 - "$work/history.csv" "$items" "$history" <<'PY'
+import sys
+items, lines = int(sys.argv[2]), int(sys.argv[3])
+header = "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態\r\n"
+with open(sys.argv[1], "wb") as f:
+    f.write(header.encode("cp932"))
+    out = []
+    for k in range(lines):
+        n = (k // 2) % items + 1
+        day = k // (2 * items)
+        engine = "Google" if k % 2 else "Yahoo! JAPAN"
+        out.append("2026/%02d/%02d 09:00,%07d,商品ページ その%d,http://www.example.co.jp/items/%d.html,検索語%d,キーワード,,%s,%d,%d,正常\r\n"
+                   % (1 + day // 28 % 12, 1 + day % 28, n, n, n, n % 97, engine, 1000 + n, (n + day) % 100 + 1))
+        if len(out) == 10000:
+            f.write("".join(out).encode("cp932"))
+            out = []
+    f.write("".join(out).encode("cp932"))
+PY
 start_with() {  # <item file or nothing> <output>: one start, timed to the first picture
   rm -f "$work"/KOVANTIS*
   if [ -n "$1" ]; then cp "$1" "$work/KOVANTIS.bin"; else : >"$work/KOVANTIS.bin"; fi
+  # The history, when there is one, goes with the items.
+  if [ -n "$1" ] && [ "$history" -gt 0 ]; then ln "$work/history.csv" "$work/KOVANTIS_history.csv"; fi
   (cd "$work" && "$build/map_timer" --painted --usage ./kovantis 2>/dev/null) >>"$2"
 }
 start_with "$work/items.bin" /dev/null  # the item file into the page cache
@@ -82,7 +108,7 @@ ec=$(cut -d' ' -f3 <"$work/e" | median)
 nc=$(cut -d' ' -f3 <"$work/n" | median)
 size=$(stat -c %s "$work/items.bin")
 echo "empty item file:       median ${e} ms to the first picture, peak ${er} KiB, ${ec} ms of processor time"
-echo "$items items:         median ${n} ms to the first picture, peak ${nr} KiB, ${nc} ms of processor time"
+echo "$items items$([ "$history" -le 0 ] || echo ", $history history lines"):         median ${n} ms to the first picture, peak ${nr} KiB, ${nc} ms of processor time"
 awk -v e="$e" -v n="$n" -v er="$er" -v nr="$nr" -v size="$size" 'BEGIN {
   printf "items / empty:    %.2f (goal <= 1.50)\n", n / e
   printf "memory over empty: %.0f MiB for a %.0f MiB item file (goal <= file + 60 MiB)\n",

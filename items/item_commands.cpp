@@ -25,6 +25,7 @@ int ItemCommands::LoadItemList() {
         window_.EndDialog(IDCANCEL);
         return -1;
     }
+    if (listLoaded_) listLoaded_();
     return 0;
 }
 

@@ -2,6 +2,8 @@
 // delete all, and filling the list from the item file.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "items/item_dialog.h"
 #include "items/item_record.h"
@@ -12,11 +14,15 @@ class CDialog;
 class ItemCommands {
 public:
     // `window` holds the item list and owns the messages; `store` holds the
-    // items the commands work on. Both outlive the commands.
-    ItemCommands(CDialog& window, ItemStore& store) : window_(window), store_(store) {}
+    // items the commands work on. Both outlive the commands. `listLoaded`,
+    // when given, is called after every load of the list that succeeded (at
+    // start-up and after each change): what the layers above add to the rows
+    // starts there.
+    ItemCommands(CDialog& window, ItemStore& store, std::function<void()> listLoaded = {})
+        : window_(window), store_(store), listLoaded_(std::move(listLoaded)) {}
 
-    // Empties the list and fills it with the records in use. On failure the
-    // message is shown and the window ends: -1.
+    // Empties the list and fills it with the records in use, their cells 6-9
+    // empty. On failure the message is shown and the window ends: -1.
     int LoadItemList();
     // Writes the store over the file. On failure the message is shown and the
     // window ends: -1.
@@ -44,4 +50,5 @@ private:
 
     CDialog& window_;
     ItemStore& store_;
+    std::function<void()> listLoaded_;
 };

@@ -89,10 +89,29 @@ PreparedKeywords PrepareKeywords(const ItemRecord& item) {
     return prepared;
 }
 
-bool KeywordGoesOut(const PreparedKeywords& keywords, int k) {
-    if (k < 0 || k > 2 || !keywords.keyword[k].present) return false;
+namespace {
+
+bool GoesOut(const bool (&present)[3], int k) {
+    if (k < 0 || k > 2 || !present[k]) return false;
     // Keyword 3 goes out only behind keyword 2.
-    return k != 2 || keywords.keyword[1].present;
+    return k != 2 || present[1];
+}
+
+}  // namespace
+
+bool KeywordGoesOut(const PreparedKeywords& keywords, int k) {
+    const bool present[3] = {keywords.keyword[0].present, keywords.keyword[1].present, keywords.keyword[2].present};
+    return GoesOut(present, k);
+}
+
+std::array<std::string, 3> SearchedKeywords(const ItemRecord& item) {
+    const char(*fields[3])[kItemTextSize] = {&item.keyword1, &item.keyword2, &item.keyword3};
+    bool present[3];
+    for (int k = 0; k < 3; ++k) present[k] = FieldLength(*fields[k]) > 0;
+    std::array<std::string, 3> searched;
+    for (int k = 0; k < 3; ++k)
+        if (GoesOut(present, k)) searched[k].assign(*fields[k], FieldLength(*fields[k]));
+    return searched;
 }
 
 std::string BuildQueryUrl(Engine engine, int pageOffset, const PreparedKeywords& keywords) {

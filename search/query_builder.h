@@ -1,5 +1,6 @@
 // Keywords percent-encoded once per run, and the request URL of each page.
 #pragma once
+#include <array>
 #include <string>
 
 #include "items/item_record.h"
@@ -22,6 +23,9 @@ PreparedKeywords PrepareKeywords(const ItemRecord& item);
 // Whether keyword k (0 to 2) goes out in the requests: a present keyword,
 // keyword 3 only behind keyword 2.
 bool KeywordGoesOut(const PreparedKeywords& keywords, int k);
+// The keywords a run of `item` searches, as stored (Shift-JIS): a keyword
+// that does not go out is empty. What the history records of a run.
+std::array<std::string, 3> SearchedKeywords(const ItemRecord& item);
 // Every byte of the keyword's UTF-8 form as "%XX" with upper-case hex digits.
 std::string EncodeKeyword(const char* sjisKeyword);
 // "http://" + host + request + keywords joined by "+" + paging parameter.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "platform/base/clock.h"
 #include "platform/base/codepage932.h"
@@ -203,11 +205,9 @@ std::vector<HistoryLine> RunHistoryLines(std::int64_t runStart, const ItemRecord
     char text[kItemTextSize];
     CopyField(text, sizeof text, item.title);
     common.title = text;
-    CopyField(text, sizeof text, item.url);
-    common.url = text;
-    const PreparedKeywords keywords = PrepareKeywords(item);
-    for (int k = 0; k < 3; ++k)
-        if (KeywordGoesOut(keywords, k)) common.keywords[k] = keywords.keyword[k].copy;
+    HistoryItemKey key = HistoryKeyOf(item);
+    common.url = std::move(key.url);
+    for (int k = 0; k < 3; ++k) common.keywords[k] = std::move(key.keywords[static_cast<std::size_t>(k)]);
 
     std::vector<HistoryLine> lines;
     for (int e = 0; e < kEngineCount; ++e) {
@@ -279,19 +279,27 @@ std::vector<HistoryRun> ParseHistory(std::string_view bytes) {
 
 namespace {
 
-// Streams the history file block by block and hands over the runs of one
-// item, the same runs ParseHistory gives for that item: a record is parsed
-// only once its whole reach (kMaxLineBytes) is in the buffer, and a line that
-// cannot be the item's is passed over at the price of finding its end.
-class ItemHistoryReader {
+// Streams the history file block by block and hands over the runs whose
+// number `wants`, the same runs ParseHistory gives for them: a record is
+// parsed only once its whole reach (kMaxLineBytes) is in the buffer, and a
+// line that cannot be wanted is passed over at the price of finding its end.
+class HistoryStreamReader {
 public:
-    ItemHistoryReader(std::int32_t itemNumber, std::vector<HistoryRun>* runs) : itemNumber_(itemNumber), runs_(runs) {}
+    using Wants = std::function<bool(std::int32_t number)>;
+    using Take = std::function<void(HistoryRun&& run)>;
+
+    HistoryStreamReader(Wants wants, Take take, const std::atomic<bool>* cancel)
+        : wants_(std::move(wants)), take_(std::move(take)), cancel_(cancel) {}
 
     bool Read(const std::string& path) {
         platform::CStream* f = platform::FOpen(path.c_str(), "rb");
         if (f == nullptr) return !platform::PathExists(path.c_str());  // a missing file is an empty history
         bool eof = false;
         while (!eof) {
+            if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) {
+                platform::FClose(f);
+                return false;
+            }
             const std::size_t kept = buffer_.size() - at_;
             buffer_.erase(0, at_);
             at_ = 0;
@@ -334,7 +342,7 @@ private:
             }
             const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
             const std::string_view line = bytes.substr(at_, end - at_);
-            if (line.find('"') == std::string_view::npos && !NumberMayBeOurs(line)) {
+            if (line.find('"') == std::string_view::npos && !NumberMayBeWanted(line)) {
                 // Without a quote the record, well-formed or not, ends at this line's end.
                 at_ = end == bytes.size() ? end : end + 1;
                 continue;
@@ -343,7 +351,7 @@ private:
             std::size_t next = at_;
             HistoryRun run;
             if (SplitRecord(bytes, at_, &fields_, &next)) {
-                if (RunOfFields(fields_, &run) && run.itemNumber == itemNumber_) runs_->push_back(std::move(run));
+                if (RunOfFields(fields_, &run) && wants_(run.itemNumber)) take_(std::move(run));
                 at_ = next;
             } else if (lf != std::string_view::npos) {
                 at_ = lf + 1;
@@ -354,28 +362,37 @@ private:
     }
 
     // The second field as the record's number: false only when it surely is
-    // another item's (or none at all).
-    bool NumberMayBeOurs(std::string_view line) const {
+    // not a wanted item's (or none at all).
+    bool NumberMayBeWanted(std::string_view line) const {
         const std::size_t first = line.find(',');
         if (first == std::string_view::npos) return false;
         const std::size_t second = line.find(',', first + 1);
         if (second == std::string_view::npos) return false;
-        return DigitsValue(line.substr(first + 1, second - first - 1), 9) == itemNumber_;
+        const long number = DigitsValue(line.substr(first + 1, second - first - 1), 9);
+        return number >= 1 && wants_(static_cast<std::int32_t>(number));
     }
 
-    std::int32_t itemNumber_;
-    std::vector<HistoryRun>* runs_;
+    Wants wants_;
+    Take take_;
+    const std::atomic<bool>* cancel_;
     std::string buffer_;
     std::size_t at_ = 0;
     bool skippingLine_ = false;
     std::vector<std::string> fields_;
 };
 
+// Whether run `a` comes after run `b` for "the last run": a later date and
+// time; of one minute, the line read later (so `a`, read after `b`).
+bool NotEarlier(const HistoryRun& a, std::int32_t day, int minuteOfDay) {
+    return a.day != day ? a.day > day : a.minuteOfDay >= minuteOfDay;
+}
+
 }  // namespace
 
 bool ReadItemHistory(const std::string& path, std::int32_t itemNumber, std::vector<HistoryRun>* runs) {
     runs->clear();
-    ItemHistoryReader reader(itemNumber, runs);
+    HistoryStreamReader reader([itemNumber](std::int32_t number) { return number == itemNumber; },
+                               [runs](HistoryRun&& run) { runs->push_back(std::move(run)); }, nullptr);
     if (reader.Read(path)) return true;
     runs->clear();
     return false;
@@ -387,4 +404,55 @@ bool ReadHistory(const std::string& path, std::vector<HistoryRun>* runs) {
     if (!platform::ReadFileBytes(path.c_str(), &bytes)) return false;
     *runs = ParseHistory(bytes);
     return true;
+}
+
+HistoryItemKey HistoryKeyOf(const ItemRecord& item) {
+    HistoryItemKey key;
+    key.number = item.number;
+    key.url.assign(item.url, FieldLength(item.url));
+    key.keywords = SearchedKeywords(item);
+    return key;
+}
+
+bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& keys, std::vector<LastRunCells>* cells,
+                  const std::atomic<bool>* cancel) {
+    cells->assign(keys.size(), LastRunCells{});
+    // The keys by number: numbers need not be unique (files joined from outside).
+    std::vector<std::pair<std::int32_t, std::size_t>> byNumber;
+    byNumber.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) byNumber.emplace_back(keys[i].number, i);
+    std::sort(byNumber.begin(), byNumber.end());
+    auto itemsOf = [&byNumber](std::int32_t number) {
+        return std::equal_range(byNumber.begin(), byNumber.end(), std::make_pair(number, std::size_t{0}),
+                                [](const auto& a, const auto& b) { return a.first < b.first; });
+    };
+    struct When {
+        std::int32_t day = 0;
+        int minuteOfDay = 0;
+    };
+    std::vector<std::array<When, kEngineCount>> when(keys.size());
+
+    HistoryStreamReader reader([&](std::int32_t number) { return itemsOf(number).first != itemsOf(number).second; },
+                               [&](HistoryRun&& run) {
+                                   const auto [first, last] = itemsOf(run.itemNumber);
+                                   for (auto it = first; it != last; ++it) {
+                                       const HistoryItemKey& key = keys[it->second];
+                                       if (run.line.url != key.url) continue;
+                                       bool same = true;
+                                       for (int k = 0; k < 3; ++k)
+                                           same = same &&
+                                                  run.line.keywords[k] == key.keywords[static_cast<std::size_t>(k)];
+                                       if (!same) continue;
+                                       LastRunCells& cell = (*cells)[it->second];
+                                       const int e = run.line.engine;
+                                       When& at = when[it->second][static_cast<std::size_t>(e)];
+                                       if (cell.found[e] && !NotEarlier(run, at.day, at.minuteOfDay)) continue;
+                                       cell.found[e] = true;
+                                       cell.total[e] = run.line.total;
+                                       cell.rank[e] = run.line.rank;
+                                       at = {run.day, run.minuteOfDay};
+                                   }
+                               },
+                               cancel);
+    return reader.Read(path);
 }

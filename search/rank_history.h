@@ -3,6 +3,8 @@
 // CR LF, a header line, fields quoted when they hold a comma, a double quote
 // or a line break. Reading skips any line that is not one of ours.
 #pragma once
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -77,3 +79,29 @@ bool ReadHistory(const std::string& path, std::vector<HistoryRun>* runs);
 // as ReadHistory gives them, read block by block: the time goes with the
 // file's size, the memory with the item's own lines.
 bool ReadItemHistory(const std::string& path, std::int32_t itemNumber, std::vector<HistoryRun>* runs);
+
+// An item as its history lines name it: its number, its URL as typed and its
+// keywords as a run searches them.
+struct HistoryItemKey {
+    std::int32_t number = 0;
+    std::string url;
+    std::array<std::string, 3> keywords;
+};
+HistoryItemKey HistoryKeyOf(const ItemRecord& item);
+
+// What a row of the list shows of an item's last run on each engine: the
+// total's digits and the rank cell's text, as the run showed them.
+struct LastRunCells {
+    bool found[kEngineCount] = {};
+    std::string total[kEngineCount];
+    std::string rank[kEngineCount];
+};
+
+// One pass over the history file at `path` for many items at once: (*cells)[i]
+// gets, per engine, the last run (the latest date and time; of one minute, the
+// later line) of the item `keys[i]` names: its number and URL, and the same
+// keywords, as 前回比 compares runs. An engine with no such line stays not
+// found. False when the file exists and cannot be read, or when `cancel` was
+// set while reading (the cells are then incomplete).
+bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& keys, std::vector<LastRunCells>* cells,
+                  const std::atomic<bool>* cancel = nullptr);

@@ -292,6 +292,11 @@ bool HeadlessBackend::FireTimer(UINT_PTR id, HeadlessWindow* w) {
     return true;
 }
 
+void HeadlessBackend::FirstPicture(HeadlessWindow* w) {
+    w = Pick(w);
+    if (w) w->dialog.SendMessage(WM_FIRSTPICTURE);
+}
+
 void HeadlessBackend::SelectRows(int listId, const std::set<int>& rows, HeadlessWindow* w) {
     w = Pick(w);
     if (w) w->listSelection[listId] = rows;

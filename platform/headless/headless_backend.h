@@ -161,6 +161,8 @@ public:
     void TypeUtf8(int id, const std::string& utf8, HeadlessWindow* w = nullptr);
     void Key(int focusedId, WPARAM vk, HeadlessWindow* w = nullptr);
     bool FireTimer(UINT_PTR id, HeadlessWindow* w = nullptr);  // false when not armed
+    // The window's first picture is on the screen: a script says when.
+    void FirstPicture(HeadlessWindow* w = nullptr);
     void SelectRows(int listId, const std::set<int>& rows, HeadlessWindow* w = nullptr);
     // Row -1: empty space. `ctrl`: with the Ctrl key held.
     void DoubleClickRow(int listId, int row, HeadlessWindow* w = nullptr, bool ctrl = false);

@@ -185,3 +185,4 @@ CWinApp* AfxGetApp();
      }},
 #define ON_WM_INITMENU() {WM_INITMENU, 0, 0, [](ThisClass& s, const MSG&, LRESULT&) { s.OnInitMenu(); }},
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, [](ThisClass& s, const MSG& m, LRESULT&) { s.OnTimer(m.wParam); }},
+#define ON_WM_FIRSTPICTURE() {WM_FIRSTPICTURE, 0, 0, [](ThisClass& s, const MSG&, LRESULT&) { s.OnFirstPicture(); }},

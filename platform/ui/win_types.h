@@ -40,6 +40,9 @@ constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
+// The platform's own: sent once, when the window's first picture is on the
+// screen, so that work the picture need not wait for can start then.
+constexpr UINT WM_FIRSTPICTURE = 0x8001;
 
 // Notification codes.
 constexpr int BN_CLICKED = 0;

@@ -80,6 +80,12 @@ INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         }
         case WM_PAINT: {
+            if (!firstPictureSent_) {
+                // Handled once this picture is painted: the message queue
+                // takes it only after the paint.
+                firstPictureSent_ = true;
+                PostMessageA(hwnd_, WM_FIRSTPICTURE, 0, 0);
+            }
             // Only the minimised window is the dialog's to paint; otherwise
             // the dialog manager paints its face and the controls their own.
             if (!::IsIconic(hwnd_)) return FALSE;
@@ -93,7 +99,8 @@ INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_QUERYDRAGICON:
             return static_cast<INT_PTR>(dialog_.SendMessage(WM_QUERYDRAGICON));
         case WM_TIMER:
-            dialog_.SendMessage(WM_TIMER, wParam, lParam);
+        case WM_FIRSTPICTURE:
+            dialog_.SendMessage(message, wParam, lParam);
             return TRUE;
         case WM_SIZE:
         case WM_MOUSEMOVE:

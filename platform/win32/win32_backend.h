@@ -85,6 +85,7 @@ private:
     HDC paintDc_ = nullptr;  // during a routed WM_PAINT
     bool ended_ = false;
     bool shownByCode_ = false;
+    bool firstPictureSent_ = false;
     bool ownerDisabled_ = false;
 };
 

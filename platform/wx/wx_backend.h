@@ -193,6 +193,7 @@ private:
 
 #ifdef __WXGTK__
     static void OnGtkRadioClicked(void* button, void* control);
+    static int OnGtkFrameDrawn(void* widget, void* cairo, void* self);
 #endif
 
     WxBackend& backend_;
@@ -217,6 +218,7 @@ private:
     bool ended_ = false;
     int result_ = IDCANCEL;
     bool shownOnce_ = false;
+    bool firstPictureSent_ = false;
     bool hiddenBeforeShow_ = false;
     bool focusGiven_ = false;
     bool settingRadio_ = false;

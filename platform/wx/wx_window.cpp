@@ -189,6 +189,9 @@ WxWindow::WxWindow(WxBackend& backend, CDialog& dialog, const DialogTemplate& tm
         PostMouseMove(event.GetX(), event.GetY());
     });
     frame_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) { OnContextMenu(event); });
+#ifdef __WXGTK__
+    g_signal_connect_after(frame_->GetHandle(), "draw", G_CALLBACK(&OnGtkFrameDrawn), this);
+#endif
 }
 
 WxWindow::~WxWindow() {
@@ -606,6 +609,20 @@ void WxWindow::OnRadioClicked(Control& c) {
 }
 
 #ifdef __WXGTK__
+int WxWindow::OnGtkFrameDrawn(void*, void*, void* self) {
+    auto* w = static_cast<WxWindow*>(self);
+    if (w->firstPictureSent_) return FALSE;
+    w->firstPictureSent_ = true;
+    // Once the toolkit has finished this picture: what starts then never
+    // holds it up.
+    const unsigned s = w->serial_;
+    WxBackend& b = w->backend_;
+    b.dispatch().Post([&b, s] {
+        if (WxWindow* found = b.Find(s)) found->Send(WM_FIRSTPICTURE);
+    });
+    return FALSE;
+}
+
 void WxWindow::OnGtkRadioClicked(void*, void* control) {
     auto* c = static_cast<Control*>(control);
     c->window->OnRadioClicked(*c);

@@ -410,6 +410,27 @@ TEST_F(RunDriverTest, ADeletedFirstRecordLeavesTheRunToTheFirstRecordInUse) {
     EXPECT_EQ(r.lastRank[0], 3);
 }
 
+// The engines show addresses without their scheme; an item typed with one is
+// still found, and keeps its URL as typed.
+TEST_F(RunDriverTest, AUrlTypedWithItsSchemeIsFoundAtItsRank) {
+    const auto yahoo = Entries(30, 24, "www.example.jp/");
+    const auto google = Entries(10, 7, "example.jp/index.html");
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("30", yahoo) +
+                             ", \"google\": " + EngineJson("10", google) + "}}"));
+    const ItemRecord typed = MakeRecord(1, 1, "対象ページ", "https://example.jp/", "abc");
+    WriteItems({typed});
+    RunResult r;
+    QueueRun(r, true, "");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_EQ(r.cells, (std::vector<std::string>{"30", "24", "10", "7"}));
+    EXPECT_EQ(r.lastRank[0], 24);
+    EXPECT_EQ(r.lastRank[1], 7);
+    EXPECT_EQ(LastMessage(), "検索処理は正常に終了しました。");
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes({typed}));
+}
+
 // A day's result file after an earlier run of the same day. Yahoo! JAPAN's one
 // page fails (HTTP 503, its entries still counted) or not; Google never fails
 // and its day's file always takes the new lines.

@@ -11,6 +11,7 @@
 
 #include "platform/base/codepage932.h"
 #include "platform/system/file_streams.h"
+#include "search/rank_match.h"
 
 namespace {
 
@@ -139,8 +140,8 @@ TEST(EntryScanTest, ScanResultHostsCountsWritesAndRanks) {
          "1,www.example.jp/top/\r\n", 1, 1},
         {"url with www and path matches", EngineYahoo, YahooPage({"www.example.jp/top/"}), "www.example.jp/top", 0, 0,
          "1,www.example.jp/top/\r\n", 1, 1},
-        {"url with scheme matches nothing", EngineYahoo, YahooPage({"www.example.jp/top/"}), "http://example.jp", 0, 0,
-         "1,www.example.jp/top/\r\n", 1, 0},
+        {"url with scheme matches without it", EngineYahoo, YahooPage({"a.jp/", "www.example.jp/top/"}),
+         "https://example.jp/", 0, 0, "1,a.jp/\r\n2,www.example.jp/top/\r\n", 2, 2},
         {"first match gives the rank", EngineYahoo,
          YahooPage({"a.jp/", "a.jp/x", "example.jp/1", "b.jp/", "example.jp/2"}), "example.jp", 0, 0,
          "1,a.jp/\r\n2,example.jp/1\r\n3,b.jp/\r\n4,example.jp/2\r\n", 4, 2},
@@ -173,6 +174,34 @@ TEST(EntryScanTest, NothingPastTheLengthIsRead) {
     std::int32_t rank = 0;
     ScanResultHosts(EngineYahoo, page.data(), static_cast<int>(page.size()) - 1, nullptr, "", counter, rank);
     EXPECT_EQ(counter, 0);
+}
+
+TEST(EntryScanTest, TheItemsUrlIsComparedWithoutItsScheme) {
+    struct Case {
+        const char* entry;
+        const char* url;
+        bool names;
+    };
+    const Case cases[] = {
+        {"www.example.jp/top/", "example.jp", true},
+        {"www.example.jp/top/", "http://example.jp", true},
+        {"www.example.jp/top/", "https://www.example.jp/top/", true},
+        {"www.example.jp/top/", "HTTPS://example.jp/", true},
+        {"https://example.jp/top/", "https://example.jp/", true},
+        {"https://example.jp/top/", "http://example.jp/", true},
+        {"www.example.jp/top/", "https://example.jp/other/", false},
+        {"www.example.jp/top/", "ftp://example.jp/", false},
+        // Only a leading scheme goes.
+        {"www.example.jp/top/", "example.jp/http://", false},
+        {"www.example.jp/top/", "httpx://example.jp", false},
+        // A scheme alone is no address: it names only an entry that shows it.
+        {"www.example.jp/top/", "https://", false},
+        {"see https:// here", "https://", true},
+        {"", "https://example.jp/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EntryNamesItem(c.entry, std::strlen(c.entry), c.url), c.names) << c.entry << " / " << c.url;
+    EXPECT_FALSE(EntryNamesItem("example.jp", 10, nullptr));
 }
 
 struct InPlaceCase {

@@ -362,3 +362,102 @@ TEST_F(HistoryFileTest, OneItemsRunsReadInBlocksAreThoseOfTheWholeFile) {
     EXPECT_TRUE(none.empty());
     EXPECT_FALSE(ReadItemHistory(dir.string(), 3, &none));
 }
+
+namespace {
+
+// A line of item `number` at `url` searched with `k1` alone.
+std::string RunLine(const std::string& when, const char* number, const std::string& url, const std::string& k1,
+                    Engine engine, const std::string& total, const std::string& rank) {
+    HistoryLine line = Line(rank, "正常", "トップ", engine);
+    line.dateTime = when;
+    line.itemNumber = number;
+    line.url = url;
+    line.keywords[0] = S(k1);
+    line.keywords[1] = "";
+    line.total = total;
+    return FormatHistoryLine(line);
+}
+
+HistoryItemKey Key(std::int32_t number, const std::string& url, const std::string& k1) {
+    return {number, url, {S(k1), "", ""}};
+}
+
+}  // namespace
+
+// The last run per engine of each item, by number, URL and keywords, as 前回比
+// pairs runs: later date and time wins, a tie goes to the later line.
+TEST_F(HistoryFileTest, LastRunsOfManyItemsInOnePass) {
+    const std::string a = "a.example/", b = "b.example/";
+    Write(HistoryHeaderLine() +                                                       //
+          RunLine("2026/12/14 09:00", "0000001", a, "花", EngineYahoo, "100", "7") +  //
+          RunLine("2026/12/15 09:00", "0000001", a, "花", EngineYahoo, "110", "5") +  //
+          RunLine("2026/12/15 09:00", "0000001", a, "花", EngineGoogle, "", "13?") +  //
+          // Written later, but an earlier run (the clock was set back).
+          RunLine("2026/12/13 09:00", "0000001", a, "花", EngineYahoo, "90", "9") +
+          // Other keywords, another URL: another series of the item.
+          RunLine("2026/12/16 09:00", "0000001", a, "木", EngineYahoo, "1", "1") +
+          RunLine("2026/12/16 09:00", "0000001", b, "花", EngineYahoo, "2", "2") +
+          // Two runs of one minute: the later line.
+          RunLine("2026/12/15 10:00", "0000003", b, "木", EngineGoogle, "50", "-") +
+          RunLine("2026/12/15 10:00", "0000003", b, "木", EngineGoogle, "51", "エラー") +
+          // A number written another way is the same number.
+          RunLine("2026/12/15 11:00", "00000004", a, "草", EngineYahoo, "8", "3") +
+          "2026/12/17 09:00,0000001,t,a.example/,\"花\r\n");  // damaged: never a run
+    const std::vector<HistoryItemKey> keys = {
+        Key(1, a, "花"), Key(2, a, "花"), Key(1, b, "花"), Key(3, b, "木"), Key(4, a, "草"), Key(1, a, "土"),
+    };
+    std::vector<LastRunCells> cells;
+    ASSERT_TRUE(ReadLastRuns(path, keys, &cells));
+    ASSERT_EQ(cells.size(), keys.size());
+
+    struct Expected {
+        bool found[2];
+        const char* total[2];
+        const char* rank[2];
+    };
+    const Expected expected[] = {
+        {{true, true}, {"110", ""}, {"5", "13?"}}, {{false, false}, {"", ""}, {"", ""}},
+        {{true, false}, {"2", ""}, {"2", ""}},     {{false, true}, {"", "51"}, {"", "エラー"}},
+        {{true, false}, {"8", ""}, {"3", ""}},     {{false, false}, {"", ""}, {"", ""}},
+    };
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        for (int e = 0; e < kEngineCount; ++e) {
+            EXPECT_EQ(cells[i].found[e], expected[i].found[e]) << i << " " << e;
+            EXPECT_EQ(cells[i].total[e], expected[i].total[e]) << i << " " << e;
+            EXPECT_EQ(U(cells[i].rank[e]), expected[i].rank[e]) << i << " " << e;
+        }
+    }
+}
+
+// The key a list row looks for is what a run of that item writes: the URL as
+// typed and the keywords as searched (keyword 3 only behind keyword 2).
+TEST_F(HistoryFileTest, AnItemsKeyFindsTheLinesItsRunsWrite) {
+    ItemRecord item = Item(12, "花", "", "送料");
+    std::snprintf(item.url, sizeof item.url, "https://shop.example/");
+    ASSERT_TRUE(AppendRunHistory(path, start, item, Outcome()));
+    const HistoryItemKey key = HistoryKeyOf(item);
+    EXPECT_EQ(key.number, 12);
+    EXPECT_EQ(key.url, "https://shop.example/");
+    EXPECT_EQ(key.keywords, (std::array<std::string, 3>{S("花"), "", ""}));
+    std::vector<LastRunCells> cells;
+    ASSERT_TRUE(ReadLastRuns(path, {key}, &cells));
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_TRUE(cells[0].found[EngineYahoo]);
+    EXPECT_EQ(cells[0].total[EngineYahoo], "4560");
+    EXPECT_EQ(cells[0].rank[EngineYahoo], "13?");
+    EXPECT_TRUE(cells[0].found[EngineGoogle]);
+    EXPECT_EQ(cells[0].total[EngineGoogle], "");
+    EXPECT_EQ(cells[0].rank[EngineGoogle], "-");
+}
+
+TEST_F(HistoryFileTest, LastRunsOfAMissingAnUnreadableOrAStoppedReading) {
+    const std::vector<HistoryItemKey> keys = {Key(1, "a.example/", "花")};
+    std::vector<LastRunCells> cells;
+    EXPECT_TRUE(ReadLastRuns((dir / "missing.csv").string(), keys, &cells));
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_FALSE(cells[0].found[0] || cells[0].found[1]);
+    EXPECT_FALSE(ReadLastRuns(dir.string(), keys, &cells));
+    Write(HistoryHeaderLine() + RunLine("2026/12/15 09:00", "0000001", "a.example/", "花", EngineYahoo, "1", "1"));
+    const std::atomic<bool> cancel{true};
+    EXPECT_FALSE(ReadLastRuns(path, keys, &cells, &cancel));
+}
