@@ -57,6 +57,17 @@ const TextField kTextFields[] = {
     {IDC_KEYWORD3, &ItemRecord::keyword3, std::nullopt, MessageId::Keyword3TooLong},
 };
 
+// An item's texts are one line each (the history file and the result pages
+// know no other): every line break, CR LF, CR or LF, becomes one space.
+void OneLine(char* text) {
+    char* out = text;
+    for (const char* in = text; *in != '\0'; ++in) {
+        if (*in == '\r' && in[1] == '\n') ++in;
+        *out++ = (*in == '\r' || *in == '\n') ? ' ' : *in;
+    }
+    *out = '\0';
+}
+
 }  // namespace
 
 std::int32_t ItemNumberFromText(const char* text) { return platform::DecimalValue(text); }
@@ -100,6 +111,7 @@ void Cdlg_sinki::OnOkClicked() {
 
     for (const TextField& f : kTextFields) {
         GetDlgItemText(f.id, text, sizeof text);
+        OneLine(text);
         std::size_t length = std::strlen(text);
         std::optional<MessageId> problem;
         if (length == 0) problem = f.emptyMessage;

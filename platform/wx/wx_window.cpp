@@ -115,6 +115,21 @@ const struct {
 };
 // clang-format on
 
+// Pastes the clipboard's text into a one-line field with every line break
+// (CR LF, CR or LF) as one space.
+void PasteAsOneLine(wxTextCtrl* field) {
+    if (!field->IsEditable() || !wxTheClipboard->Open()) return;
+    wxTextDataObject data;
+    const bool got = wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    if (!got) return;
+    wxString text = data.GetText();
+    text.Replace("\r\n", " ");
+    text.Replace("\r", " ");
+    text.Replace("\n", " ");
+    field->WriteText(text);
+}
+
 bool ClipboardHasText() {
     if (!wxTheClipboard->Open()) return false;
     const bool text = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
@@ -291,6 +306,8 @@ wxWindow* WxWindow::CreateControl(Control& c, const ControlTemplate& t, const wx
                 event.Skip();
                 NoteEdit(c);
             });
+            // A field holds one line: pasted line breaks become spaces.
+            field->Bind(wxEVT_TEXT_PASTE, [field](wxClipboardTextEvent&) { PasteAsOneLine(field); });
             field->Bind(wxEVT_KEY_DOWN, [this, &c](wxKeyEvent& event) {
                 if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'Z')
                     UndoEdit(c);
@@ -943,7 +960,7 @@ void WxWindow::ShowEditMenu(Control& c, const wxPoint& screenPos) {
             field->Copy();
             break;
         case kEditPaste:
-            field->Paste();
+            PasteAsOneLine(field);
             break;
         case kEditDelete:
             field->Remove(from, to);

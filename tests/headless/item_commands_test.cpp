@@ -165,6 +165,22 @@ TEST_F(ItemCommandsTest, EditThroughTheSecondRowChangesTheThirdRecord) {
 // Two item files joined from outside: numbers no longer match places. Each
 // row's commands act on the record the row shows, never on the record at its
 // number's place.
+// A text with line breaks (pasted into a field) is stored as one line: each
+// break becomes one space. A record read from the file keeps its bytes.
+TEST_F(ItemCommandsTest, LineBreaksInAFieldBecomeSpaces) {
+    ItemRecord odd = r1;
+    std::snprintf(odd.title, sizeof odd.title, "a\r\nb");
+    WriteFile("KOVANTIS.bin", RecordsBytes({odd}));
+    ui.Then([](HeadlessBackend& b) { b.Click(IDC_NEW_ITEM); });
+    ui.Then([](HeadlessBackend& b) {
+        Fill(b, "前\r\n後\n末\r", "http://x.example/\n", "鍵");
+        b.Click(IDOK);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes({odd, MakeRecord(2, 1, "前 後 末 ", "http://x.example/ ", "鍵")}));
+}
+
 TEST_F(ItemCommandsTest, EditAndDeleteActOnTheRowsOwnRecord) {
     const ItemRecord joined = MakeRecord(1, 1, "追加分", "http://joined.example/", "鍵");
     WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2, joined}));
