@@ -18,6 +18,7 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::NoResponse,           "応答がありません"},
     {RunTextId::CommunicationError,   "通信エラー"},
     {RunTextId::HttpStatus,           "HTTP %ld"},
+    {RunTextId::NotAResultPage,       "検索結果のページではありません"},
     {RunTextId::FailedPage,           "%s %d～%d件目：%s"},
     {RunTextId::TimeUp,               "%s %d件目以降：時間切れのため検索しませんでした"},
     {RunTextId::ResultFileNotCreated, "結果ファイルを作成できません："},

@@ -9,6 +9,7 @@ enum class RunTextId {
     NoResponse,                   // a page's cause: a time limit ran out
     CommunicationError,           // a page's cause: any other transport failure
     HttpStatus,                   // a format: the status of a page the engine refused
+    NotAResultPage,               // a page's cause: it holds no total, no entry and no "nothing found"
     FailedPage,                   // a format: engine, first and last entry of the page, cause
     TimeUp,                       // a format: engine, the first entry not asked for
     ResultFileNotCreated,         // the file's path follows

@@ -44,6 +44,8 @@ std::string FailureCause(const FetchOutcome& outcome) {
     return Format(RunTextId::HttpStatus, outcome.httpStatus);
 }
 
+std::string NotAResultPageCause() { return RunText(RunTextId::NotAResultPage); }
+
 std::string FailedPageLine(const char* engineName, int pageOffset, const std::string& cause) {
     return Format(RunTextId::FailedPage, engineName, pageOffset + 1, pageOffset + kPageStep, cause.c_str());
 }

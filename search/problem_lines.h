@@ -8,6 +8,8 @@
 
 // Why a failed page failed, as the line shows it.
 std::string FailureCause(const FetchOutcome& outcome);
+// The cause of a page that came back but is no result page.
+std::string NotAResultPageCause();
 
 // The page that holds the entries after `pageOffset` failed for `cause`.
 std::string FailedPageLine(const char* engineName, int pageOffset, const std::string& cause);

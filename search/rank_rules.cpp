@@ -36,3 +36,9 @@ std::string RankCellText(std::int32_t rank, bool unsure, bool pagesLeftUnchecked
     std::snprintf(text, sizeof text, unsure ? "%d?" : "%d", static_cast<int>(rank));
     return text;
 }
+
+PageKind KindOfPage(int pageOffset, bool failed, bool totalFound, std::int32_t entries, bool saysNothingFound) {
+    if (failed || entries > 0) return PageKind::ResultPage;
+    if (pageOffset > 0) return PageKind::NoEntries;
+    return totalFound || saysNothingFound ? PageKind::ResultPage : PageKind::NotAResultPage;
+}

@@ -28,6 +28,13 @@ int ProgressPosition(int pageOffset, const RankSearchOptions& options);
 // A page that failed: a transport error, or a status outside 2xx.
 bool PageFailed(const FetchOutcome& outcome);
 
+// What a page that did not fail is, for the rank: a result page, a later page
+// with no entry (which matters only if the item turns up after it), or no
+// result page at all: a first page without a total, an entry or the engine's
+// "nothing found" sentence (a page asking for JavaScript, an empty body).
+enum class PageKind { ResultPage, NoEntries, NotAResultPage };
+PageKind KindOfPage(int pageOffset, bool failed, bool totalFound, std::int32_t entries, bool saysNothingFound);
+
 // What the pages seen so far say of the item's rank.
 struct RankState {
     std::int32_t rank = 0;  // the item's place, counted over the pages; 0 = not found

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "search/entry_scan.h"
+#include "search/no_results_page.h"
 #include "search/page_decoder.h"
 #include "search/page_fetch.h"
 #include "search/problem_lines.h"
@@ -40,6 +42,8 @@ struct PageOutcome {
     bool totalFound = false;
     std::string totalText;  // the total's digits as read
     std::int32_t totalHits = 0;
+    std::int32_t entries = 0;       // the entries counted from it
+    bool saysNothingFound = false;  // it carries the engine's "nothing found" sentence
 };
 
 // One result page: fetched, decoded, its total read (the first page only) and
@@ -72,7 +76,10 @@ PageOutcome SearchResultPage(const EngineRun& run, Engine engine, int pageOffset
             page.totalHits = total.number;
         }
     }
+    const std::int32_t before = tally.resultCounter;
     ScanResultHosts(engine, text, length, csv, run.itemUrl, tally.resultCounter, tally.foundRank);
+    page.entries = tally.resultCounter - before;
+    if (page.entries == 0) page.saysNothingFound = CarriesNoResultsSentence(engine, text, length);
     return page;
 }
 
@@ -94,6 +101,7 @@ void SearchEngine(const EngineRun& run, Engine engine) {
     std::int32_t totalHits = 0;
     EntryTally tally;
     RankState rank;
+    std::vector<int> emptyPagesBeforeFound;  // later pages with no entry, while the item is not found
     for (int pageOffset = 0;;) {
         // Checked before a page is asked for and once it is back (a page cut
         // short by the stop counts for nothing).
@@ -106,6 +114,11 @@ void SearchEngine(const EngineRun& run, Engine engine) {
             AbandonResultCsv(csv);
             return;
         }
+        const PageKind kind = KindOfPage(pageOffset, page.failed, page.totalFound, page.entries, page.saysNothingFound);
+        if (kind == PageKind::NotAResultPage) {
+            page.failed = true;
+            page.cause = NotAResultPageCause();
+        }
         if (page.failed) {
             result.hadFailedPage = true;
             report(FailedPageLine(row.displayName, pageOffset, page.cause));
@@ -116,7 +129,17 @@ void SearchEngine(const EngineRun& run, Engine engine) {
             result.totalText = page.totalText;
             run.observer.OnTotalHits(engine, result.totalText);
         }
+        const bool foundBefore = rank.rank != 0;
         rank = AfterPage(rank, tally.foundRank, page.failed);
+        if (kind == PageKind::NoEntries && !foundBefore) emptyPagesBeforeFound.push_back(pageOffset);
+        if (!foundBefore && rank.rank != 0 && !emptyPagesBeforeFound.empty()) {
+            // Entries the empty pages should have held were never counted: the
+            // rank may be short, and those pages were no result pages after all.
+            rank.unsure = true;
+            result.hadFailedPage = true;
+            for (int emptyOffset : emptyPagesBeforeFound)
+                report(FailedPageLine(row.displayName, emptyOffset, NotAResultPageCause()));
+        }
 
         pageOffset += kPageStep;
         run.observer.OnProgress(ProgressPosition(pageOffset, run.options));

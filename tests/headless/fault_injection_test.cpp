@@ -316,14 +316,19 @@ class HostilePageTest : public HostileServerTest, public ::testing::WithParamInt
 
 // Every page the engines send is one of these: the run ends normally, with
 // nothing counted and no total, and the files hold no line.
-TEST_P(HostilePageTest, AnyPageEndsTheRunNormally) {
+// A page with no total, no entry and no "nothing found" sentence is no result
+// page: never a sure "-", and the run ends with the error message.
+TEST_P(HostilePageTest, AnyPageEndsTheRunAsNoResultPage) {
     FakeEngine engine;
     std::string body = GetParam().body;
     ASSERT_TRUE(engine.Start("{\"routes\": [" + Route("search.yahoo.co.jp", "\"body\": " + body) + ", " +
                              Route("www.google.co.jp", "\"body\": " + body) + "]}"));
     auto cells = Run();
-    EXPECT_EQ(Message(), "検索処理は正常に終了しました。");
-    EXPECT_EQ(cells, (std::vector<std::string>{"", "-", "", "-"}));
+    EXPECT_EQ(
+        Message(),
+        "検索処理は終了しましたが、次の問題がありました。\r\nYahoo! JAPAN 1～10件目：検索結果のページではありません"
+        "\r\nGoogle 1～10件目：検索結果のページではありません");
+    EXPECT_EQ(cells, (std::vector<std::string>{"", "エラー", "", "エラー"}));
     EXPECT_EQ(engine.Requests().size(), 2u);
 }
 
@@ -389,8 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"intervalMs\": 900}",
                    "応答がありません", kShortWindowOnly},
         ServerCase{"redirect_loop", "\"redirect\": \"http://www.google.co.jp/search\"", "通信エラー", FetchTimeouts{}},
-        ServerCase{"fifty_megabytes", "\"body\": [{\"repeat\": \"<p>x</p>\", \"size\": 50000000}]", "",
-                   FetchTimeouts{}}),
+        ServerCase{"fifty_megabytes", "\"body\": [{\"repeat\": \"<p>x</p>\", \"size\": 50000000}]",
+                   "検索結果のページではありません", FetchTimeouts{}}),
     [](const ::testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -816,3 +816,59 @@ TEST_F(ItemRunTest, StopDuringTheSecondItemKeepsTheFirstAndAsksNoFurther) {
 }
 
 }  // namespace
+
+namespace {
+
+// Google answers with a page that asks for JavaScript: no figure, no entry, no
+// "nothing found". Its rank is no sure "-": the cell says 「エラー」, the day's
+// earlier file stays, and this run's lines go to the partial file.
+TEST_F(RunDriverTest, APageThatIsNoResultPageIsAnErrorNeverAMiss) {
+    FakeEngine engine;
+    ASSERT_TRUE(
+        engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("10", Entries(10)) +
+                     "}, \"routes\": [{\"match\": {\"host\": \"www.google.co.jp\"}, \"body\": [{\"text\": "
+                     "\"<html><body><noscript>Please enable JavaScript to continue.</noscript></body></html>\"}]}]}"));
+    WriteFile("20261215_g.csv", "1,www.earlier.example/\r\n");
+    WriteItems({item});
+    RunResult r;
+    QueueRun(r, true, "");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_EQ(r.cells, (std::vector<std::string>{"10", "-", "", "エラー"}));
+    EXPECT_EQ(LastMessage(),
+              "検索処理は終了しましたが、次の問題がありました。\r\n"
+              "Google 1～10件目：検索結果のページではありません\r\n"
+              "前回の結果ファイルを残しました：" +
+                  Path("20261215_g.csv") + "（今回の結果：" + Path("20261215_g_partial.csv") + "）");
+    EXPECT_EQ(ReadFile("20261215_g.csv"), "1,www.earlier.example/\r\n");
+    EXPECT_EQ(ReadFile("20261215_g_partial.csv"), "");
+}
+
+// Yahoo! JAPAN's page 2 comes back without an entry and the item stands on page
+// 3: the entries page 2 should have held were never counted, so the rank is
+// unsure and that page is named; an empty page after the item changes nothing.
+TEST_F(RunDriverTest, AnEmptyPageBeforeTheItemMakesItsRankUnsure) {
+    const auto entries = Entries(40, 23, "www.target.example/");
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start(
+        "{\"engines\": {\"yahoo\": " + EngineJson("40", entries) +
+        ", \"google\": " + EngineJson("40", Entries(40, 3, "www.target.example/")) +
+        "}, \"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\", \"query\": {\"b\": \"11\"}}, \"body\": [{"
+        "\"text\": \"<html></html>\"}]}, {\"match\": {\"host\": \"www.google.co.jp\", \"query\": {\"start\": "
+        "\"20\"}}, \"body\": [{\"text\": \"<html></html>\"}]}]}"));
+    ItemRecord target = item;
+    std::snprintf(target.url, sizeof target.url, "www.target.example/");
+    WriteItems({target});
+    RunResult r;
+    QueueRun(r, true, "");
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_EQ(r.cells, (std::vector<std::string>{"40", "13?", "40", "3"}));
+    EXPECT_EQ(LastMessage(),
+              "検索処理は終了しましたが、次の問題がありました。\r\n"
+              "Yahoo! JAPAN 11～20件目：検索結果のページではありません");
+    EXPECT_TRUE(Exists("20261215_y.csv"));
+    EXPECT_TRUE(Exists("20261215_g.csv"));
+}
+
+}  // namespace

@@ -19,6 +19,8 @@ ALLOWED = {
     # The host a first entry is compared with: no page holds it, no one sees it.
     ("search/entry_scan.cpp", "１回目にhitしないように入れた"),
     ("search/total_hits.cpp", "で検索した結果"),
+    ("search/no_results_page.cpp", "に一致するウェブページは見つかりませんでした"),
+    ("search/no_results_page.cpp", "に一致する情報は見つかりませんでした"),
     ("search/total_hits.cpp", "の検索結果"),
     # The settings file's section and keys.
     ("app/run_options.cpp", "実行"),

@@ -150,4 +150,30 @@ TEST(RankRulesTest, RankCellText) {
     }
 }
 
+TEST(RankRulesTest, KindOfPage) {
+    struct Case {
+        int line;
+        int pageOffset;
+        bool failed, totalFound;
+        std::int32_t entries;
+        bool saysNothingFound;
+        PageKind expected;
+    };
+    const Case cases[] = {
+        {__LINE__, 0, false, true, 10, false, PageKind::ResultPage},
+        {__LINE__, 0, false, true, 0, false, PageKind::ResultPage},       // a total alone
+        {__LINE__, 0, false, false, 3, false, PageKind::ResultPage},      // entries alone
+        {__LINE__, 0, false, false, 0, true, PageKind::ResultPage},       // the engine's "nothing found"
+        {__LINE__, 0, false, false, 0, false, PageKind::NotAResultPage},  // JavaScript, consent, empty body
+        {__LINE__, 0, true, false, 0, false, PageKind::ResultPage},       // failed: said already by its cause
+        {__LINE__, 10, false, false, 0, false, PageKind::NoEntries},
+        {__LINE__, 10, false, false, 0, true, PageKind::NoEntries},
+        {__LINE__, 10, false, false, 1, false, PageKind::ResultPage},
+        {__LINE__, 10, true, false, 0, false, PageKind::ResultPage},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KindOfPage(c.pageOffset, c.failed, c.totalFound, c.entries, c.saysNothingFound), c.expected)
+            << "line " << c.line;
+}
+
 }  // namespace
