@@ -832,7 +832,7 @@ TEST_F(ItemRunTest, WhileARunIsUnderWayNothingChangesTheItemsOrTheRun) {
             HeadlessWindow* w = b.Main();
             for (int id : kLocked) before[id] = w->IsEnabled(id);
             const std::int32_t runMode = MainDlg()->RunMode;
-            const std::size_t dialogs = b.openedDialogs.size();
+            const std::size_t windows = b.all.size();
             ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_RUN_ALL));
             ASSERT_TRUE(b.FireTimer(TIMER_RUN));  // the run's thread is started
             for (int id : kLocked) during[id] = w->IsEnabled(id);
@@ -856,7 +856,7 @@ TEST_F(ItemRunTest, WhileARunIsUnderWayNothingChangesTheItemsOrTheRun) {
             EXPECT_EQ(w->GetCheck(IDC_MANUAL), runMode == 0 ? 1 : 0);
             EXPECT_EQ(w->GetCheck(IDC_AUTO), runMode == 0 ? 0 : 1);
             EXPECT_EQ(w->IsVisible(IDC_HOUR), runMode != 0);
-            EXPECT_EQ(b.openedDialogs.size(), dialogs);
+            EXPECT_EQ(b.all.size(), windows);  // no item dialog was opened
             EXPECT_TRUE(b.messageBoxes.empty());
             EXPECT_EQ(RowsUtf8(w).size(), 3u);
 
@@ -875,6 +875,7 @@ TEST_F(ItemRunTest, WhileARunIsUnderWayNothingChangesTheItemsOrTheRun) {
         ASSERT_EQ(ui.messageBoxes.size(), 1u);
         EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "検索処理を停止しました。");
         EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes(items));
+        EXPECT_FALSE(ui.scriptExhausted);
         ui.messageBoxes.clear();
     }
 }
