@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -814,6 +815,150 @@ TEST_F(ItemRunTest, StopDuringTheSecondItemKeepsTheFirstAndAsksNoFurther) {
     EXPECT_TRUE(runEnabled);
     EXPECT_FALSE(stopEnabled);
 }
+
+// What would change the items or the run, while a run is under way: greyed,
+// and refused without a word when its command arrives all the same. Each
+// control is given back as it was before the run.
+TEST_F(ItemRunTest, WhileARunIsUnderWayNothingChangesTheItemsOrTheRun) {
+    const int kLocked[] = {IDC_NEW_ITEM, IDC_DELETE_ALL, IDC_SEARCH_MAX, IDC_RANGE, IDC_MANUAL, IDC_AUTO};
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\"}, \"delayMs\": 600000}]}"));
+    // Manual mode with the range greyed by MAX, and the automatic mode.
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(std::string("mode ") + mode);
+        WriteFile("KOVANTIS.ini", S(std::string("[実行]\r\n方法=") + mode + "\r\n検索=1\r\n[詳細]\r\n項目間隔=0\r\n"));
+        std::map<int, bool> before, during, after;
+        ui.Then([&](HeadlessBackend& b) {
+            HeadlessWindow* w = b.Main();
+            for (int id : kLocked) before[id] = w->IsEnabled(id);
+            const std::int32_t runMode = MainDlg()->RunMode;
+            const std::size_t windows = b.all.size();
+            ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_RUN_ALL));
+            ASSERT_TRUE(b.FireTimer(TIMER_RUN));  // the run's thread is started
+            for (int id : kLocked) during[id] = w->IsEnabled(id);
+
+            // Each command as if its control had been reached all the same.
+            auto command = [&](int id) {
+                w->dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED));
+            };
+            command(IDC_NEW_ITEM);
+            command(IDC_DELETE_ALL);
+            b.SelectRows(IDC_ITEM_LIST, {1});
+            b.DoubleClickRow(IDC_ITEM_LIST, 1);  // edit
+            b.RightClickRow(IDC_ITEM_LIST, 1);   // delete
+            w->controls.at(IDC_SEARCH_MAX).check = 0;
+            command(IDC_SEARCH_MAX);
+            EXPECT_EQ(w->GetCheck(IDC_SEARCH_MAX), 1);
+            EXPECT_EQ(MainDlg()->SearchToMax, 1);
+            command(IDC_MANUAL);
+            command(IDC_AUTO);
+            EXPECT_EQ(MainDlg()->RunMode, runMode);
+            EXPECT_EQ(w->GetCheck(IDC_MANUAL), runMode == 0 ? 1 : 0);
+            EXPECT_EQ(w->GetCheck(IDC_AUTO), runMode == 0 ? 0 : 1);
+            EXPECT_EQ(w->IsVisible(IDC_HOUR), runMode != 0);
+            EXPECT_EQ(b.all.size(), windows);  // no item dialog was opened
+            EXPECT_TRUE(b.messageBoxes.empty());
+            EXPECT_EQ(RowsUtf8(w).size(), 3u);
+
+            b.Click(IDC_STOP);
+            ASSERT_GT(FireRunTimerToEnd(b), 0);
+            for (int id : kLocked) after[id] = w->IsEnabled(id);
+            b.Close();
+        });
+        RunApp();
+        for (int id : kLocked) {
+            EXPECT_FALSE(during[id]) << id;
+            EXPECT_EQ(after[id], before[id]) << id;
+        }
+        EXPECT_FALSE(before[IDC_RANGE]);
+        EXPECT_TRUE(before[IDC_NEW_ITEM]);
+        ASSERT_EQ(ui.messageBoxes.size(), 1u);
+        EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "検索処理を停止しました。");
+        EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes(items));
+        EXPECT_FALSE(ui.scriptExhausted);
+        ui.messageBoxes.clear();
+    }
+}
+
+// The run under way when 停止 comes or the window is closed: within an
+// item's page, or in the wait after the first item. The first item keeps
+// everything, the second leaves nothing, and no further item is asked for.
+struct StopCase {
+    const char* name;
+    bool close;            // the window is closed instead of 停止
+    bool betweenItems;     // in the wait after the first item; otherwise the second item's page
+    const char* keywords;  // the requests made
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class ItemRunStopTest : public ItemRunTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(ItemRunStopTest, TheFirstItemIsKeptAndNoFurtherItemIsAskedFor) {
+    const StopCase& c = GetParam();
+    // Ten minutes: a wait or a page that went on to its end would not go unnoticed.
+    if (c.betweenItems) WriteFile("KOVANTIS.ini", S("[実行]\r\n検索範囲=10\r\n[詳細]\r\n項目間隔=600\r\n"));
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("3", yahoo) +
+                             ", \"google\": " + EngineJson("3", yahoo) +
+                             "}, \"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\", \"query\": {\"p\": "
+                             "\"def\"}}, \"delayMs\": 600000}]}"));
+    bool runEnabled = false;
+    std::vector<std::vector<std::string>> rows;
+    ui.Then([&](HeadlessBackend& b) {
+        ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_RUN_ALL));
+        // Until the first item has ended, or the second item's page is under way.
+        auto reached = [&] {
+            if (c.betweenItems) return MainDlg()->Items().Records()[0].lastRank[1] != 0;
+            return KeywordsAsked(engine).find("def") != std::string::npos;
+        };
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!reached() && std::chrono::steady_clock::now() < limit) {
+            b.FireTimer(TIMER_RUN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(reached());
+        // Time for the run's thread to settle into its wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (c.close) {
+            b.Close();
+            return;
+        }
+        b.Click(IDC_STOP);
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
+        rows = RowsUtf8(b.Main());
+        runEnabled = b.Main()->IsEnabled(IDC_RUN);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_FALSE(ui.scriptExhausted);
+    EXPECT_EQ(KeywordsAsked(engine), c.keywords);
+    EXPECT_EQ(ReadFile("20261215_0000001_y.csv"), CsvLines(yahoo, 1, 3));
+    EXPECT_EQ(ReadFile("20261215_0000001_g.csv"), CsvLines(yahoo, 1, 3));
+    for (const char* name : {"20261215_0000002_y.csv", "20261215_0000002_y_partial.csv", "20261215_0000002_g.csv",
+                             "20261215_0000003_y.csv"})
+        EXPECT_FALSE(Exists(name)) << name;
+    EXPECT_TRUE(TemporaryFiles().empty());
+    EXPECT_EQ(HistoryLines().size(), 1u + 2u);
+    if (c.close) {
+        // Closed as any other time: no word of the run, and the settings written.
+        EXPECT_TRUE(ui.messageBoxes.empty());
+        EXPECT_NE(U(ReadFile("KOVANTIS.ini")).find("方法=0"), std::string::npos);
+        return;
+    }
+    EXPECT_EQ(LastMessage(), "検索処理を停止しました。");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].end()),
+              (std::vector<std::string>{"3", "2", "3", "2"}));
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].end()), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_TRUE(runEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ItemRunStopTest,
+                         ::testing::Values(StopCase{"stop_in_the_wait", false, true, "abc abc"},
+                                           StopCase{"close_in_a_page", true, false, "abc abc def"},
+                                           StopCase{"close_in_the_wait", true, true, "abc abc"}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

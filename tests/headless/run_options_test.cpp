@@ -197,6 +197,49 @@ TEST_F(RunOptionsTest, RunModeReadsAsADecimalNumber) {
     }
 }
 
+// The wait between items: missing, empty or not a number reads as 5 seconds;
+// outside 0..600, as the nearer end. Shutdown writes back what was read.
+TEST_F(RunOptionsTest, ItemIntervalReadsAsSecondsWithinItsRange) {
+    struct {
+        const char* name;
+        const char* section;  // the [詳細] section as stored; null: none
+        std::int32_t interval;
+    } cases[] = {
+        {"no_section", nullptr, 5},
+        {"no_key", "[詳細]\r\nother=1\r\n", 5},
+        {"empty", "[詳細]\r\n項目間隔=\r\n", 5},
+        {"letters", "[詳細]\r\n項目間隔=abc\r\n", 5},
+        {"sign_alone", "[詳細]\r\n項目間隔=-\r\n", 5},
+        {"wide_digits", "[詳細]\r\n項目間隔=１０\r\n", 5},
+        {"zero", "[詳細]\r\n項目間隔=0\r\n", 0},
+        {"spaced_and_signed", "[詳細]\r\n項目間隔= +30\r\n", 30},
+        {"highest", "[詳細]\r\n項目間隔=600\r\n", 600},
+        {"above", "[詳細]\r\n項目間隔=601\r\n", 600},
+        {"far_above", "[詳細]\r\n項目間隔=99999999999\r\n", 600},
+        {"below", "[詳細]\r\n項目間隔=-1\r\n", 0},
+        {"far_below", "[詳細]\r\n項目間隔=-99999999999\r\n", 0},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        std::string stored = "[実行]\r\n方法=0\r\n";
+        if (tc.section != nullptr) stored += tc.section;
+        WriteFile("KOVANTIS.ini", S(stored));
+        std::int32_t interval = -1;
+        ui.Then([&](HeadlessBackend& b) {
+            interval = MainDlg()->ItemInterval;
+            b.Close();
+        });
+        RunApp();
+        EXPECT_EQ(interval, tc.interval);
+        const std::string written = U(ReadFile("KOVANTIS.ini"));
+        const std::string line = "項目間隔=" + std::to_string(tc.interval) + "\r\n";
+        EXPECT_NE(written.find("[詳細]\r\n"), std::string::npos) << written;
+        EXPECT_NE(written.find(line), std::string::npos) << written;
+        // One key, however the file held it.
+        EXPECT_EQ(written.find("項目間隔", written.find("項目間隔") + 1), std::string::npos) << written;
+    }
+}
+
 TEST_F(RunOptionsTest, CheckValuesOtherThanZeroAndOneShowChecked) {
     // The members keep the stored number: "検索" 2 is not 1, so the range stays
     // enabled, and "タスクトレイ" 2 does not start in the tray.

@@ -26,10 +26,16 @@ struct CurlFunctions {
     void (*globalCleanup)();
     CURL* (*easyInit)();
     CURLcode (*easySetopt)(CURL* easy, CURLoption option, ...);
-    CURLcode (*easyPerform)(CURL* easy);
     CURLcode (*easyGetinfo)(CURL* easy, CURLINFO info, ...);
     void (*easyCleanup)(CURL* easy);
     const char* (*easyStrerror)(CURLcode code);
+    CURLM* (*multiInit)();
+    CURLMcode (*multiAddHandle)(CURLM* multi, CURL* easy);
+    CURLMcode (*multiRemoveHandle)(CURLM* multi, CURL* easy);
+    CURLMcode (*multiPerform)(CURLM* multi, int* running);
+    CURLMcode (*multiWait)(CURLM* multi, curl_waitfd* extra, unsigned count, int timeoutMs, int* ready);
+    CURLMsg* (*multiInfoRead)(CURLM* multi, int* left);
+    CURLMcode (*multiCleanup)(CURLM* multi);
 };
 
 template <typename F>
@@ -41,9 +47,14 @@ bool Bind(LibraryHandle library, const char* name, F* function) {
 bool BindAll(LibraryHandle library, CurlFunctions* f) {
     return Bind(library, "curl_global_init", &f->globalInit) &&
            Bind(library, "curl_global_cleanup", &f->globalCleanup) && Bind(library, "curl_easy_init", &f->easyInit) &&
-           Bind(library, "curl_easy_setopt", &f->easySetopt) && Bind(library, "curl_easy_perform", &f->easyPerform) &&
-           Bind(library, "curl_easy_getinfo", &f->easyGetinfo) && Bind(library, "curl_easy_cleanup", &f->easyCleanup) &&
-           Bind(library, "curl_easy_strerror", &f->easyStrerror);
+           Bind(library, "curl_easy_setopt", &f->easySetopt) && Bind(library, "curl_easy_getinfo", &f->easyGetinfo) &&
+           Bind(library, "curl_easy_cleanup", &f->easyCleanup) &&
+           Bind(library, "curl_easy_strerror", &f->easyStrerror) && Bind(library, "curl_multi_init", &f->multiInit) &&
+           Bind(library, "curl_multi_add_handle", &f->multiAddHandle) &&
+           Bind(library, "curl_multi_remove_handle", &f->multiRemoveHandle) &&
+           Bind(library, "curl_multi_perform", &f->multiPerform) && Bind(library, "curl_multi_wait", &f->multiWait) &&
+           Bind(library, "curl_multi_info_read", &f->multiInfoRead) &&
+           Bind(library, "curl_multi_cleanup", &f->multiCleanup);
 }
 
 }  // namespace
@@ -51,6 +62,9 @@ bool BindAll(LibraryHandle library, CurlFunctions* f) {
 struct InternetSession {
     CurlFunctions fn{};
     CURL* easy = nullptr;
+    // Drives the one easy handle, so that the wait hook is asked between
+    // looks at the connection and not only when the library calls back.
+    CURLM* multi = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // The transfer under way.
@@ -126,18 +140,24 @@ std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {
     return size * count;
 }
 
+// The longest the transfer loop waits on the connection before it asks the hook again.
+constexpr int kLookMs = 50;
+
+// False when the hook abandons the request; asked at most every kLookMs.
+bool HookAllows(InternetSession* s, Clock::time_point now) {
+    if (s->waitHook == nullptr || now - s->lastHook < std::chrono::milliseconds(kLookMs)) return true;
+    s->lastHook = now;
+    if (s->waitHook(s->waitContext)) return true;
+    s->abandoned = true;
+    return false;
+}
+
 // Called by the library at least about once a second while a transfer waits;
 // its own low-speed limit averages over seconds and would let a trickle run on.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* s = static_cast<InternetSession*>(user);
     const auto now = Clock::now();
-    if (s->waitHook != nullptr && now - s->lastHook >= std::chrono::milliseconds(50)) {
-        s->lastHook = now;
-        if (!s->waitHook(s->waitContext)) {
-            s->abandoned = true;
-            return 1;
-        }
-    }
+    if (!HookAllows(s, now)) return 1;
     if (!Stalled(s, now)) return 0;
     s->stalled = true;
     return 1;
@@ -191,6 +211,29 @@ bool Configure(InternetSession* s, const char* userAgent) {
            SetPointer(s, CURLOPT_ERRORBUFFER, s->errorBuffer) && UseHttpProxyForHttps(s);
 }
 
+// The library's own loop waits up to a second on a silent connection before
+// it calls back; this one looks again every kLookMs, so a stop is never held
+// up by a server that says nothing.
+CURLcode Perform(InternetSession* s) {
+    if (s->fn.multiAddHandle(s->multi, s->easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode code = CURLE_FAILED_INIT;
+    for (;;) {
+        int running = 0;
+        if (s->fn.multiPerform(s->multi, &running) != CURLM_OK) break;
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* m = s->fn.multiInfoRead(s->multi, &left))
+                if (m->msg == CURLMSG_DONE && m->easy_handle == s->easy) code = m->data.result;
+            break;
+        }
+        if (s->abandoned || !HookAllows(s, Clock::now())) break;
+        if (s->fn.multiWait(s->multi, nullptr, 0, kLookMs, nullptr) != CURLM_OK) break;
+    }
+    // The connection stays with the multi handle for the next request.
+    s->fn.multiRemoveHandle(s->multi, s->easy);
+    return code;
+}
+
 InternetError Classify(CURLcode code) {
     switch (code) {
         case CURLE_OK:
@@ -220,7 +263,8 @@ InternetSession* InternetOpen(LibraryHandle library, const char* userAgent) {
     }
     s->fn = fn;
     s->easy = fn.easyInit();
-    if (s->easy == nullptr || !Configure(s, userAgent)) {
+    s->multi = fn.multiInit();
+    if (s->easy == nullptr || s->multi == nullptr || !Configure(s, userAgent)) {
         InternetClose(s);
         return nullptr;
     }
@@ -253,7 +297,7 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
         code = CURLE_BAD_FUNCTION_ARGUMENT;
     } else {
         s->started = Clock::now();
-        code = s->fn.easyPerform(s->easy);
+        code = Perform(s);
         long status = 0;
         if (s->fn.easyGetinfo(s->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) result->httpStatus = status;
     }
@@ -280,6 +324,7 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
 
 void InternetClose(InternetSession* s) {
     if (s == nullptr) return;
+    if (s->multi != nullptr) s->fn.multiCleanup(s->multi);
     if (s->easy != nullptr) s->fn.easyCleanup(s->easy);
     s->fn.globalCleanup();
     delete s;
