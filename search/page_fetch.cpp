@@ -40,6 +40,7 @@ struct InternetHandle {
     platform::InternetSession* session = nullptr;
     RequestHandle request;
     bool engineTimed = false;
+    bool engineTimeSpent = false;  // a page ended on the engine's own limit
     std::chrono::steady_clock::time_point engineStart;
 };
 
@@ -80,17 +81,29 @@ RequestHandle* FetchPage(InternetHandle* internet, const char* url, FetchOutcome
         return nullptr;
     }
     long totalMs = gTimeouts.totalMs;
+    bool limitIsTheEngines = false;
     if (internet->engineTimed) {
         // At least a millisecond: the library takes 0 for no limit at all.
-        totalMs = std::max(1L, std::min(totalMs, gTimeouts.engineMs - EngineElapsedMs(internet)));
+        const long left = gTimeouts.engineMs - EngineElapsedMs(internet);
+        limitIsTheEngines = left < totalMs;
+        totalMs = std::max(1L, std::min(totalMs, left));
     }
     const platform::InternetLimits limits{gTimeouts.connectMs, gTimeouts.stallMs, gTimeouts.stallBytes, totalMs};
     platform::InternetResult result;
     // One byte is kept back for the terminator.
+    const auto fetchStart = std::chrono::steady_clock::now();
     platform::InternetFetch(internet->session, url, limits, page, kPageBufferSize - 1, &result);
     page[result.length] = '\0';
     out.error = ErrorOf(result.error);
     if (out.error != FetchError::None) out.reason = result.reason;
+    // The library's clock may end the page a moment before ours says the
+    // engine's time is over: a page that ran to the engine's limit spent it
+    // (a stall ends a page sooner, and leaves the engine its time).
+    constexpr long kClockSlackMs = 100;
+    const long fetchMs = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fetchStart).count());
+    if (out.error == FetchError::Timeout && limitIsTheEngines && fetchMs >= totalMs - kClockSlackMs)
+        internet->engineTimeSpent = true;
     out.httpStatus = result.httpStatus;
     out.cut = result.cut;
     out.length = result.length;
@@ -111,11 +124,13 @@ void CloseInternet(InternetHandle* internet) {
 void StartEngineTime(InternetHandle* internet) {
     if (internet == nullptr) return;
     internet->engineTimed = true;
+    internet->engineTimeSpent = false;
     internet->engineStart = std::chrono::steady_clock::now();
 }
 
 bool EngineTimeIsUp(const InternetHandle* internet) {
-    return internet != nullptr && internet->engineTimed && EngineElapsedMs(internet) >= gTimeouts.engineMs;
+    return internet != nullptr && internet->engineTimed &&
+           (internet->engineTimeSpent || EngineElapsedMs(internet) >= gTimeouts.engineMs);
 }
 
 void SetFetchWaitHook(InternetHandle* internet, bool (*hook)(void* context), void* context) {
