@@ -100,7 +100,7 @@ def test():
             request_close(main_xid)
             check(p.wait_exit() == 0, "exit status after the first run")
 
-        # Execute stays disabled after a run: the second run is the next start's.
+        # The second run comes from a new start of the program, as a user would come back the next day.
         with Program(engine.proxy_env()) as p:
             frame = p.window(MAIN_CAPTION)
             main_xid = window_titled(p.pid, MAIN_CAPTION)
