@@ -485,14 +485,20 @@ class WindowManager:
         self.proc.wait(10)
 
 
-def iconify_button(window):
-    """The centre of the minimise button in the title bar that WindowManager gives the window."""
+def frame_of(window):
+    """The window's origin and the frame the window manager draws round it: (x, y, left, right, top, bottom)."""
     x = X()
     try:
         left, right, top, bottom = x.property_longs(window, "_NET_FRAME_EXTENTS")
         wx, wy = x.origin(window)
     finally:
         x.close()
+    return wx, wy, left, right, top, bottom
+
+
+def iconify_button(window):
+    """The centre of the minimise button in the title bar that WindowManager gives the window."""
+    wx, wy, left, _, top, _ = frame_of(window)
     # The first button of the bar, about as wide as the bar is high.
     return (wx - left + top // 2, wy - top // 2)
 

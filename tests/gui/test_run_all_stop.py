@@ -13,8 +13,8 @@ import time
 
 import pyatspi
 
-from gui_support import (APP_DIR, MAIN_CAPTION, X, FakeEngineProcess, Failure, Program, WindowManager, alert_ok,
-                         alert_texts, button, check, click, click_on, extents, item_record, item_table, key,
+from gui_support import (APP_DIR, MAIN_CAPTION, FakeEngineProcess, Failure, Program, WindowManager, alert_ok,
+                         alert_texts, button, check, click, click_on, extents, frame_of, item_record, item_table, key,
                          program_file, request_close, row_cells, run, screenshot, screenshot_area, shown_of, title_of,
                          wait_for, window_geometry, window_titled)
 
@@ -165,12 +165,7 @@ def test():
 
 def framed(window):
     """(x, y, width, height) of the window with the title bar the window manager gives it."""
-    x = X()
-    try:
-        left, right, top, bottom = x.property_longs(window, "_NET_FRAME_EXTENTS")
-        wx, wy = x.origin(window)
-    finally:
-        x.close()
+    wx, wy, left, right, top, bottom = frame_of(window)
     w, h = window_geometry(window)[2:]
     return (wx - left, wy - top, w + left + right, h + top + bottom)
 
