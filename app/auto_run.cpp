@@ -11,8 +11,6 @@
 #include "app/cmolvar_dlg.h"
 #include "app/tray.h"
 #include "platform/base/codepage932.h"
-#include "platform/base/decimal.h"
-#include "platform/base/settings_file.h"
 #include "platform/system/desktop_notification.h"
 #include "res/messages.h"
 #include "res/resource.h"
@@ -22,29 +20,7 @@ using platform::Sjis;
 
 namespace {
 
-const char* DetailSection() { return Sjis("詳細"); }
-const char* LastRunDayKey() { return Sjis("自動実行日"); }
-const char* LastRunResultKey() { return Sjis("自動実行結果"); }
 constexpr char kNoticeTitle[] = "Kovantis";
-
-// The hour and minute fields as a minute of the day; none while either is invalid.
-std::optional<int> DailySlotOf(const CDialog& dlg) {
-    char hour[128];
-    char minute[128];
-    dlg.GetDlgItemText(IDC_HOUR, hour, sizeof hour);
-    dlg.GetDlgItemText(IDC_MINUTE, minute, sizeof minute);
-    const std::optional<int> h = DailyHourOf(hour);
-    const std::optional<int> m = DailyMinuteOf(minute);
-    if (!h || !m) return std::nullopt;
-    return *h * 60 + *m;
-}
-
-// One key of [詳細], written at once; every other line of the file stays.
-void WriteDetail(const char* path, const char* key, const char* value) {
-    platform::PrivateProfile settings(path);
-    settings.SetString(DetailSection(), key, value);
-    settings.Save();  // a failed write is not reported: nobody may be there to read it
-}
 
 // Copies `text` into a fixed area of `size` bytes, cut at a whole character.
 template <std::size_t N>
@@ -56,15 +32,9 @@ void CopyInto(char (&dest)[N], const std::string& text) {
 
 }  // namespace
 
-void CmolvarDlg::LoadAutomaticRunRecord(const platform::PrivateProfile& settings) {
-    char value[256] = {};
-    settings.GetString(DetailSection(), LastRunDayKey(), "", value, sizeof value);
-    LastAutoRunDay = platform::DecimalValue(value);
-}
-
 void CmolvarDlg::StartSchedule() {
     // Started in automatic mode: a slot passed earlier today is caught up.
-    schedule_.Start(RunMode != 0, DailySlotOf(*this));
+    schedule_.Start(settings_.Automatic(), settings_.DailySlot());
     SetTimer(TIMER_SCHEDULE, TIMER_SCHEDULE_MS);
 }
 
@@ -73,9 +43,9 @@ ScheduleInput CmolvarDlg::ScheduleInputNow() const {
     in.now = platform::CurrentTime();
     const platform::LocalDateTime t = platform::LocalDateTimeOf(in.now);
     in.local = {DayStamp(t.year, t.month, t.day), t.hour * 60 + t.minute};
-    in.automatic = RunMode != 0;
-    in.slotMinute = DailySlotOf(*this);
-    in.lastRunDay = LastAutoRunDay;
+    in.automatic = settings_.Automatic();
+    in.slotMinute = settings_.DailySlot();
+    in.lastRunDay = settings_.LastAutoRunDay();
     // The main window's own loop is one; any other is a dialog or a box open.
     in.busy = RunUnderWay() || CDialog::OpenModalLoops() > 1;
     return in;
@@ -88,19 +58,9 @@ void CmolvarDlg::OnScheduleTimer() {
     if (d.action == ScheduleAction::RunRetry) StartAutomaticRun(0);
 }
 
-void CmolvarDlg::WriteAutomaticRunDay(std::int32_t day) {
-    LastAutoRunDay = day;
-    char value[16];
-    std::snprintf(value, sizeof value, "%08d", static_cast<int>(day));
-    WriteDetail(SettingsFilePath, LastRunDayKey(), value);
-}
+void CmolvarDlg::WriteAutomaticRunDay(std::int32_t day) { settings_.NoteAutomaticRunDay(day); }
 
-void CmolvarDlg::WriteAutomaticRunResult(AutomaticRunResult result) {
-    const char* value = result == AutomaticRunResult::Normal  ? Sjis("正常")
-                        : result == AutomaticRunResult::Error ? Sjis("エラー")
-                                                              : Sjis("停止");
-    WriteDetail(SettingsFilePath, LastRunResultKey(), value);
-}
+void CmolvarDlg::WriteAutomaticRunResult(AutomaticRunResult result) { settings_.NoteAutomaticRunResult(result); }
 
 void CmolvarDlg::StartAutomaticRun(std::int32_t slotDay) {
     std::vector<std::int32_t> again;

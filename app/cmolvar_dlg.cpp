@@ -55,6 +55,10 @@ ON_WM_TIMER()
 ON_BN_CLICKED(IDC_SEARCH_MAX, OnSearchMax)
 ON_EN_KILLFOCUS(IDC_HOUR, OnHourKillFocus)
 ON_EN_KILLFOCUS(IDC_MINUTE, OnMinuteKillFocus)
+ON_EN_CHANGE(IDC_HOUR, OnHourChange)
+ON_EN_CHANGE(IDC_MINUTE, OnMinuteChange)
+ON_EN_CHANGE(IDC_RANGE, OnRangeChange)
+ON_BN_CLICKED(IDC_START_IN_TRAY, OnStartInTray)
 ON_WM_FIRSTPICTURE()
 END_ROUTES(CmolvarDlg)
 
@@ -127,7 +131,7 @@ BOOL CmolvarDlg::OnInitDialog() {
     EnableDlgItem(IDC_STOP, false);
     ProgressSetRange(IDC_PROGRESS, 0, 100);
     SetUpItemList();
-    RestoreWindowPlace(*this, SettingsFilePath, WindowPlace::Main);
+    RestoreWindowPlace(*this, settings_, WindowPlace::Main);
 
     switch (PrepareManagementFile()) {
         case PrepareResult::Ready:
@@ -144,7 +148,7 @@ BOOL CmolvarDlg::OnInitDialog() {
     FillTrayRecord();
     // Automatic mode may start in the tray: the window goes there from a
     // timer, once it is up.
-    if (RunMode != 0 && StartInTray == 1) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);
+    if (settings_.StartsInTray()) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);
     StartSchedule();
     return TRUE;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/remembered_cells.h"
+#include "app/settings.h"
 #include "items/item_commands.h"
 #include "items/item_dialog.h"
 #include "items/item_record.h"
@@ -54,11 +55,7 @@ public:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
-    // Run options, counters and the paths of the files beside the executable.
-    std::int32_t RunMode = 0;
-    std::int32_t StartInTray = 0;
-    std::int32_t SearchToMax = 0;
-    std::int32_t SearchRange = 0;
+    // Counters and the paths of the files beside the executable.
     std::int32_t StopRequested = 0;
     std::int64_t RunDate = 0;
     platform::LibraryHandle InternetLibrary = nullptr;
@@ -94,15 +91,19 @@ public:
     // with the dialog's record in `answered`, when the user confirmed.
     bool OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered);
 
-    // Run options and settings file (app/run_options.cpp).
-    void ReadSetting(const platform::PrivateProfile& settings, const char* key, char* dest, std::size_t destSize);
+    // Run options and settings file (app/run_options.cpp, on app/settings).
+    // The settings the window owns: the run options, the daily slot, the
+    // sources, the windows' places and the automatic run's record.
+    const Settings& ProgramSettings() const { return settings_; }
     void LoadRunOptions();
     void SaveRunOptions();
-    // Where each engine's pages come from ([検索元]), read afresh for each run.
-    search::SourceSettings ReadResultSources() const;
     void OnManualMode();
     void OnAutoMode();
     void OnSearchMax();
+    void OnStartInTray();
+    void OnHourChange();
+    void OnMinuteChange();
+    void OnRangeChange();
     void OnHourKillFocus();
     void OnMinuteKillFocus();
     // Warns of an invalid hour, then of an invalid minute; true when both are valid.
@@ -110,7 +111,6 @@ public:
 
     // The daily automatic run (app/auto_run.cpp).
     void StartSchedule();
-    void LoadAutomaticRunRecord(const platform::PrivateProfile& settings);
     void OnScheduleTimer();
     // Starts an automatic run of every item for the day `slotDay`, or of the
     // items to try again (slotDay 0).
@@ -118,14 +118,11 @@ public:
     void FinishAutomaticRun(const RunReport& end);
     void CountAutomaticItem(const RunReport& itemEnd);
     void OnBalloonShownTimer();
-    enum class AutomaticRunResult { Normal, Error, Stopped };
     // Writes 自動実行結果 (and with a day, 自動実行日 first) at once.
     void WriteAutomaticRunResult(AutomaticRunResult result);
     void WriteAutomaticRunDay(std::int32_t day);
     // The schedule's view of the program now.
     ScheduleInput ScheduleInputNow() const;
-    // The day of the last automatic run ([詳細] 自動実行日), 0 for none.
-    std::int32_t LastAutoRunDay = 0;
 
     // Run commands (app/run_handlers.cpp, on run/item_run).
     void OnRun();
@@ -142,8 +139,6 @@ public:
     bool RunIsAutomatic() const { return runAutomatic_; }
     // What the last item searched came to.
     RankSearchOutcome LastRunOutcome;
-    // Seconds waited between two items of a run ([詳細] 項目間隔).
-    std::int32_t ItemInterval = 5;
 
     // Tray (app/tray.cpp).
     void FillTrayRecord();
@@ -214,6 +209,7 @@ private:
     std::string runTotalBefore_[kEngineCount];
     bool lockedEnabled_[6] = {};
 
+    Settings settings_;
     // How far start-up got, so that shutdown acts only on what it reached.
     bool optionsLoaded_ = false;
     ItemStore items_;

@@ -50,13 +50,13 @@ std::int32_t Today() {
 }  // namespace
 
 CHistoryDlg::CHistoryDlg(std::string historyPath, std::string itemNumber, std::string title, std::string url,
-                         std::string settingsPath)
+                         Settings* settings)
     : CDialog(IDD_HISTORY),
       historyPath_(std::move(historyPath)),
       itemNumber_(std::move(itemNumber)),
       title_(std::move(title)),
       url_(std::move(url)),
-      settingsPath_(std::move(settingsPath)) {}
+      settings_(settings) {}
 
 BEGIN_ROUTES(CHistoryDlg)
 ON_BN_CLICKED(IDC_HISTORY_30_DAYS, OnRange30Days)
@@ -89,7 +89,7 @@ BOOL CHistoryDlg::OnInitDialog() {
     if (!ReadItemHistory(historyPath_, number, &runs_)) runs_.clear();
     today_ = Today();
     ShowRange(HistoryRange::Days90);
-    if (!settingsPath_.empty()) RestoreWindowPlace(*this, settingsPath_.c_str(), WindowPlace::History);
+    if (settings_ != nullptr) RestoreWindowPlace(*this, *settings_, WindowPlace::History);
     return TRUE;
 }
 
@@ -149,11 +149,11 @@ void CHistoryDlg::OnSize(UINT type, int cx, int) {
 }
 
 void CHistoryDlg::OnDestroy() {
-    if (!settingsPath_.empty()) SaveWindowPlace(*this, settingsPath_.c_str(), WindowPlace::History);
+    if (settings_ != nullptr) SaveWindowPlace(*this, *settings_, WindowPlace::History);
     Default();
 }
 
-void ShowRankHistory(CDialog& owner, int listId, const std::string& historyPath, const std::string& settingsPath) {
+void ShowRankHistory(CDialog& owner, int listId, const std::string& historyPath, Settings* settings) {
     if (owner.ListGetItemCount(listId) <= 0) return;
     int row = owner.ListGetFirstSelected(listId);
     if (row < 0) row = 0;
@@ -163,6 +163,6 @@ void ShowRankHistory(CDialog& owner, int listId, const std::string& historyPath,
     owner.ListGetItemText(listId, row, 0, number, sizeof number);
     owner.ListGetItemText(listId, row, 1, title, sizeof title);
     owner.ListGetItemText(listId, row, 2, url, sizeof url);
-    CHistoryDlg dlg(historyPath, number, title, url, settingsPath);
+    CHistoryDlg dlg(historyPath, number, title, url, settings);
     dlg.DoModal();
 }

@@ -122,11 +122,11 @@ void CmolvarDlg::OnSysCommand(UINT id, LPARAM) {
     } else if ((id & 0xFFF0) == IDM_START_AT_LOGIN) {
         OnStartAtLogin();
     } else if ((id & 0xFFF0) == IDM_HISTORY) {
-        ShowRankHistory(*this, IDC_ITEM_LIST, std::string(ProgramDir) + kHistoryFileName, SettingsFilePath);
+        ShowRankHistory(*this, IDC_ITEM_LIST, std::string(ProgramDir) + kHistoryFileName, &settings_);
     } else if ((id & 0xFFF0) == IDM_SOURCES) {
         // Chosen while a run began (the menu was open): it waits for the next time.
         if (!RunUnderWay()) {
-            CSourcesDlg sources(SettingsFilePath);
+            CSourcesDlg sources(settings_);
             sources.DoModal();
         }
     } else {

@@ -6,7 +6,6 @@
 
 #include "app/api_keys.h"
 #include "app/cmolvar_dlg.h"
-#include "platform/base/decimal.h"
 #include "res/messages.h"
 #include "res/resource.h"
 #include "run/end_message_hints.h"
@@ -150,11 +149,6 @@ void CmolvarDlg::OnRunTimer() {
 
 int CmolvarDlg::RunRankSearch() {
     LastRunOutcome = RankSearchOutcome{};
-    SearchToMax = IsDlgButtonChecked(IDC_SEARCH_MAX) == BST_CHECKED ? 1 : 0;
-    char rangeText[2048];
-    GetDlgItemText(IDC_RANGE, rangeText, sizeof rangeText);
-    SearchRange = platform::DecimalValue(rangeText);
-
     // The records are taken as they are now: nothing may change them until the run ends.
     std::vector<RunItem> queue = std::move(runQueue_);
     runQueue_.clear();
@@ -168,10 +162,11 @@ int CmolvarDlg::RunRankSearch() {
     settings.internetLibrary = InternetLibrary;
     settings.folder = ProgramDir;
     settings.runDate = RunDate;
-    settings.options = {SearchToMax != 0, SearchRange};
+    // The box and the range as they stand: they write into the settings as they change.
+    settings.options = {settings_.SearchToMax() != 0, settings_.SearchRange()};
     settings.filesPerItem = runKind_ == RunKind::ManyItems;
-    settings.intervalSeconds = ItemInterval;
-    settings.sources = ReadResultSources();
+    settings.intervalSeconds = settings_.ItemInterval();
+    settings.sources = settings_.Sources();
     // Nobody is there to answer a prompt during an automatic run.
     settings.keys = KeysForRun(settings.sources, !runAutomatic_);
     settings.readPreviousRuns = runAutomatic_;

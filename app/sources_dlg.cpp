@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "app/api_keys.h"
-#include "platform/base/settings_file.h"
 #include "res/messages.h"
 #include "res/resource.h"
 #include "res/screen_texts.h"
@@ -61,7 +60,7 @@ const CSourcesDlg::ServiceControls& CSourcesDlg::ControlsOf(ApiService service) 
     return kControls[IndexOf(service)];
 }
 
-CSourcesDlg::CSourcesDlg(std::string settingsPath) : CDialog(IDD_SOURCES), settingsPath_(std::move(settingsPath)) {}
+CSourcesDlg::CSourcesDlg(Settings& settings) : CDialog(IDD_SOURCES), settings_(settings) {}
 
 BEGIN_ROUTES(CSourcesDlg)
 ON_BN_CLICKED(IDOK, OnOkClicked)
@@ -77,7 +76,7 @@ END_ROUTES(CSourcesDlg)
 
 BOOL CSourcesDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    sources_ = search::ReadSourceSettings(platform::PrivateProfile(settingsPath_.c_str()));
+    sources_ = settings_.Sources();
     CheckOne(kYahooRadios, 2, sources_.yahoo == ResultSource::SearchApi ? IDC_YAHOO_SEARCHAPI : IDC_YAHOO_PAGES);
     const int google = sources_.google == ResultSource::SerpApi     ? IDC_GOOGLE_SERPAPI
                        : sources_.google == ResultSource::SearchApi ? IDC_GOOGLE_SEARCHAPI
@@ -185,9 +184,7 @@ void CSourcesDlg::OnOkClicked() {
 
     // The settings first: when they cannot be written nothing has changed,
     // and the dialog stays open for another try or キャンセル.
-    platform::PrivateProfile settings(settingsPath_.c_str());
-    search::WriteSourceSettings(settings, chosen);
-    if (!settings.Save()) {
+    if (!settings_.SetSources(chosen)) {
         ShowMessage(*this, MessageId::SettingsNotWritten);
         return;
     }

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "app/settings.h"
 #include "platform/ui/dialog.h"
 #include "search/source_settings.h"
 
@@ -12,8 +13,8 @@ class CSourcesDlg : public CDialog {
     using ThisClass = CSourcesDlg;
 
 public:
-    // `settingsPath`: the settings file the sources are read from and written to.
-    explicit CSourcesDlg(std::string settingsPath);
+    // `settings`: where the sources are read from and written to.
+    explicit CSourcesDlg(Settings& settings);
 
     BOOL OnInitDialog() override;
     void OnOkClicked();
@@ -42,7 +43,7 @@ private:
     // user what could not be done.
     bool ApplyKey(search::ApiService service, const std::string& key);
 
-    std::string settingsPath_;
+    Settings& settings_;
     search::SourceSettings sources_;
     bool removeKey_[2] = {};
 };

@@ -341,7 +341,9 @@ void HeadlessBackend::Type(int id, const std::string& sjis, HeadlessWindow* w) {
     if (!w) return;
     auto it = w->controls.find(id);
     if (it == w->controls.end() || it->second.kind != ControlKind::Edit || !it->second.enabled) return;
+    if (it->second.text == sjis) return;
     it->second.text = sjis;
+    w->dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), static_cast<unsigned>(EN_CHANGE)));
 }
 
 void HeadlessBackend::TypeUtf8(int id, const std::string& utf8, HeadlessWindow* w) {

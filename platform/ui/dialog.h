@@ -183,6 +183,7 @@ CWinApp* AfxGetApp();
     }
 
 #define ON_BN_CLICKED(ctl, fn) {WM_COMMAND, ctl, BN_CLICKED, [](ThisClass& s, const MSG&, LRESULT&) { s.fn(); }},
+#define ON_EN_CHANGE(ctl, fn) {WM_COMMAND, ctl, EN_CHANGE, [](ThisClass& s, const MSG&, LRESULT&) { s.fn(); }},
 #define ON_EN_KILLFOCUS(ctl, fn) {WM_COMMAND, ctl, EN_KILLFOCUS, [](ThisClass& s, const MSG&, LRESULT&) { s.fn(); }},
 #define ON_NOTIFY(code_, ctl, fn) \
     {WM_NOTIFY, ctl, code_,       \

@@ -48,6 +48,8 @@ constexpr UINT WM_FIRSTPICTURE = 0x8001;
 constexpr int BN_CLICKED = 0;
 // An edit control lost the keyboard focus.
 constexpr int EN_KILLFOCUS = 0x0200;
+// An edit control's text was changed by the user.
+constexpr int EN_CHANGE = 0x0300;
 constexpr int NM_DBLCLK = -3;
 constexpr int NM_RCLICK = -5;
 constexpr int NM_HOVER = -13;  // a chart: the pointer came to rest on a point

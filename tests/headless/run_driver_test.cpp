@@ -860,7 +860,7 @@ TEST_F(ItemRunTest, WhileARunIsUnderWayNothingChangesTheItemsOrTheRun) {
         ui.Then([&](HeadlessBackend& b) {
             HeadlessWindow* w = b.Main();
             for (int id : kLocked) before[id] = w->IsEnabled(id);
-            const std::int32_t runMode = MainDlg()->RunMode;
+            const std::int32_t runMode = MainDlg()->ProgramSettings().RunMode();
             const std::size_t windows = b.all.size();
             ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_RUN_ALL));
             ASSERT_TRUE(b.FireTimer(TIMER_RUN));  // the run's thread is started
@@ -878,10 +878,10 @@ TEST_F(ItemRunTest, WhileARunIsUnderWayNothingChangesTheItemsOrTheRun) {
             w->controls.at(IDC_SEARCH_MAX).check = 0;
             command(IDC_SEARCH_MAX);
             EXPECT_EQ(w->GetCheck(IDC_SEARCH_MAX), 1);
-            EXPECT_EQ(MainDlg()->SearchToMax, 1);
+            EXPECT_EQ(MainDlg()->ProgramSettings().SearchToMax(), 1);
             command(IDC_MANUAL);
             command(IDC_AUTO);
-            EXPECT_EQ(MainDlg()->RunMode, runMode);
+            EXPECT_EQ(MainDlg()->ProgramSettings().RunMode(), runMode);
             EXPECT_EQ(w->GetCheck(IDC_MANUAL), runMode == 0 ? 1 : 0);
             EXPECT_EQ(w->GetCheck(IDC_AUTO), runMode == 0 ? 0 : 1);
             EXPECT_EQ(w->IsVisible(IDC_HOUR), runMode != 0);
