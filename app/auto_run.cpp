@@ -36,6 +36,20 @@ void CmolvarDlg::StartSchedule() {
     // Started in automatic mode: a slot passed earlier today is caught up.
     schedule_.Start(settings_.Automatic(), settings_.DailySlot());
     SetTimer(TIMER_SCHEDULE, TIMER_SCHEDULE_MS);
+    ShowScheduleStateInTip();
+}
+
+void CmolvarDlg::ShowScheduleStateInTip() {
+    const bool waiting = WaitsForValidDailyTime();
+    if (waiting == tipSaysTimeInvalid_) return;
+    tipSaysTimeInvalid_ = waiting;
+    if (waiting) {
+        tipBeforeTimeInvalid_ = TrayRecord.tip;
+        CopyInto(TrayRecord.tip, RunText(RunTextId::AutoRunTimeInvalidTip));
+    } else {
+        CopyInto(TrayRecord.tip, tipBeforeTimeInvalid_);
+    }
+    if (trayIconPresent_ && Impl() != nullptr) Impl()->TrayNotify(NIM_MODIFY, TrayRecord);
 }
 
 ScheduleInput CmolvarDlg::ScheduleInputNow() const {
@@ -53,6 +67,7 @@ ScheduleInput CmolvarDlg::ScheduleInputNow() const {
 
 void CmolvarDlg::OnScheduleTimer() {
     if (!IsOpen() || !optionsLoaded_) return;
+    ShowScheduleStateInTip();
     const ScheduleDecision d = schedule_.Tick(ScheduleInputNow());
     if (d.action == ScheduleAction::RunDaily) StartAutomaticRun(d.slotDay);
     if (d.action == ScheduleAction::RunRetry) StartAutomaticRun(0);
@@ -123,6 +138,9 @@ void CmolvarDlg::FinishAutomaticRun(const RunReport& end) {
     std::snprintf(tip, sizeof tip, RunText(RunTextId::AutoRunTip), t.month, t.day, t.hour, t.minute, automatic_.items,
                   automatic_.moves.errors);
     CopyInto(TrayRecord.tip, tip);
+    // A time made invalid during the run: the tip says so, and comes back to this one.
+    tipSaysTimeInvalid_ = false;
+    ShowScheduleStateInTip();
     if (trayIconPresent_ && Impl() != nullptr) Impl()->TrayNotify(NIM_MODIFY, TrayRecord);
 
     char summary[256];

@@ -108,10 +108,17 @@ public:
     void OnMinuteKillFocus();
     // Warns of an invalid hour, then of an invalid minute; true when both are valid.
     bool CheckDailyTime();
+    // The automatic mode waits for a valid hour and minute (the tray tip says so).
+    bool WaitsForValidDailyTime() const { return settings_.Automatic() && !settings_.DailySlot(); }
+    // An invalid time from the settings file is pointed out once, when the
+    // window is first seen; never over a start hidden in the tray.
+    void ShowStoredDailyTimeWarning();
 
     // The daily automatic run (app/auto_run.cpp).
     void StartSchedule();
     void OnScheduleTimer();
+    // Puts the schedule's waiting for a valid time in the tray tip, or takes it out.
+    void ShowScheduleStateInTip();
     // Starts an automatic run of every item for the day `slotDay`, or of the
     // items to try again (slotDay 0).
     void StartAutomaticRun(std::int32_t slotDay);
@@ -210,6 +217,9 @@ private:
     bool lockedEnabled_[6] = {};
 
     Settings settings_;
+    bool storedTimeWarningDue_ = false;
+    bool tipSaysTimeInvalid_ = false;
+    std::string tipBeforeTimeInvalid_;
     // How far start-up got, so that shutdown acts only on what it reached.
     bool optionsLoaded_ = false;
     ItemStore items_;

@@ -66,6 +66,8 @@ void CmolvarDlg::OnItemListLoaded() {
 void CmolvarDlg::OnFirstPicture() {
     firstPictureShown_ = true;
     if (rememberedCellsWanted_) OnItemListLoaded();
+    // A start hidden in the tray shows it when the window is brought back.
+    if (!settings_.StartsInTray()) ShowStoredDailyTimeWarning();
 }
 
 void CmolvarDlg::OnRememberedCellsTimer() {

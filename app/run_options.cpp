@@ -54,6 +54,7 @@ void CmolvarDlg::LoadRunOptions() {
     CheckDlgButton(IDC_START_IN_TRAY, v.startInTray != 0 ? 1 : 0);
     CheckDlgButton(IDC_SEARCH_MAX, v.searchToMax != 0 ? 1 : 0);
     EnableDlgItem(IDC_RANGE, v.searchToMax != 1);
+    storedTimeWarningDue_ = WaitsForValidDailyTime();
     if (settings_.Automatic()) {
         CheckDlgButton(IDC_AUTO, 1);
         return;
@@ -117,6 +118,14 @@ bool CmolvarDlg::CheckDailyTime() {
     return true;
 }
 
+void CmolvarDlg::ShowStoredDailyTimeWarning() {
+    if (!storedTimeWarningDue_) return;
+    storedTimeWarningDue_ = false;
+    // Put right meanwhile, or the mode left: nothing to point out.
+    if (!WaitsForValidDailyTime()) return;
+    ShowMessage(*this, DailyHourOf(settings_.Value().hour.c_str()) ? MessageId::MinuteInvalid : MessageId::HourInvalid);
+}
+
 namespace {
 // Whether leaving `field` for the control that has the focus now calls for a
 // look at the field: not when the focus left the window (closed, hidden, or
@@ -162,11 +171,13 @@ void CmolvarDlg::OnStartInTray() {
 void CmolvarDlg::OnHourChange() {
     if (!optionsLoaded_) return;
     settings_.SetHour(FieldText(*this, IDC_HOUR, kTimeFieldSize).c_str());
+    ShowScheduleStateInTip();
 }
 
 void CmolvarDlg::OnMinuteChange() {
     if (!optionsLoaded_) return;
     settings_.SetMinute(FieldText(*this, IDC_MINUTE, kTimeFieldSize).c_str());
+    ShowScheduleStateInTip();
 }
 
 void CmolvarDlg::OnRangeChange() {

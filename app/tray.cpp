@@ -66,6 +66,7 @@ void CmolvarDlg::OnMouseMove(UINT, CPoint point) {
         RemoveTrayIcon();
         ShowWindow(SW_SHOWNORMAL);
         SetForegroundWindow();
+        ShowStoredDailyTimeWarning();
     }
     Default();
 }
@@ -73,4 +74,6 @@ void CmolvarDlg::OnMouseMove(UINT, CPoint point) {
 void CmolvarDlg::OnTrayTimer() {
     KillTimer(TIMER_TO_TRAY);
     HideInTray();
+    // Without a tray the window stays: it is seen now.
+    if (Impl() != nullptr && Impl()->IsWindowVisible()) ShowStoredDailyTimeWarning();
 }

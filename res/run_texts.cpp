@@ -43,6 +43,7 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::HintCheckFolder,      "フォルダーの空き容量と書き込み権限を確認してください。"},
     {RunTextId::AutoRunSummary,       "順位を確認しました：%d項目（上昇%d・下降%d・エラー%d）"},
     {RunTextId::AutoRunTip,           "Kovantis %02d/%02d %02d:%02d %d項目 エラー%d"},
+    {RunTextId::AutoRunTimeInvalidTip, "Kovantis 自動実行の時刻が正しくないため待機中"},
 };
 // clang-format on
 
@@ -54,7 +55,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
-static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::AutoRunTip) + 1);
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::AutoRunTimeInvalidTip) + 1);
 
 }  // namespace
 

@@ -27,14 +27,15 @@ enum class RunTextId {
     EngineWithService,            // a format: engine, the service it was asked through
     StateNormalWithService,       // a format: the history's state after a clean run through a service
     // The end message's hints: what the user can do about a kind of cause.
-    HintNetwork,       // the host was not reached
-    HintTryLater,      // the engine did not answer, or refused for now
-    HintConsiderApi,   // the engine sent something other than its result page
-    HintCheckApiKey,   // a search API's key is wrong or missing
-    HintCheckApiPlan,  // a search API's allowance is used up
-    HintCheckFolder,   // a result file or the history file could not be written
-    AutoRunSummary,    // a format: items, ranks up, ranks down, errors of an automatic run
-    AutoRunTip,        // a format: month, day, hour, minute, items, errors of the last automatic run
+    HintNetwork,            // the host was not reached
+    HintTryLater,           // the engine did not answer, or refused for now
+    HintConsiderApi,        // the engine sent something other than its result page
+    HintCheckApiKey,        // a search API's key is wrong or missing
+    HintCheckApiPlan,       // a search API's allowance is used up
+    HintCheckFolder,        // a result file or the history file could not be written
+    AutoRunSummary,         // a format: items, ranks up, ranks down, errors of an automatic run
+    AutoRunTip,             // a format: month, day, hour, minute, items, errors of the last automatic run
+    AutoRunTimeInvalidTip,  // the tray tip while the automatic mode waits for a valid hour and minute
 };
 
 // The entry's text as written in the table (UTF-8).
