@@ -60,6 +60,8 @@ ON_EN_CHANGE(IDC_MINUTE, OnMinuteChange)
 ON_EN_CHANGE(IDC_RANGE, OnRangeChange)
 ON_BN_CLICKED(IDC_START_IN_TRAY, OnStartInTray)
 ON_WM_FIRSTPICTURE()
+ON_WM_QUERYENDSESSION()
+ON_WM_ENDSESSION()
 END_ROUTES(CmolvarDlg)
 
 BOOL CmolvarDlg::OnInitDialog() {
@@ -156,13 +158,19 @@ BOOL CmolvarDlg::OnInitDialog() {
 void CmolvarDlg::OnDestroy() {
     StopRunForClose();
     Default();
-    if (optionsLoaded_) SaveRunOptions();
+    SaveAndRelease();
     if (InternetLibrary) {
         platform::FreeLibraryHandle(InternetLibrary);
         InternetLibrary = nullptr;
     }
     rememberedCells_.Stop();
     items_.Free();
+}
+
+void CmolvarDlg::SaveAndRelease() {
+    if (released_) return;
+    released_ = true;
+    if (optionsLoaded_) SaveRunOptions();
     // Held until everything the program writes at its end is written.
     platform::UnlockFolder(ProgramDirLock);
     ProgramDirLock = nullptr;
@@ -171,6 +179,20 @@ void CmolvarDlg::OnDestroy() {
         platform::CloseNamedMutex(SingleInstanceMutex);
         SingleInstanceMutex = nullptr;
     }
+}
+
+BOOL CmolvarDlg::OnQueryEndSession() {
+    // Whether or not the session then ends, what the window holds is kept.
+    if (optionsLoaded_ && !released_) SaveRunOptions();
+    return TRUE;
+}
+
+void CmolvarDlg::OnEndSession(bool ending) {
+    if (!ending || released_) return;
+    StopRunForClose();
+    SaveAndRelease();
+    if (trayIconPresent_) RemoveTrayIcon();
+    EndDialog(IDCANCEL);
 }
 
 void CmolvarDlg::RefuseSecondInstance() {

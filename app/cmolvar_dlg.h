@@ -178,11 +178,21 @@ public:
 
     void OnTimer(UINT_PTR id);
     void OnDestroy();
+    // The session ends (logout, shutdown, SIGTERM, SIGHUP, SIGINT): the
+    // settings are written as by a close, a run under way stops as 停止 stops
+    // it, and the lock, the guard and the tray icon are let go, all before
+    // the handler returns, since the process may end right after it.
+    BOOL OnQueryEndSession();
+    void OnEndSession(bool ending);
 
 private:
     DECLARE_ROUTES()
 
     void RefuseSecondInstance();
+    // What outlives the process, written and let go once: the settings, the
+    // tray icon, the folder's lock and the single-instance guard.
+    void SaveAndRelease();
+    bool released_ = false;
 
     // The run under way (app/run_handlers.cpp).
     enum class RunKind { FirstItem, ManyItems };

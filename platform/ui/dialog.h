@@ -195,6 +195,10 @@ CWinApp* AfxGetApp();
 #define ON_WM_QUERYDRAGICON() \
     {WM_QUERYDRAGICON, 0, 0,  \
      [](ThisClass& s, const MSG&, LRESULT& r) { r = reinterpret_cast<LRESULT>(s.OnQueryDragIcon()); }},
+#define ON_WM_QUERYENDSESSION() \
+    {WM_QUERYENDSESSION, 0, 0, [](ThisClass& s, const MSG&, LRESULT& r) { r = s.OnQueryEndSession(); }},
+#define ON_WM_ENDSESSION() \
+    {WM_ENDSESSION, 0, 0, [](ThisClass& s, const MSG& m, LRESULT&) { s.OnEndSession(m.wParam != 0); }},
 #define ON_WM_DESTROY() {WM_DESTROY, 0, 0, [](ThisClass& s, const MSG&, LRESULT&) { s.OnDestroy(); }},
 #define ON_WM_SIZE()                                                                            \
     {WM_SIZE, 0, 0, [](ThisClass& s, const MSG& m, LRESULT&) {                                  \

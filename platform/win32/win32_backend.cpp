@@ -145,6 +145,16 @@ INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_QUERYDRAGICON:
             return static_cast<INT_PTR>(dialog_.SendMessage(WM_QUERYDRAGICON));
+        case WM_QUERYENDSESSION:
+            SetWindowLongPtrA(hwnd_, DWLP_MSGRESULT,
+                              static_cast<LONG_PTR>(dialog_.SendMessage(message, wParam, lParam)));
+            return TRUE;
+        case WM_ENDSESSION:
+            dialog_.SendMessage(message, wParam, lParam);
+            // The system ends the process once this returns; a box or a
+            // dialog still open inside the window would hold it till then.
+            if (wParam != 0 && CDialog::OpenModalLoops() > 1) ExitProcess(0);
+            return TRUE;
         case WM_TIMER:
         case WM_FIRSTPICTURE:
             dialog_.SendMessage(message, wParam, lParam);

@@ -82,6 +82,8 @@ public:
     void RunModal() override;
     void EndModal(int result) override;
     void Destroy() override;
+    // A top-level window: the program's main window.
+    bool HasOwner() const { return owner_ != nullptr; }
 
     void SetCaption(const std::string& sjis) override;
     std::string GetCaption() const override { return caption_; }
@@ -267,6 +269,8 @@ public:
     Dispatcher& dispatch() { return dispatch_; }
     WxWindow* Find(unsigned serial) const;
     WxWindow* FindByFrame(const wxWindow* frame) const;
+    // The window no other owns; null before it is made and once it is gone.
+    WxWindow* MainWindow() const;
     void Forget(WxWindow* window);
     const wxIcon& Icon(int size);
     const wxIconBundle& IconBundle();
