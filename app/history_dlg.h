@@ -40,7 +40,6 @@ private:
     std::string historyPath_;
     std::string itemNumber_, title_, url_;
     std::string settingsPath_;
-    std::vector<HistoryRun> runs_;
     std::int32_t today_ = 0;
     HistoryRange range_ = HistoryRange::Days90;
     ItemHistory shown_;
