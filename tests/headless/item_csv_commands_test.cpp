@@ -66,13 +66,14 @@ TEST_F(ItemCsvCommandsTest, MixedFileShowsItsSummaryAndOkAppendsTheGoodLines) {
 // and the counts add up to the file's lines.
 TEST_F(ItemCsvCommandsTest, QuoteLeftOpenRefusesItsLineAndTheNextLinesAreRead) {
     WriteFile("KOVANTIS.bin", RecordsBytes({r1}));
-    Import("\"unclosed,q.jp,k\r\n"
-           "良い,http://good.example/,k\r\n"
-           "\r\n"
-           "次も,http://next.example/,k2\n"
-           "一番,http://one.example/,鍵一\r\n"
-           "最後,\"http://last.example/,k",
-           IDOK);
+    Import(
+        "\"unclosed,q.jp,k\r\n"
+        "良い,http://good.example/,k\r\n"
+        "\r\n"
+        "次も,http://next.example/,k2\n"
+        "一番,http://one.example/,鍵一\r\n"
+        "最後,\"http://last.example/,k",
+        IDOK);
     ASSERT_EQ(ui.messageBoxes.size(), 1u);
     EXPECT_EQ(ui.messageBoxes[0].TextUtf8(),
               "UTF-8のファイルです。\r\n2件を登録します。1件は登録済みのため飛ばします。2件は登録できません。"

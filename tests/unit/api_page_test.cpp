@@ -138,8 +138,8 @@ TEST(ApiPageTest, TotalGivenAsText) {
     const Case cases[] = {
         {"About 4,560,000 results (0.35 seconds)", true, "4560000", 4560000},
         {"\u7d04 1,230 \u4ef6 (2 \u30da\u30fc\u30b8)", true, "1230", 1230},  // 約 1,230 件 (2 ページ)
-        {"\u7d04 1\uff0c230\uff0c000 \u4ef6", true, "1230000", 1230000},   // full-width commas
-        {"1234.56", true, "1234", 1234},                                // a fraction keeps its whole part
+        {"\u7d04 1\uff0c230\uff0c000 \u4ef6", true, "1230000", 1230000},     // full-width commas
+        {"1234.56", true, "1234", 1234},                                     // a fraction keeps its whole part
         {"1,234.9 results", true, "1234", 1234},
         {"4,560 results, 2 pages", true, "4560", 4560},  // a comma after the number ends it
         {"12,34,5", true, "12345", 12345},               // separators are not checked for groups of three

@@ -121,7 +121,7 @@ TEST(ItemCsvImport, TakesGoodLinesAndSaysWhyEveryOtherIsRefused) {
                                "t,http://seven.example/,k,,,x\r" +                      // 17 sixth field
                                "t,\"http://open.example/,k\r\n" +                       // 18 quote left open
                                "next,http://next.example/,k\r\n" +                      // 19 read on its own
-                               "t,\"http://eof.example/,k");                             // 20 open at the end
+                               "t,\"http://eof.example/,k");                            // 20 open at the end
     const ItemImportPlan plan = PlanItemImport(file, registered.data(), 2);
 
     EXPECT_EQ(plan.encoding, CsvEncoding::ShiftJis);
