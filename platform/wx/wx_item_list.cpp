@@ -421,8 +421,10 @@ void ItemList::TellToolkitEveryRow() {
     // A reload under way tells it itself when it is shown.
     if (loading_ || ToolkitRows() >= ShownRows()) return;
     if (source_) {
-        // Nothing is chosen yet before the first picture.
+        // The rows are the same ones: a row chosen meanwhile stays chosen.
+        const std::set<int> selected = SelectedRows();
         model_->Reset(static_cast<unsigned>(std::min<std::size_t>(ShownRows(), UINT_MAX)));
+        Select(selected);
         return;
     }
     const ListViewBefore before = CurrentView();
