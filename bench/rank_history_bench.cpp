@@ -120,7 +120,7 @@ void BM_OpenHistoryWindow(benchmark::State& state) {
         // No step queued: the window closes as soon as it is up.
         CHistoryDlg dlg(File().Path(), "0000001", Sjis("対象ページ"), "www.example.co.jp/products/index.html");
         dlg.DoModal();
-        rows = static_cast<std::size_t>(ui.all.front()->ListGetItemCount(IDC_HISTORY_LIST));
+        rows = dlg.Shown().rows.size();
         platform::SetBackend(nullptr);
     }
     state.counters["rows"] = static_cast<double>(rows);
@@ -196,7 +196,7 @@ void BM_OpenHistoryWindowOverALargeFile(benchmark::State& state) {
         platform::SetBackend(&ui);
         CHistoryDlg dlg(file.Path(), "0000007", Sjis("対象ページ"), "www.example.co.jp/products/index.html");
         dlg.DoModal();
-        rows = static_cast<std::size_t>(ui.all.front()->ListGetItemCount(IDC_HISTORY_LIST));
+        rows = dlg.Shown().rows.size();
         platform::SetBackend(nullptr);
     }
     state.counters["rows"] = static_cast<double>(rows);
