@@ -84,9 +84,12 @@ BOOL CHistoryDlg::OnInitDialog() {
                          ScreenTextSjis(kColumns[i].header));
 
     // A file that cannot be read shows as no history: the window is a view,
-    // and the runs go on writing to the file whatever it shows.
+    // and the runs go on writing to the file whatever it shows. The table
+    // holds every run whatever the days chosen, and the list asks it for the
+    // rows it shows.
     const std::int32_t number = platform::DecimalValue(itemNumber_.c_str());
-    if (!ReadItemHistory(historyPath_, number, &runs_)) runs_.clear();
+    ReadItemTable(historyPath_, number, url_, &shown_.rows);
+    ListSetRowSource(IDC_HISTORY_LIST, &shown_.rows);
     today_ = Today();
     ShowRange(HistoryRange::Days90);
     if (settings_ != nullptr) RestoreWindowPlace(*this, *settings_, WindowPlace::History);
@@ -97,7 +100,7 @@ void CHistoryDlg::ShowRange(HistoryRange range) {
     range_ = range;
     for (const RangeButton& b : kRangeButtons) CheckDlgButton(b.id, b.range == range ? 1 : 0);
     const std::int32_t firstDay = RangeFirstDay(range, today_);
-    shown_ = BuildItemHistory(runs_, platform::DecimalValue(itemNumber_.c_str()), url_, firstDay);
+    ChartItemHistory(shown_.rows, firstDay, &shown_.series, &shown_.pointRows);
 
     // The axis spans the chosen days; everything spans the days there are.
     if (range == HistoryRange::All)
@@ -105,12 +108,6 @@ void CHistoryDlg::ShowRange(HistoryRange range) {
     else
         ChartSetDays(IDC_HISTORY_CHART, firstDay, today_);
     ChartSetSeries(IDC_HISTORY_CHART, shown_.series);
-    ListDeleteAllItems(IDC_HISTORY_LIST);
-    const char* cells[kHistoryColumnCount];
-    for (const HistoryRow& row : shown_.rows) {
-        for (int c = 0; c < kHistoryColumnCount; ++c) cells[c] = row[static_cast<std::size_t>(c)].c_str();
-        ListAppendRow(IDC_HISTORY_LIST, cells, kHistoryColumnCount);
-    }
 }
 
 // The table shows the run of the point the pointer rests on.
@@ -129,11 +126,9 @@ void CHistoryDlg::OnExportCsv() {
     if (!AskSaveFileName(ScreenTextSjis(ScreenText::HistoryCsvCaption), ScreenTextSjis(ScreenText::HistoryCsvFilter),
                          defaultName.c_str(), path))
         return;
-    const std::int32_t number = platform::DecimalValue(itemNumber_.c_str());
     // Everything is every day there is, as the chart shows it.
     const std::int32_t lastDay = range_ == HistoryRange::All ? INT32_MAX : today_;
-    const std::string text =
-        HistoryCsvText(HistoryDayLines(runs_, number, url_, RangeFirstDay(range_, today_), lastDay));
+    const std::string text = HistoryCsvText(HistoryDayLines(shown_.rows, RangeFirstDay(range_, today_), lastDay));
     // Written beside and moved over: a failed write leaves the chosen file as it was.
     if (!platform::WriteNewFile(path.c_str(), text.data(), text.size()))
         ShowMessage(*this, MessageId::HistoryCsvNotWritten);
@@ -150,6 +145,7 @@ void CHistoryDlg::OnSize(UINT type, int cx, int) {
 
 void CHistoryDlg::OnDestroy() {
     if (settings_ != nullptr) SaveWindowPlace(*this, *settings_, WindowPlace::History);
+    ListSetRowSource(IDC_HISTORY_LIST, nullptr);
     Default();
 }
 

@@ -41,7 +41,6 @@ private:
     std::string historyPath_;
     std::string itemNumber_, title_, url_;
     Settings* settings_ = nullptr;
-    std::vector<HistoryRun> runs_;
     std::int32_t today_ = 0;
     HistoryRange range_ = HistoryRange::Days90;
     ItemHistory shown_;

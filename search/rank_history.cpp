@@ -66,41 +66,47 @@ bool ParseDateTime(std::string_view text, std::int32_t* day, int* minuteOfDay) {
 }
 
 // One record of the file from `at`: its fields, and where the next one starts.
-// False when the bytes there are not a well-formed record.
+// False when the bytes there are not a well-formed record. The strings of
+// `fields` are reused from record to record: reading a long history costs no
+// allocation per field.
 bool SplitRecord(std::string_view bytes, std::size_t at, std::vector<std::string>* fields, std::size_t* next) {
-    fields->clear();
-    std::string field;
+    std::size_t count = 0;
     const std::size_t limit = std::min(bytes.size(), at + kMaxLineBytes);
     std::size_t i = at;
     for (;;) {
+        if (count == kFieldCount) return false;
+        if (count == fields->size()) fields->emplace_back();
+        std::string& field = (*fields)[count++];
         field.clear();
         if (i < limit && bytes[i] == '"') {
             ++i;
             for (;;) {
-                if (i >= limit) return false;  // the quote never closes
-                if (bytes[i] == '"') {
-                    if (i + 1 < limit && bytes[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
+                // The text up to the next quote, at once.
+                const std::size_t quote = bytes.substr(0, limit).find('"', i);
+                if (quote == std::string_view::npos) return false;  // the quote never closes
+                field.append(bytes.data() + i, quote - i);
+                i = quote;
+                if (i + 1 < limit && bytes[i + 1] == '"') {
+                    field += '"';
+                    i += 2;
+                    continue;
                 }
-                field += bytes[i++];
+                ++i;
+                break;
             }
         } else {
+            const std::size_t start = i;
             while (i < limit && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') {
                 if (bytes[i] == '"') return false;  // a bare quote inside a field
-                field += bytes[i++];
+                ++i;
             }
+            field.assign(bytes.data() + start, i - start);
         }
-        fields->push_back(field);
-        if (fields->size() > kFieldCount) return false;
         if (i < limit && bytes[i] == ',') {
             ++i;
             continue;
         }
+        fields->resize(count);
         // The record ends with CR LF, a bare LF, or the end of the file.
         if (i < limit && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
             *next = i + 2;
@@ -118,18 +124,28 @@ bool SplitRecord(std::string_view bytes, std::size_t at, std::vector<std::string
     }
 }
 
+// The run a record's fields make; `run` is left as it was when they make
+// none. Its strings keep their room when it is used again.
 bool RunOfFields(const std::vector<std::string>& f, HistoryRun* run) {
     if (f.size() != kFieldCount) return false;
-    HistoryRun r;
-    HistoryLine& line = r.line;
-    if (!ParseDateTime(f[0], &r.day, &r.minuteOfDay)) return false;
+    std::int32_t day = 0;
+    int minuteOfDay = 0;
+    if (!ParseDateTime(f[0], &day, &minuteOfDay)) return false;
     const long number = DigitsValue(f[1], 9);
     if (number < 1) return false;
-    r.itemNumber = static_cast<std::int32_t>(number);
-    if (!EngineOfName(f[7], &line.engine)) return false;
+    Engine engine = EngineYahoo;
+    if (!EngineOfName(f[7], &engine)) return false;
     if (!AllDigits(f[8])) return false;  // any length: the figure is shown as the file holds it
-    if (!ParseRankText(f[9], &r.rank)) return false;
+    RankValue rank;
+    if (!ParseRankText(f[9], &rank)) return false;
     if (f[10].empty()) return false;
+    HistoryRun& r = *run;
+    HistoryLine& line = r.line;
+    r.day = day;
+    r.minuteOfDay = minuteOfDay;
+    r.itemNumber = static_cast<std::int32_t>(number);
+    r.rank = rank;
+    line.engine = engine;
     line.dateTime = f[0];
     line.itemNumber = f[1];
     line.title = f[2];
@@ -138,7 +154,6 @@ bool RunOfFields(const std::vector<std::string>& f, HistoryRun* run) {
     line.total = f[8];
     line.rank = f[9];
     line.state = f[10];
-    *run = std::move(r);
     return true;
 }
 
@@ -355,9 +370,8 @@ private:
             }
             if (!eof && bytes.size() - at_ <= kMaxLineBytes) return;  // its whole reach is not read yet
             std::size_t next = at_;
-            HistoryRun run;
             if (SplitRecord(bytes, at_, &fields_, &next)) {
-                if (RunOfFields(fields_, &run) && wants_(run.itemNumber)) take_(std::move(run));
+                if (RunOfFields(fields_, &run_) && wants_(run_.itemNumber)) take_(std::move(run_));
                 at_ = next;
             } else if (lf != std::string_view::npos) {
                 at_ = lf + 1;
@@ -385,6 +399,7 @@ private:
     std::size_t at_ = 0;
     bool skippingLine_ = false;
     std::vector<std::string> fields_;
+    HistoryRun run_;  // reused: a taker that keeps it moves it away
 };
 
 // Whether run `a` comes after run `b` for "the last run": a later date and
@@ -397,11 +412,14 @@ bool NotEarlier(const HistoryRun& a, std::int32_t day, int minuteOfDay) {
 
 bool ReadItemHistory(const std::string& path, std::int32_t itemNumber, std::vector<HistoryRun>* runs) {
     runs->clear();
-    HistoryStreamReader reader([itemNumber](std::int32_t number) { return number == itemNumber; },
-                               [runs](HistoryRun&& run) { runs->push_back(std::move(run)); }, nullptr);
-    if (reader.Read(path)) return true;
+    if (ForEachItemRun(path, itemNumber, [runs](HistoryRun&& run) { runs->push_back(std::move(run)); })) return true;
     runs->clear();
     return false;
+}
+
+bool ForEachItemRun(const std::string& path, std::int32_t itemNumber, const std::function<void(HistoryRun&&)>& take) {
+    HistoryStreamReader reader([itemNumber](std::int32_t number) { return number == itemNumber; }, take, nullptr);
+    return reader.Read(path);
 }
 
 bool ReadHistory(const std::string& path, std::vector<HistoryRun>* runs) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,8 @@ bool ReadHistory(const std::string& path, std::vector<HistoryRun>* runs);
 // as ReadHistory gives them, read block by block: the time goes with the
 // file's size, the memory with the item's own lines.
 bool ReadItemHistory(const std::string& path, std::int32_t itemNumber, std::vector<HistoryRun>* runs);
+// The same runs handed to `take` one by one, in file order, none of them kept.
+bool ForEachItemRun(const std::string& path, std::int32_t itemNumber, const std::function<void(HistoryRun&&)>& take);
 
 // An item as its history lines name it: its number, its URL as typed and its
 // keywords as a run searches them.

@@ -76,6 +76,7 @@ public:
     void ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) override;
     int ChartGetHotPoint(int id, int& series) const override;
     void ListSelectRow(int id, int row) override { listSelection[id] = {row}; }
+    void ListSetRowSource(int id, const ListRowSource* source) override;
     void ProgressSetRange(int id, int lo, int hi) override;
     void ProgressSetPos(int id, int pos) override;
     void SetTimer(UINT_PTR id, UINT ms) override;
@@ -107,6 +108,10 @@ public:
     std::map<int, ControlState> controls;
     std::map<int, std::vector<ListColumn>> listColumns;
     std::map<int, std::vector<std::vector<std::string>>> listRows;
+    // Lists whose rows the program keeps (their listRows stay empty).
+    std::map<int, const ListRowSource*> listSources;
+    // A list's rows as shown, from its own rows or from its source.
+    std::vector<std::vector<std::string>> ListRowsShown(int id) const;
     std::map<int, std::set<int>> listSelection;
     std::map<int, UINT> listExStyle;
     std::map<int, std::vector<ChartSeries>> charts;

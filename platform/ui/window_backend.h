@@ -8,6 +8,7 @@
 
 #include "platform/ui/chart.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/list_row_source.h"
 #include "platform/ui/win_types.h"
 #include "platform/ui/window_layout.h"
 
@@ -68,6 +69,10 @@ public:
     virtual int ListGetNextSelected(int id, int after) const = 0;
     // Selects `row` alone and scrolls it into view.
     virtual void ListSelectRow(int id, int row) = 0;
+    // The list shows the rows of `source` from now on, in place of rows of
+    // its own, which are dropped (nullptr: no rows). The source lives as long
+    // as the window or until it is replaced; its rows do not change meanwhile.
+    virtual void ListSetRowSource(int id, const ListRowSource* source) = 0;
 
     // Chart: its whole content at once, replacing what it showed.
     virtual void ChartSetSeries(int id, const std::vector<ChartSeries>& series) = 0;

@@ -51,6 +51,7 @@ public:
     void ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) override;
     int ChartGetHotPoint(int id, int& series) const override;
     void ListSelectRow(int id, int row) override;
+    void ListSetRowSource(int id, const ListRowSource* source) override;
 
     void ProgressSetRange(int id, int lo, int hi) override;
     void ProgressSetPos(int id, int pos) override;
@@ -107,6 +108,10 @@ private:
         PixelRect rect;  // client coordinates at the template's size
     };
     std::vector<Laid> laid_;
+    // Lists whose rows the program keeps: a virtual list view asks for the
+    // cells it draws (LVN_GETDISPINFO).
+    std::map<int, const ListRowSource*> sources_;
+    bool FillDisplayInfo(NMLVDISPINFOA* info) const;
     SIZE templateClient_{0, 0};
     SIZE templateFrame_{0, 0};  // the smallest the frame is made
 };

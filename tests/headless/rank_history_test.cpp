@@ -89,7 +89,7 @@ protected:
             out.heading = U(w->GetText(IDC_HISTORY_ITEM));
             out.series = w->charts[IDC_HISTORY_CHART];
             out.layout = w->chartLayouts[IDC_HISTORY_CHART];
-            for (const auto& r : w->listRows[IDC_HISTORY_LIST]) {
+            for (const auto& r : w->ListRowsShown(IDC_HISTORY_LIST)) {
                 std::vector<std::string> cells;
                 for (const auto& c : r) cells.push_back(U(c));
                 out.rows.push_back(cells);
