@@ -17,6 +17,7 @@
 #include "res/messages.h"
 #include "res/resource.h"
 #include "res/run_texts.h"
+#include "search/problem_lines.h"
 
 using platform::Sjis;
 
@@ -97,7 +98,7 @@ void CmolvarDlg::WriteAutomaticRunDay(std::int32_t day) {
 
 void CmolvarDlg::WriteAutomaticRunResult(AutomaticRunResult result) {
     const char* value = result == AutomaticRunResult::Normal  ? Sjis("正常")
-                        : result == AutomaticRunResult::Error ? Sjis("エラー")
+                        : result == AutomaticRunResult::Error ? RunText(RunTextId::RankError)
                                                               : Sjis("停止");
     WriteDetail(SettingsFilePath, LastRunResultKey(), value);
 }
@@ -122,7 +123,7 @@ void CmolvarDlg::StartAutomaticRun(std::int32_t slotDay) {
     }
     automatic_ = AutomaticRun{};
     automatic_.start = platform::CurrentTime();
-    automatic_.items = static_cast<int>(queue.size());
+    automatic_.tally.queued = static_cast<int>(queue.size());
     runAutomatic_ = true;
     if (queue.empty()) {
         RunReport end;
@@ -135,44 +136,21 @@ void CmolvarDlg::StartAutomaticRun(std::int32_t slotDay) {
     ArmRun(RunKind::ManyItems, std::move(queue), true);
 }
 
-void CmolvarDlg::CountAutomaticItem(const RunReport& itemEnd) {
-    const RankSearchOutcome& outcome = itemEnd.outcome;
-    for (int e = 0; e < kEngineCount; ++e) {
-        const EngineOutcome& engine = outcome.engines[e];
-        if (engine.stopped) continue;
-        // A first run of the engine and keywords has nothing to move from,
-        // but an error is one all the same: a failed first run never reads as clean.
-        CountRankMove(automatic_.moves, itemEnd.previous.found[e] ? &itemEnd.previous.rank[e] : nullptr,
-                      engine.rankText);
-    }
-    if (outcome.stopped || outcome.problems.empty()) return;
-    const RunItem& item = run_->Items()[static_cast<std::size_t>(itemEnd.position)];
-    automatic_.failed.push_back(item.record.number);
-}
-
 void CmolvarDlg::FinishAutomaticRun(const RunReport& end) {
     runAutomatic_ = false;
-    const bool failed = !end.problems.empty() || !automatic_.failed.empty();
+    const AutomaticTally& tally = automatic_.tally;
+    const bool failed = !end.problems.empty() || !tally.failed.empty();
     WriteAutomaticRunResult(end.stopped ? AutomaticRunResult::Stopped
                             : failed    ? AutomaticRunResult::Error
                                         : AutomaticRunResult::Normal);
-    schedule_.AutomaticRunEnded(automatic_.failed, end.stopped, platform::CurrentTime());
+    schedule_.AutomaticRunEnded(tally.failed, end.stopped, platform::CurrentTime());
 
-    const platform::LocalDateTime t = platform::LocalDateTimeOf(automatic_.start);
-    char tip[sizeof TrayRecord.tip];
-    std::snprintf(tip, sizeof tip, RunText(RunTextId::AutoRunTip), t.month, t.day, t.hour, t.minute, automatic_.items,
-                  automatic_.moves.errors);
-    CopyInto(TrayRecord.tip, tip);
+    CopyInto(TrayRecord.tip, AutomaticTipText(tally, end.stopped, automatic_.start));
     if (trayIconPresent_ && Impl() != nullptr) Impl()->TrayNotify(NIM_MODIFY, TrayRecord);
 
-    char summary[256];
-    std::snprintf(summary, sizeof summary, RunText(RunTextId::AutoRunSummary), automatic_.items, automatic_.moves.up,
-                  automatic_.moves.down, automatic_.moves.errors);
-    std::string body = summary;
-    if (end.stopped)
-        body += std::string("\n") + MessageText(MessageId::RunStopped);
-    else if (!end.problems.empty())
-        body += "\n" + end.problems.front();
+    // A stopped run's summary says so and how far it got.
+    std::string body = AutomaticSummaryText(tally, end.stopped);
+    if (!end.stopped && !end.problems.empty()) body += "\n" + ProblemLine(end.problems.front());
 
     if (!platform::NotificationsUseTrayBalloon()) {
         // A desktop without a notification service goes without the notice.

@@ -126,7 +126,7 @@ BOOL CmolvarDlg::OnInitDialog() {
 
     EnableDlgItem(IDC_STOP, false);
     ProgressSetRange(IDC_PROGRESS, 0, 100);
-    SetUpItemList();
+    listView_.SetUp();
     RestoreWindowPlace(*this, SettingsFilePath, WindowPlace::Main);
 
     switch (PrepareManagementFile()) {
@@ -157,7 +157,7 @@ void CmolvarDlg::OnDestroy() {
         platform::FreeLibraryHandle(InternetLibrary);
         InternetLibrary = nullptr;
     }
-    rememberedCells_.Stop();
+    listView_.StopRemembering();
     items_.Free();
     // Held until everything the program writes at its end is written.
     platform::UnlockFolder(ProgramDirLock);
@@ -182,7 +182,7 @@ BOOL CmolvarDlg::PreTranslateMessage(MSG* msg) {
 void CmolvarDlg::OnTimer(UINT_PTR id) {
     if (id == TIMER_TO_TRAY) OnTrayTimer();
     if (id == TIMER_RUN) OnRunTimer();
-    if (id == TIMER_REMEMBERED_CELLS) OnRememberedCellsTimer();
+    if (id == TIMER_REMEMBERED_CELLS) listView_.OnRememberedTimer();
     if (id == TIMER_SCHEDULE) OnScheduleTimer();
     if (id == TIMER_BALLOON_SHOWN) OnBalloonShownTimer();
     Default();

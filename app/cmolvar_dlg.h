@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/remembered_cells.h"
+#include "app/item_list_view.h"
 #include "items/item_commands.h"
 #include "items/item_dialog.h"
 #include "items/item_record.h"
@@ -29,9 +29,6 @@ constexpr UINT_PTR TIMER_TO_TRAY = 1;
 constexpr UINT TIMER_TO_TRAY_MS = 100;
 constexpr UINT_PTR TIMER_RUN = 2;
 constexpr UINT TIMER_RUN_MS = 10;
-// Writes the remembered cells into the rows, a slice at a time.
-constexpr UINT_PTR TIMER_REMEMBERED_CELLS = 7;
-constexpr UINT TIMER_REMEMBERED_CELLS_MS = 20;
 // Looks whether the daily automatic run is due.
 constexpr UINT_PTR TIMER_SCHEDULE = 8;
 constexpr UINT TIMER_SCHEDULE_MS = 10000;
@@ -84,15 +81,10 @@ public:
     void OnDeleteAll();
     void OnImportItems();
     void OnExportItems();
-    // The list was loaded: the rows' cells of the items' last runs are read
+    // The list was loaded: the outcomes of the items' last runs are read
     // from the history, once the window's first picture is on the screen.
     void OnItemListLoaded();
     void OnFirstPicture();
-    void OnRememberedCellsTimer();
-    int ReadSelectedItem();
-    // Reads the selected row and shows it in the item dialog in `mode`; true,
-    // with the dialog's record in `answered`, when the user confirmed.
-    bool OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered);
 
     // Run options and settings file (app/run_options.cpp).
     void ReadSetting(const platform::PrivateProfile& settings, const char* key, char* dest, std::size_t destSize);
@@ -116,7 +108,6 @@ public:
     // items to try again (slotDay 0).
     void StartAutomaticRun(std::int32_t slotDay);
     void FinishAutomaticRun(const RunReport& end);
-    void CountAutomaticItem(const RunReport& itemEnd);
     void OnBalloonShownTimer();
     enum class AutomaticRunResult { Normal, Error, Stopped };
     // Writes 自動実行結果 (and with a day, 自動実行日 first) at once.
@@ -140,8 +131,6 @@ public:
     // The run armed or under way was started by the schedule: nobody may be
     // there, so nothing may prompt (a key lookup passes mayPrompt = false).
     bool RunIsAutomatic() const { return runAutomatic_; }
-    // What the last item searched came to.
-    RankSearchOutcome LastRunOutcome;
     // Seconds waited between two items of a run ([詳細] 項目間隔).
     std::int32_t ItemInterval = 5;
 
@@ -166,9 +155,6 @@ public:
     void AddRunMenuEntries();
     void AddAboutMenuEntry();
     void AddHistoryMenuEntry();
-    void SetUpItemList();
-    // The title and URL columns take what the window has grown by.
-    void FitItemColumns(int clientWidth);
     void OnInitMenu();
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnPaint();
@@ -190,10 +176,7 @@ private:
     // The automatic run under way: what its end tells.
     struct AutomaticRun {
         std::int64_t start = 0;
-        int items = 0;
-        RankMoves moves;
-        std::vector<std::int32_t> failed;  // item numbers
-        std::string firstProblem;
+        AutomaticTally tally;
     };
     AutomaticRun automatic_;
     DailySchedule schedule_;
@@ -211,17 +194,13 @@ private:
     std::unique_ptr<ItemRun> run_;
     std::string runCaption_;
     int runEngineShown_ = -1;
-    std::string runTotalBefore_[kEngineCount];
     bool lockedEnabled_[6] = {};
 
     // How far start-up got, so that shutdown acts only on what it reached.
     bool optionsLoaded_ = false;
     ItemStore items_;
     ItemCommands itemCommands_{*this, items_, [this] { OnItemListLoaded(); }};
-    RememberedCells rememberedCells_;
-    bool firstPictureShown_ = false;
-    bool rememberedCellsWanted_ = false;  // a load waits for the first picture
-    int templateClientWidth_ = 0;         // the client width the columns were made for
+    ItemListView listView_{*this, items_};
 };
 
 // The single-instance guard of the process.

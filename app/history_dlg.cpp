@@ -153,16 +153,12 @@ void CHistoryDlg::OnDestroy() {
     Default();
 }
 
-void ShowRankHistory(CDialog& owner, int listId, const std::string& historyPath, const std::string& settingsPath) {
-    if (owner.ListGetItemCount(listId) <= 0) return;
-    int row = owner.ListGetFirstSelected(listId);
-    if (row < 0) row = 0;
-    // The row's number (column 0) and URL (column 2) name the item; the
-    // title (column 1) only heads the window.
-    char number[64], title[256], url[256];
-    owner.ListGetItemText(listId, row, 0, number, sizeof number);
-    owner.ListGetItemText(listId, row, 1, title, sizeof title);
-    owner.ListGetItemText(listId, row, 2, url, sizeof url);
+void ShowRankHistory(const ItemRecord& item, const std::string& historyPath, const std::string& settingsPath) {
+    // The item's number and URL name it; the title only heads the window.
+    char number[16], title[kItemTextSize], url[kItemTextSize];
+    FormatItemNumber(number, item.number);
+    CopyField(title, sizeof title, item.title);
+    CopyField(url, sizeof url, item.url);
     CHistoryDlg dlg(historyPath, number, title, url, settingsPath);
     dlg.DoModal();
 }

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int kTotalColumn[kEngineCount] = {6, 8};
-constexpr int kRankColumn[kEngineCount] = {7, 9};
-
 // What a user may change while a run is under way: greyed for its length.
 constexpr int kLockedDuringRun[] = {IDC_NEW_ITEM, IDC_DELETE_ALL, IDC_SEARCH_MAX, IDC_RANGE, IDC_MANUAL, IDC_AUTO};
 
@@ -149,7 +146,6 @@ void CmolvarDlg::OnRunTimer() {
 }
 
 int CmolvarDlg::RunRankSearch() {
-    LastRunOutcome = RankSearchOutcome{};
     SearchToMax = IsDlgButtonChecked(IDC_SEARCH_MAX) == BST_CHECKED ? 1 : 0;
     char rangeText[2048];
     GetDlgItemText(IDC_RANGE, rangeText, sizeof rangeText);
@@ -215,29 +211,23 @@ void CmolvarDlg::ShowRunReport(const RunReport& report) {
             }
             break;
         case RunReport::TotalHits:
-            // Kept to be put back should the engine be stopped before it ends.
-            {
-                char before[256];
-                ListGetItemText(IDC_ITEM_LIST, item.row, kTotalColumn[report.engine], before, sizeof before);
-                runTotalBefore_[report.engine] = before;
-            }
-            ListSetItemText(IDC_ITEM_LIST, item.row, kTotalColumn[report.engine], report.text.c_str());
+            listView_.ShowTotal(item.row, report.engine, report.text);
             break;
-        case RunReport::Rank:
-            ListSetItemText(IDC_ITEM_LIST, item.row, kRankColumn[report.engine], report.text.c_str());
+        case RunReport::EngineEnd:
+            items_.SetOutcome(item.recordIndex, report.engine, report.shown);
+            listView_.ShowOutcome(item.row, report.engine);
             break;
         case RunReport::ItemEnd:
             for (int e = 0; e < kEngineCount; ++e) {
                 const EngineOutcome& engine = report.outcome.engines[e];
+                // An engine stopped before its end shows what the store held before.
                 if (engine.stopped) {
-                    if (engine.totalFound)
-                        ListSetItemText(IDC_ITEM_LIST, item.row, kTotalColumn[e], runTotalBefore_[e].c_str());
+                    listView_.ShowOutcome(item.row, e);
                     continue;
                 }
-                items_.Records()[item.recordIndex].lastRank[e] = engine.rank;
+                items_.Records()[item.recordIndex].lastRank[e] = engine.RecordRank();
             }
-            LastRunOutcome = report.outcome;
-            if (runAutomatic_) CountAutomaticItem(report);
+            if (runAutomatic_) automatic_.tally.Add(item.record.number, report.outcome, report.previous);
             break;
         case RunReport::RunEnd:
             break;

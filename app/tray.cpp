@@ -56,7 +56,7 @@ void CmolvarDlg::OnSize(UINT type, int cx, int) {
     if (type == SIZE_MINIMIZED)
         HideInTray();
     else
-        FitItemColumns(cx);
+        listView_.FitColumns(cx);
 }
 
 void CmolvarDlg::OnMouseMove(UINT, CPoint point) {

@@ -5,9 +5,9 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/base/codepage932.h"
 #include "res/run_texts.h"
 #include "search/page_fetch.h"
+#include "search/problem_lines.h"
 #include "search/rank_history.h"
 #include "search/result_files.h"
 
@@ -31,15 +31,15 @@ public:
         r.text = digits;
         post_(run_, std::move(r));
     }
-    void OnRank(Engine engine, const std::string& rankText) override {
-        RunReport r = Report(RunReport::Rank);
+    void OnEngineEnd(Engine engine, const EngineOutcome& outcome) override {
+        RunReport r = Report(RunReport::EngineEnd);
         r.engine = engine;
-        r.text = rankText;
+        r.shown = outcome.Shown();
         post_(run_, std::move(r));
         ended_ = static_cast<int>(engine) + 1;
     }
-    void OnProblem(Engine, const std::string&) override {}  // shown together at the run's end
-    void PumpPaint() override {}                            // the window paints on its own thread
+    void OnProblem(const RunProblem&) override {}  // shown together at the run's end
+    void PumpPaint() override {}                   // the window paints on its own thread
 
 private:
     RunReport Report(RunReport::Kind kind) const {
@@ -112,7 +112,7 @@ bool ItemRun::WaitBetweenItems() {
 
 void ItemRun::Work() {
     const std::string historyPath = settings_.folder + kHistoryFileName;
-    std::vector<std::string> problems;
+    std::vector<RunProblem> problems;
     bool stopped = false;
     std::vector<LastRunCells> previous;
     if (settings_.readPreviousRuns) {
@@ -149,17 +149,19 @@ void ItemRun::Work() {
 
         // The engines that ended are remembered, even of an item stopped midway.
         if (!AppendRunHistory(historyPath, settings_.runDate, item.record, outcome)) {
-            outcome.problems.push_back(std::string(RunText(RunTextId::HistoryNotWritten)) +
-                                       platform::cp932::FromUtf8(historyPath));
+            RunProblem problem;
+            problem.kind = ProblemKind::HistoryNotWritten;
+            problem.path = historyPath;
+            outcome.problems.push_back(std::move(problem));
         }
         // An item stopped midway has no lines of its own in the end message.
         if (outcome.stopped) {
             stopped = true;
         } else {
-            char number[16];
-            FormatItemNumber(number, item.record.number);
-            for (const std::string& line : outcome.problems)
-                problems.push_back(settings_.filesPerItem ? std::string(number) + " " + line : line);
+            for (RunProblem problem : outcome.problems) {
+                if (settings_.filesPerItem) problem.itemNumber = item.record.number;
+                problems.push_back(std::move(problem));
+            }
         }
         RunReport end;
         end.kind = RunReport::ItemEnd;
@@ -175,9 +177,10 @@ void ItemRun::Work() {
     Post(std::move(end));
 }
 
-std::vector<std::string> EndMessageLines(const std::vector<std::string>& problems, std::size_t limit) {
-    if (problems.size() <= limit) return problems;
-    std::vector<std::string> out(problems.begin(), problems.begin() + static_cast<std::ptrdiff_t>(limit));
+std::vector<std::string> EndMessageLines(const std::vector<RunProblem>& problems, std::size_t limit) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < problems.size() && i < limit; ++i) out.push_back(ProblemLine(problems[i]));
+    if (problems.size() <= limit) return out;
     char more[64];
     std::snprintf(more, sizeof more, RunText(RunTextId::MoreProblems), static_cast<int>(problems.size() - limit));
     out.emplace_back(more);

@@ -11,7 +11,9 @@
 #include "platform/system/file_streams.h"
 #include "platform/ui/chart.h"
 #include "res/run_texts.h"
+#include "search/problem_lines.h"
 #include "search/query_builder.h"
+#include "search/rank_rules.h"
 
 using platform::Sjis;
 
@@ -159,17 +161,17 @@ std::string HistoryDateTime(std::int64_t time) {
     return text;
 }
 
-std::string HistoryState(const std::vector<std::string>& problems, const std::string& serviceName) {
+std::string HistoryState(const std::vector<RunProblem>& problems, const std::string& serviceName) {
     if (problems.empty() && !serviceName.empty()) {
         char state[256];
         std::snprintf(state, sizeof state, RunText(RunTextId::StateNormalWithService), serviceName.c_str());
         return state;
     }
-    if (problems.empty()) return Sjis("正常");
+    if (problems.empty()) return RunText(RunTextId::StateNormal);
     std::string state;
-    for (const std::string& line : problems) {
+    for (const RunProblem& problem : problems) {
         if (!state.empty()) state += " / ";
-        state += line;
+        state += ProblemText(problem);
     }
     return state;
 }
@@ -221,8 +223,8 @@ std::vector<HistoryLine> RunHistoryLines(std::int64_t runStart, const ItemRecord
         if (engine.stopped) continue;  // the engine did not end: it has nothing to remember
         HistoryLine line = common;
         line.engine = static_cast<Engine>(e);
-        line.total = engine.totalFound ? engine.totalText : std::string();
-        line.rank = engine.rankText;
+        line.total = engine.total.value_or(std::string());
+        line.rank = RankCellText(engine.rank);
         line.state = HistoryState(engine.problems, engine.serviceName);
         lines.push_back(std::move(line));
     }
@@ -245,12 +247,12 @@ bool AppendRunHistory(const std::string& path, std::int64_t runStart, const Item
 }
 
 bool ParseRankText(std::string_view text, RankValue* value) {
-    if (text == "-") {
+    if (text == RunText(RunTextId::RankNotFound)) {
         *value = {RankValue::NotFound, 0};
         return true;
     }
-    if (text == Sjis("エラー")) {
-        *value = {RankValue::Error, 0};
+    if (text == RunText(RunTextId::RankError)) {
+        *value = {RankValue::Failed, 0};
         return true;
     }
     const bool uncertain = !text.empty() && text.back() == '?';
@@ -438,27 +440,27 @@ bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& ke
     };
     std::vector<std::array<When, kEngineCount>> when(keys.size());
 
-    HistoryStreamReader reader([&](std::int32_t number) { return itemsOf(number).first != itemsOf(number).second; },
-                               [&](HistoryRun&& run) {
-                                   const auto [first, last] = itemsOf(run.itemNumber);
-                                   for (auto it = first; it != last; ++it) {
-                                       const HistoryItemKey& key = keys[it->second];
-                                       if (run.line.url != key.url) continue;
-                                       bool same = true;
-                                       for (int k = 0; k < 3; ++k)
-                                           same = same &&
-                                                  run.line.keywords[k] == key.keywords[static_cast<std::size_t>(k)];
-                                       if (!same) continue;
-                                       LastRunCells& cell = (*cells)[it->second];
-                                       const int e = run.line.engine;
-                                       When& at = when[it->second][static_cast<std::size_t>(e)];
-                                       if (cell.found[e] && !NotEarlier(run, at.day, at.minuteOfDay)) continue;
-                                       cell.found[e] = true;
-                                       cell.total[e] = run.line.total;
-                                       cell.rank[e] = run.line.rank;
-                                       at = {run.day, run.minuteOfDay};
-                                   }
-                               },
-                               cancel);
+    HistoryStreamReader reader(
+        [&](std::int32_t number) { return itemsOf(number).first != itemsOf(number).second; },
+        [&](HistoryRun&& run) {
+            const auto [first, last] = itemsOf(run.itemNumber);
+            for (auto it = first; it != last; ++it) {
+                const HistoryItemKey& key = keys[it->second];
+                if (run.line.url != key.url) continue;
+                bool same = true;
+                for (int k = 0; k < 3; ++k)
+                    same = same && run.line.keywords[k] == key.keywords[static_cast<std::size_t>(k)];
+                if (!same) continue;
+                LastRunCells& cell = (*cells)[it->second];
+                const int e = run.line.engine;
+                When& at = when[it->second][static_cast<std::size_t>(e)];
+                if (cell.found[e] && !NotEarlier(run, at.day, at.minuteOfDay)) continue;
+                cell.found[e] = true;
+                cell.total[e] = run.line.total.empty() ? std::nullopt : std::optional<std::string>(run.line.total);
+                cell.rank[e] = run.rank;
+                at = {run.day, run.minuteOfDay};
+            }
+        },
+        cancel);
     return reader.Read(path);
 }

@@ -6,13 +6,16 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "items/item_outcome.h"
 #include "items/item_record.h"
 #include "search/engines.h"
 #include "search/rank_search.h"
+#include "search/run_problem.h"
 
 constexpr const char* kHistoryFileName = "KOVANTIS_history.csv";
 
@@ -35,8 +38,8 @@ const std::string& HistoryHeaderLine();
 // "YYYY/MM/DD HH:MM" of a time, in local time.
 std::string HistoryDateTime(std::int64_t time);
 // "正常" when there is no problem ("正常（SerpApi）" when the pages came
-// through that service), else the lines joined by " / ".
-std::string HistoryState(const std::vector<std::string>& problems, const std::string& serviceName = {});
+// through that service), else the problems' lines joined by " / ".
+std::string HistoryState(const std::vector<RunProblem>& problems, const std::string& serviceName = {});
 // A field as written: quoted, with its quotes doubled, when it holds a comma,
 // a double quote, a carriage return or a line feed.
 std::string HistoryField(std::string_view text);
@@ -52,13 +55,7 @@ std::vector<HistoryLine> RunHistoryLines(std::int64_t runStart, const ItemRecord
 bool AppendRunHistory(const std::string& path, std::int64_t runStart, const ItemRecord& item,
                       const RankSearchOutcome& outcome);
 
-// A rank cell's text read back.
-struct RankValue {
-    enum Kind { Number, Uncertain, NotFound, Error } kind = Error;
-    int number = 0;  // for Number and Uncertain
-    // Number and Uncertain compare by their number ("13?" counts as 13).
-    bool HasNumber() const { return kind == Number || kind == Uncertain; }
-};
+// A rank field of the file read: "5", "13?", "-" or the error word.
 bool ParseRankText(std::string_view text, RankValue* value);
 
 // A line read back, with what its texts say.
@@ -90,12 +87,12 @@ struct HistoryItemKey {
 };
 HistoryItemKey HistoryKeyOf(const ItemRecord& item);
 
-// What a row of the list shows of an item's last run on each engine: the
-// total's digits and the rank cell's text, as the run showed them.
+// An item's last run on each engine as the history remembers it.
 struct LastRunCells {
     bool found[kEngineCount] = {};
-    std::string total[kEngineCount];
-    std::string rank[kEngineCount];
+    std::optional<std::string> total[kEngineCount];  // none: the run read no total
+    RankValue rank[kEngineCount];
+    ShownOutcome Outcome(int engine) const { return {found[engine], total[engine], rank[engine]}; }
 };
 
 // One pass over the history file at `path` for many items at once: (*cells)[i]

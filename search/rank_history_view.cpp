@@ -54,7 +54,7 @@ ChartPoint ChartPointOf(const HistoryRun& run) {
             return {run.day, rank, ChartMark::Hollow};
         case RankValue::NotFound:
             return {run.day, 0, ChartMark::OutOfRange};
-        case RankValue::Error:
+        case RankValue::Failed:
             break;
     }
     return {run.day, 0, ChartMark::Gap};

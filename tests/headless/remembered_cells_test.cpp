@@ -143,7 +143,11 @@ TEST_F(RememberedCellsTest, FiguresShownSinceTheLoadAreKept) {
     std::vector<std::vector<std::string>> after;
     ui.Then([&](HeadlessBackend& b) {
         b.FirstPicture();
-        b.Main()->ListSetItemText(IDC_ITEM_LIST, 0, 9, "2");  // Google's rank of a run under way
+        // A run since the load put its outcomes into the store and showed them.
+        ItemStore& items = MainDlg()->Items();
+        items.SetOutcome(items.RecordOfRow(0), EngineGoogle, {true, std::nullopt, {RankValue::Number, 2}});
+        b.Main()->ListSetItemText(IDC_ITEM_LIST, 0, 9, "2");
+        items.SetOutcome(items.RecordOfRow(2), EngineYahoo, {true, "12", {RankValue::Number, 8}});
         b.Main()->ListSetItemText(IDC_ITEM_LIST, 2, 6, "12");
         b.Main()->ListSetItemText(IDC_ITEM_LIST, 2, 7, "8");
     });

@@ -493,9 +493,8 @@ TEST_P(ResultFileTest, AnIncompleteRunNeverTakesTheDaysEarlierResults) {
         if (c.partialAfter != nullptr && std::string(c.partialAfter) == "new")
             message += "\r\n前回の結果ファイルを残しました：" + Path("20261215_y.csv") + "（今回の結果：" +
                        Path("20261215_y_partial.csv") + "）";
+        // The day's file kept beside this run's is no folder problem: no hint of its own.
         message += "\r\n時間をおいて、もう一度実行してください。";
-        if (c.partialAfter != nullptr && std::string(c.partialAfter) == "new")
-            message += "\r\nフォルダーの空き容量と書き込み権限を確認してください。";
     }
     EXPECT_EQ(LastMessage(), message);
 }
@@ -534,8 +533,7 @@ TEST_F(RunDriverTest, ARerunWithTheEnginesOutOfReachKeepsTheDaysResults) {
                   "Google 1～10件目：接続できません\r\n"
                   "前回の結果ファイルを残しました：" +
                   Path("20261215_g.csv") + "（今回の結果：" + Path("20261215_g_partial.csv") +
-                  "）\r\nネットワークとプロキシの設定を確認してください。\r\nフォルダーの空き容量と書き込み権限を確認し"
-                  "てください。");
+                  "）\r\nネットワークとプロキシの設定を確認してください。");
 }
 
 TEST_F(RunDriverTest, AKilledRunLeavesTheDaysFileAsItWas) {
@@ -1014,8 +1012,7 @@ TEST_F(RunDriverTest, APageThatIsNoResultPageIsAnErrorNeverAMiss) {
               "Google 1～10件目：検索結果のページではありません\r\n"
               "前回の結果ファイルを残しました：" +
                   Path("20261215_g.csv") + "（今回の結果：" + Path("20261215_g_partial.csv") +
-                  "）\r\n検索元の設定で、検索APIの利用を検討してください。\r\nフォルダーの空き容量と書き込み権限を確認"
-                  "してください。");
+                  "）\r\n検索元の設定で、検索APIの利用を検討してください。");
     EXPECT_EQ(ReadFile("20261215_g.csv"), "1,www.earlier.example/\r\n");
     EXPECT_EQ(ReadFile("20261215_g_partial.csv"), "");
 }

@@ -16,6 +16,7 @@
 
 #include "platform/base/codepage932.h"
 #include "platform/system/file_bytes.h"
+#include "search/rank_rules.h"
 
 namespace {
 
@@ -81,12 +82,34 @@ TEST(RankHistoryTest, FieldQuotingLooksAtWholeCharacters) {
 TEST(RankHistoryTest, HeaderAndState) {
     EXPECT_EQ(U(HistoryHeaderLine()),
               "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態\r\n");
+    RunProblem unreached;
+    unreached.kind = ProblemKind::CannotConnect;
+    unreached.engine = EngineGoogle;
+    unreached.first = 1;
+    unreached.last = 10;
+    RunProblem later = unreached;
+    later.kind = ProblemKind::HttpStatus;
+    later.httpStatus = 503;
+    later.first = 11;
+    later.last = 20;
+    RunProblem timeUp = unreached;
+    timeUp.kind = ProblemKind::TimeUp;
+    timeUp.first = 21;
     EXPECT_EQ(U(HistoryState({})), "正常");
-    EXPECT_EQ(U(HistoryState({S("Google 1～10件目：接続できません")})), "Google 1～10件目：接続できません");
-    EXPECT_EQ(U(HistoryState({"a", "b", "c"})), "a / b / c");
+    EXPECT_EQ(U(HistoryState({unreached})), "Google 1～10件目：接続できません");
+    EXPECT_EQ(
+        U(HistoryState({unreached, later, timeUp})),
+        "Google 1～10件目：接続できません / Google 11～20件目：HTTP 503 / Google 21件目以降：時間切れのため検索しま"
+        "せんでした");
+    // The item's number of a run of several items is no part of the state.
+    unreached.itemNumber = 7;
+    EXPECT_EQ(U(HistoryState({unreached})), "Google 1～10件目：接続できません");
     // A clean run through a search API says which one; its problems speak for themselves.
     EXPECT_EQ(U(HistoryState({}, "SerpApi")), "正常（SerpApi）");
-    EXPECT_EQ(U(HistoryState({"a"}, "SearchApi")), "a");
+    RunProblem quota = unreached;
+    quota.kind = ProblemKind::ApiQuotaReached;
+    quota.service = "SearchApi";
+    EXPECT_EQ(U(HistoryState({quota}, "SearchApi")), "Google（SearchApi） 1～10件目：APIの利用上限に達しました");
 }
 
 class LocalTimeUtc : public ::testing::Test {
@@ -111,13 +134,15 @@ ItemRecord Item(int number, const char* k1, const char* k2, const char* k3) {
 
 RankSearchOutcome Outcome() {
     RankSearchOutcome outcome;
-    outcome.engines[0].totalFound = true;
-    outcome.engines[0].totalText = "4560";
-    outcome.engines[0].rankText = "13?";
-    outcome.engines[0].problems = {S("Yahoo! JAPAN 1～10件目：HTTP 500")};
-    outcome.engines[1].totalFound = false;
-    outcome.engines[1].totalText = "";
-    outcome.engines[1].rankText = "-";
+    outcome.engines[0].total = "4560";
+    outcome.engines[0].rank = {RankValue::Uncertain, 13};
+    RunProblem refused;
+    refused.kind = ProblemKind::HttpStatus;
+    refused.httpStatus = 500;
+    refused.first = 1;
+    refused.last = 10;
+    outcome.engines[0].problems = {refused};
+    outcome.engines[1].rank = {RankValue::NotFound, 0};
     outcome.problems = outcome.engines[0].problems;
     return outcome;
 }
@@ -157,7 +182,7 @@ TEST(RankHistoryTest, ReadsBackWhatItWrites) {
     EXPECT_EQ(runs[1].rank.kind, RankValue::Uncertain);
     EXPECT_EQ(runs[1].rank.number, 13);
     EXPECT_EQ(runs[2].rank.kind, RankValue::NotFound);
-    EXPECT_EQ(runs[3].rank.kind, RankValue::Error);
+    EXPECT_EQ(runs[3].rank.kind, RankValue::Failed);
 }
 
 struct DamageCase {
@@ -426,8 +451,8 @@ TEST_F(HistoryFileTest, LastRunsOfManyItemsInOnePass) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         for (int e = 0; e < kEngineCount; ++e) {
             EXPECT_EQ(cells[i].found[e], expected[i].found[e]) << i << " " << e;
-            EXPECT_EQ(cells[i].total[e], expected[i].total[e]) << i << " " << e;
-            EXPECT_EQ(U(cells[i].rank[e]), expected[i].rank[e]) << i << " " << e;
+            EXPECT_EQ(cells[i].total[e].value_or(""), expected[i].total[e]) << i << " " << e;
+            EXPECT_EQ(cells[i].found[e] ? U(RankCellText(cells[i].rank[e])) : "", expected[i].rank[e]) << i << " " << e;
         }
     }
 }
@@ -447,10 +472,10 @@ TEST_F(HistoryFileTest, AnItemsKeyFindsTheLinesItsRunsWrite) {
     ASSERT_EQ(cells.size(), 1u);
     EXPECT_TRUE(cells[0].found[EngineYahoo]);
     EXPECT_EQ(cells[0].total[EngineYahoo], "4560");
-    EXPECT_EQ(cells[0].rank[EngineYahoo], "13?");
+    EXPECT_EQ(cells[0].rank[EngineYahoo], (RankValue{RankValue::Uncertain, 13}));
     EXPECT_TRUE(cells[0].found[EngineGoogle]);
-    EXPECT_EQ(cells[0].total[EngineGoogle], "");
-    EXPECT_EQ(cells[0].rank[EngineGoogle], "-");
+    EXPECT_EQ(cells[0].total[EngineGoogle], std::nullopt);
+    EXPECT_EQ(cells[0].rank[EngineGoogle], (RankValue{RankValue::NotFound, 0}));
 }
 
 TEST_F(HistoryFileTest, LastRunsOfAMissingAnUnreadableOrAStoppedReading) {

@@ -146,7 +146,8 @@ TEST(RankRulesTest, RankCellText) {
         {__LINE__, 2147483647, true, false, "2147483647?"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ToUtf8(RankCellText(c.rank, c.unsure, c.pagesLeftUnchecked)), c.expected) << "line " << c.line;
+        EXPECT_EQ(ToUtf8(RankCellText(RankValueOf(c.rank, c.unsure, c.pagesLeftUnchecked))), c.expected)
+            << "line " << c.line;
     }
 }
 
