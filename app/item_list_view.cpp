@@ -86,13 +86,9 @@ void ItemListView::OnRememberedTimer() {
 }
 
 void ItemListView::ShowOutcome(int row, int engine) {
-    const ShownOutcome& outcome = store_.OutcomesOf(store_.RecordOfRow(row)).engines[engine];
-    // An engine with no run known shows nothing; one that read no total shows
-    // none, never an earlier run's.
-    const std::string total = outcome.known ? outcome.total.value_or(std::string()) : std::string();
-    const std::string rank = outcome.known ? RankCellText(outcome.rank) : std::string();
-    window_.ListSetItemText(IDC_ITEM_LIST, row, kTotalColumn[engine], total.c_str());
-    window_.ListSetItemText(IDC_ITEM_LIST, row, kRankColumn[engine], rank.c_str());
+    const OutcomeCells cells = CellsOf(store_.OutcomesOf(store_.RecordOfRow(row)).engines[engine]);
+    window_.ListSetItemText(IDC_ITEM_LIST, row, kTotalColumn[engine], cells.total.c_str());
+    window_.ListSetItemText(IDC_ITEM_LIST, row, kRankColumn[engine], cells.rank.c_str());
 }
 
 void ItemListView::ShowTotal(int row, int engine, const std::string& digits) {

@@ -60,3 +60,8 @@ PageKind KindOfPage(int pageOffset, bool failed, bool totalFound, std::int32_t e
     if (pageOffset > 0) return PageKind::NoEntries;
     return totalFound || saysNothingFound ? PageKind::ResultPage : PageKind::NotAResultPage;
 }
+
+OutcomeCells CellsOf(const ShownOutcome& outcome) {
+    if (!outcome.known) return {};
+    return {outcome.total.value_or(std::string()), RankCellText(outcome.rank)};
+}

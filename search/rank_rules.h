@@ -61,3 +61,12 @@ RankValue RankValueOf(std::int32_t rank, bool unsure, bool pagesLeftUnchecked);
 // The rank as the list, the history and the tips show it (Shift-JIS): "5",
 // "13?" when unsure, "-" when not found, the error word when failed.
 std::string RankCellText(const RankValue& rank);
+
+// An engine's two cells of an item's row (Shift-JIS): empty while no run is
+// known; the total empty when the run read none, never an earlier run's.
+struct OutcomeCells {
+    std::string total;
+    std::string rank;
+    bool operator==(const OutcomeCells&) const = default;
+};
+OutcomeCells CellsOf(const ShownOutcome& outcome);

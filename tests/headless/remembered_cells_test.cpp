@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "search/rank_history.h"
+#include "tests/support/fake_engine.h"
 #include "tests/support/program_fixture.h"
 
 using namespace testing_support;
@@ -209,6 +210,36 @@ TEST_F(RememberedCellsTest, ALongListIsWrittenInSlices) {
         ASSERT_EQ(after[static_cast<std::size_t>(n - 1)], (std::vector<std::string>{"", "", std::to_string(n), "3"}))
             << n;
     EXPECT_GE(slices, 3);
+}
+
+// A run again after the remembered figures: an engine that failed shows no
+// total, never the run before's; the other engine shows its new figures.
+TEST_F(RememberedCellsTest, AFailedRerunShowsNoTotalOfTheRunBefore) {
+    WriteStandardFiles();
+    testing_support::FakeEngine engine;
+    ASSERT_TRUE(
+        engine.Start(R"({"engines": {"google": {"total": 7, "entries": ["www.x.example/", "www.one.example/"]}},)"
+                     R"( "routes": [{"match": {"host": "search.yahoo.co.jp"}, "status": 503}]})"));
+    std::vector<std::vector<std::string>> remembered, after;
+    ui.Then([&](HeadlessBackend& b) {
+        b.FirstPicture();
+        WriteCells(b);
+        remembered = Cells(b.Main());
+        b.Type(IDC_RANGE, "10");
+        b.Click(IDC_RUN);  // the first item: 0000001
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
+        after = Cells(b.Main());
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(remembered, kRemembered);
+    auto expected = kRemembered;
+    expected[0] = {"", "エラー", "7", "2"};
+    EXPECT_EQ(after, expected);
+    ASSERT_FALSE(ui.messageBoxes.empty());
+    EXPECT_NE(ui.messageBoxes.back().TextUtf8().find("Yahoo! JAPAN 1～10件目：HTTP 503"), std::string::npos);
 }
 
 }  // namespace

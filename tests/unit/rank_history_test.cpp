@@ -159,6 +159,58 @@ TEST_F(LocalTimeUtc, RunLinesOneEngineEachInRunOrder) {
               "2026/12/15 09:07,0000012,店の案内,shop.example/,花,,,Google,,-,正常\r\n");
 }
 
+// Each engine's outcome as its line's total, rank and state.
+TEST_F(LocalTimeUtc, AnOutcomesLineIsMadeFromItsValues) {
+    RunProblem quota;
+    quota.kind = ProblemKind::ApiQuotaReached;
+    quota.engine = EngineGoogle;
+    quota.service = "SerpApi";
+    quota.first = 11;
+    quota.last = 20;
+    RunProblem timeUp;
+    timeUp.kind = ProblemKind::TimeUp;
+    timeUp.engine = EngineGoogle;
+    timeUp.first = 31;
+    struct Case {
+        int line;
+        EngineOutcome outcome;
+        const char* tail;  // engine, total, rank, state (UTF-8)
+    };
+    EngineOutcome clean;
+    clean.total = "12300";
+    clean.rank = {RankValue::Number, 4};
+    EngineOutcome throughApi = clean;
+    throughApi.serviceName = "SerpApi";
+    throughApi.rank = {RankValue::NotFound, 0};
+    EngineOutcome failed;
+    failed.serviceName = "SerpApi";
+    failed.problems = {quota};
+    EngineOutcome unsure;
+    unsure.total = "7";
+    unsure.rank = {RankValue::Uncertain, 35};
+    unsure.problems = {timeUp, timeUp};
+    const Case cases[] = {
+        {__LINE__, clean, "Google,12300,4,正常"},
+        {__LINE__, throughApi, "Google,12300,-,正常（SerpApi）"},
+        // A failed engine has no total: the line never carries a figure it did not read.
+        {__LINE__, failed, "Google,,エラー,Google（SerpApi） 11～20件目：APIの利用上限に達しました"},
+        {__LINE__, unsure,
+         "Google,7,35?,Google 31件目以降：時間切れのため検索しませんでした / Google "
+         "31件目以降：時間切れのため検索しませんでした"},
+    };
+    const std::int64_t start = 1797292800 + 9 * 3600;  // 2026-12-15 09:00
+    for (const Case& c : cases) {
+        RankSearchOutcome outcome;
+        outcome.engines[EngineYahoo].stopped = true;  // no line
+        outcome.engines[EngineGoogle] = c.outcome;
+        const auto lines = RunHistoryLines(start, Item(3, "花", "", ""), outcome);
+        ASSERT_EQ(lines.size(), 1u) << "line " << c.line;
+        EXPECT_EQ(U(FormatHistoryLine(lines[0])),
+                  std::string("2026/12/15 09:00,0000003,店の案内,shop.example/,花,,,") + c.tail + "\r\n")
+            << "line " << c.line;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Reading
 
