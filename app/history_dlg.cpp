@@ -104,6 +104,7 @@ void CHistoryDlg::ShowRange(HistoryRange range) {
         ChartSetDays(IDC_HISTORY_CHART, 1, 0);
     else
         ChartSetDays(IDC_HISTORY_CHART, firstDay, today_);
+    ChartSetMessage(IDC_HISTORY_CHART, ChartMessage(shown_));
     ChartSetSeries(IDC_HISTORY_CHART, shown_.series);
     ListDeleteAllItems(IDC_HISTORY_LIST);
     const char* cells[kHistoryColumnCount];

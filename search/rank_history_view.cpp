@@ -1,6 +1,7 @@
 #include "search/rank_history_view.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <utility>
@@ -62,6 +63,14 @@ ChartPoint ChartPointOf(const HistoryRun& run) {
 
 // How many lines of keywords other than the latest the chart keeps.
 constexpr std::size_t kOtherKeywordLines = 5;
+
+std::string ChartMessage(const ItemHistory& history) {
+    if (!history.series.empty() || history.newestDay == INT32_MIN) return {};
+    const std::string date = platform::ChartDateLabel(history.newestDay, true);
+    char text[256];
+    std::snprintf(text, sizeof text, ScreenTextSjis(ScreenText::ChartNoneInRange), date.c_str());
+    return text;
+}
 
 std::int32_t RangeFirstDay(HistoryRange range, std::int32_t today) {
     switch (range) {
@@ -141,6 +150,7 @@ ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t i
     const std::vector<const HistoryRun*> mine = RunsOf(runs, itemNumber, url);
 
     ItemHistory history;
+    if (!mine.empty()) history.newestDay = mine.back()->day;
     // One line of the chart per engine and stretch of unchanged keywords.
     std::vector<Keywords> seriesKeywords;
     std::map<int, std::size_t> current;  // engine -> its series now

@@ -21,8 +21,14 @@ struct ItemHistory {
     // For each series, for each of its points, the row of the table that
     // holds the run the point stands for.
     std::vector<std::vector<int>> pointRows;
-    std::vector<HistoryRow> rows;  // newest first
+    std::vector<HistoryRow> rows;        // newest first
+    std::int32_t newestDay = INT32_MIN;  // the day of the item's newest run; INT32_MIN: none
 };
+
+// The words in place of a chart that has no point although the item has runs
+// (all of them before the days shown): says so and names the newest run's
+// date. Empty otherwise: the chart's usual words, or the chart itself.
+std::string ChartMessage(const ItemHistory& history);
 
 // The days the window shows: the last 30, the last 90, the last 365 ending
 // today, or every day with a run.

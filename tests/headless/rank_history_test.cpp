@@ -245,6 +245,25 @@ TEST_F(RankHistoryTest, AnItemWithoutRunsShowsTheChartsWordsAlone) {
     EXPECT_FALSE(shown.layout.plotted);
 }
 
+// Runs that all lie before the 90 days shown: the chart says so and names the
+// newest run's date, while the table lists them.
+TEST_F(RankHistoryTest, RunsAllBeforeTheRangeAreSaidSoWithTheNewestDate) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({item}));
+    auto line = [](const char* when, const char* rank) {
+        return std::string(when) + ",0000001,t,target.example/,k,,,Google,1," + rank + "," + S("正常") + "\r\n";
+    };
+    // Today is 2026/12/15: the 90 days begin on 2026/09/17.
+    WriteFile(kHistoryFileName, HistoryHeaderLine() + line("2026/09/16 09:00", "4") + line("2026/03/01 09:00", "6"));
+    gNow = kDay + 12 * 3600;
+    const Opened shown = OpenHistory();
+    ASSERT_TRUE(shown.chosen);
+    EXPECT_TRUE(shown.series.empty());
+    EXPECT_EQ(shown.rows.size(), 2u);
+    ASSERT_TRUE(shown.layout.message.has_value());
+    EXPECT_EQ(U(shown.layout.message->text), "この期間の履歴はありません（最新：2026/09/16）");
+    EXPECT_FALSE(shown.layout.plotted);
+}
+
 TEST_F(RankHistoryTest, EnterClosesTheWindowAsInTheAboutBox) {
     WriteFile("KOVANTIS.bin", RecordsBytes({item}));
     bool closedByEnter = false;

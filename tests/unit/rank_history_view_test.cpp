@@ -217,6 +217,19 @@ TEST(RankHistoryViewTest, ARangeChartsItsDaysAndTheTableKeepsEveryRun) {
     EXPECT_TRUE(BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 + 1).series.empty());
 }
 
+// The chart's words: none while it has points, the usual ones without runs,
+// and with runs all before the range, the newest run's date.
+TEST(RankHistoryViewTest, TheChartSaysWhenEveryRunIsBeforeTheRange) {
+    History h;
+    h.Add("2026/12/10 09:00", EngineYahoo, "4").Add("2025/09/01 09:00", EngineGoogle, "8");
+    EXPECT_EQ(ChartMessage(BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 - 29)), "");
+    EXPECT_EQ(ChartMessage(BuildItemHistory({}, 1, "a.example/", kDec15 - 29)), "");
+    EXPECT_EQ(ToUtf8(ChartMessage(BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 - 4))),
+              "この期間の履歴はありません（最新：2026/12/10）");
+    // Another item's runs are not this one's.
+    EXPECT_EQ(ChartMessage(BuildItemHistory(h.Runs(), 2, "a.example/", kDec15 - 4)), "");
+}
+
 TEST(RankHistoryViewTest, OneLineADayFromEachEnginesLastRunThatDay) {
     History h;
     h.Add("2026/12/01 09:00", EngineYahoo, "9")  // before the range
