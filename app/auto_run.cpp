@@ -5,7 +5,6 @@
 // as soon as it happens, so that a restart, or a kill, never runs a day twice.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "app/cmolvar_dlg.h"
@@ -14,7 +13,6 @@
 #include "platform/base/decimal.h"
 #include "platform/base/settings_file.h"
 #include "platform/system/desktop_notification.h"
-#include "res/messages.h"
 #include "res/resource.h"
 #include "res/run_texts.h"
 #include "search/problem_lines.h"
@@ -45,14 +43,6 @@ void WriteDetail(const char* path, const char* key, const char* value) {
     platform::PrivateProfile settings(path);
     settings.SetString(DetailSection(), key, value);
     settings.Save();  // a failed write is not reported: nobody may be there to read it
-}
-
-// Copies `text` into a fixed area of `size` bytes, cut at a whole character.
-template <std::size_t N>
-void CopyInto(char (&dest)[N], const std::string& text) {
-    const std::size_t len = platform::cp932::WholeCharPrefix(text, N - 1);
-    std::memcpy(dest, text.data(), len);
-    dest[len] = '\0';
 }
 
 }  // namespace
@@ -132,7 +122,7 @@ void CmolvarDlg::StartAutomaticRun(std::int32_t slotDay) {
         return;
     }
     // Where the notice is the tray icon's balloon, the icon is there from the start.
-    if (platform::NotificationsUseTrayBalloon() && !trayIconPresent_ && AddTrayIcon()) trayIconForBalloon_ = true;
+    if (platform::NotificationsUseTrayBalloon()) tray_.AddForBalloon();
     ArmRun(RunKind::ManyItems, std::move(queue), true);
 }
 
@@ -145,8 +135,7 @@ void CmolvarDlg::FinishAutomaticRun(const RunReport& end) {
                                         : AutomaticRunResult::Normal);
     schedule_.AutomaticRunEnded(tally.failed, end.stopped, platform::CurrentTime());
 
-    CopyInto(TrayRecord.tip, AutomaticTipText(tally, end.stopped, automatic_.start));
-    if (trayIconPresent_ && Impl() != nullptr) Impl()->TrayNotify(NIM_MODIFY, TrayRecord);
+    tray_.SetTip(AutomaticTipText(tally, end.stopped, automatic_.start));
 
     // A stopped run's summary says so and how far it got.
     std::string body = AutomaticSummaryText(tally, end.stopped);
@@ -157,23 +146,5 @@ void CmolvarDlg::FinishAutomaticRun(const RunReport& end) {
         platform::ShowDesktopNotification(kNoticeTitle, body);
         return;
     }
-    if (!trayIconPresent_) {
-        if (!AddTrayIcon()) return;
-        trayIconForBalloon_ = true;
-    }
-    if (Impl() == nullptr) return;
-    CopyInto(TrayRecord.info, body);
-    CopyInto(TrayRecord.infoTitle, kNoticeTitle);
-    TrayRecord.infoFlags = failed || end.stopped ? NIIF_WARNING : NIIF_INFO;
-    TrayRecord.flags |= NIF_INFO;
-    Impl()->TrayNotify(NIM_MODIFY, TrayRecord);
-    TrayRecord.flags &= ~NIF_INFO;
-    // An icon put there for the balloon alone goes once the balloon has been seen.
-    if (trayIconForBalloon_) SetTimer(TIMER_BALLOON_SHOWN, TIMER_BALLOON_SHOWN_MS);
-}
-
-void CmolvarDlg::OnBalloonShownTimer() {
-    KillTimer(TIMER_BALLOON_SHOWN);
-    if (!trayIconForBalloon_ || Impl() == nullptr || !Impl()->IsWindowVisible()) return;
-    RemoveTrayIcon();
+    tray_.ShowBalloon(kNoticeTitle, body, failed || end.stopped);
 }

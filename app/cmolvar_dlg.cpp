@@ -141,7 +141,7 @@ BOOL CmolvarDlg::OnInitDialog() {
     }
     if (folderLock == platform::FolderLockResult::Unavailable) ShowMessage(*this, MessageId::DataFolderCannotBeLocked);
 
-    FillTrayRecord();
+    tray_.Fill();
     // Automatic mode may start in the tray: the window goes there from a
     // timer, once it is up.
     if (RunMode != 0 && StartInTray == 1) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);
@@ -184,6 +184,6 @@ void CmolvarDlg::OnTimer(UINT_PTR id) {
     if (id == TIMER_RUN) OnRunTimer();
     if (id == TIMER_REMEMBERED_CELLS) listView_.OnRememberedTimer();
     if (id == TIMER_SCHEDULE) OnScheduleTimer();
-    if (id == TIMER_BALLOON_SHOWN) OnBalloonShownTimer();
+    if (id == TIMER_BALLOON_SHOWN) tray_.OnBalloonShown();
     Default();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/item_list_view.h"
+#include "app/tray.h"
 #include "items/item_commands.h"
 #include "items/item_dialog.h"
 #include "items/item_record.h"
@@ -25,16 +26,11 @@
 #include "search/rank_search.h"
 #include "search/source_settings.h"
 
-constexpr UINT_PTR TIMER_TO_TRAY = 1;
-constexpr UINT TIMER_TO_TRAY_MS = 100;
 constexpr UINT_PTR TIMER_RUN = 2;
 constexpr UINT TIMER_RUN_MS = 10;
 // Looks whether the daily automatic run is due.
 constexpr UINT_PTR TIMER_SCHEDULE = 8;
 constexpr UINT TIMER_SCHEDULE_MS = 10000;
-// Takes the tray icon away again once an automatic run's balloon has been seen.
-constexpr UINT_PTR TIMER_BALLOON_SHOWN = 9;
-constexpr UINT TIMER_BALLOON_SHOWN_MS = 15000;
 
 constexpr std::size_t kPathBufferSize = 1024;
 
@@ -108,7 +104,6 @@ public:
     // items to try again (slotDay 0).
     void StartAutomaticRun(std::int32_t slotDay);
     void FinishAutomaticRun(const RunReport& end);
-    void OnBalloonShownTimer();
     enum class AutomaticRunResult { Normal, Error, Stopped };
     // Writes 自動実行結果 (and with a day, 自動実行日 first) at once.
     void WriteAutomaticRunResult(AutomaticRunResult result);
@@ -134,13 +129,7 @@ public:
     // Seconds waited between two items of a run ([詳細] 項目間隔).
     std::int32_t ItemInterval = 5;
 
-    // Tray (app/tray.cpp).
-    void FillTrayRecord();
-    // Puts the icon in the tray and hides the window; the window stays where
-    // the desktop has no tray or refuses the icon.
-    void HideInTray();
-    bool AddTrayIcon();
-    void RemoveTrayIcon();
+    // The window's size and the tray icon's messages (app/main_window.cpp, on app/tray).
     void OnSize(UINT type, int cx, int cy);
     void OnMouseMove(UINT flags, CPoint point);
     void OnTrayTimer();
@@ -180,8 +169,6 @@ private:
     };
     AutomaticRun automatic_;
     DailySchedule schedule_;
-    bool trayIconPresent_ = false;
-    bool trayIconForBalloon_ = false;  // added for an automatic run's balloon alone
     std::vector<RunItem> QueueOfAllRows();
     void ArmRun(RunKind kind, std::vector<RunItem> queue, bool automatic = false);
     void ShowRunReport(const RunReport& report);
@@ -201,6 +188,7 @@ private:
     ItemStore items_;
     ItemCommands itemCommands_{*this, items_, [this] { OnItemListLoaded(); }};
     ItemListView listView_{*this, items_};
+    Tray tray_{*this};
 };
 
 // The single-instance guard of the process.

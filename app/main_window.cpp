@@ -1,5 +1,5 @@
-// The main window's own handlers: the About and history entries, the item list's columns,
-// system commands and the icon painted while minimised.
+// The main window's own handlers: the About and history entries, system
+// commands, the icon painted while minimised, the size and the tray icon's messages.
 #include "app/about_dlg.h"
 #include "app/cmolvar_dlg.h"
 #include "app/history_dlg.h"
@@ -105,3 +105,24 @@ void CmolvarDlg::OnPaint() {
 }
 
 HICON CmolvarDlg::OnQueryDragIcon() { return AppIcon; }
+
+// A minimised window leaves the taskbar for the tray.
+void CmolvarDlg::OnSize(UINT type, int cx, int) {
+    Default();
+    if (type == SIZE_MINIMIZED)
+        tray_.HideWindow();
+    else
+        listView_.FitColumns(cx);
+}
+
+// The icon's callback carries the mouse message on the icon where a pointer
+// position would be.
+void CmolvarDlg::OnMouseMove(UINT, CPoint point) {
+    tray_.OnIconMessage(point.x);
+    Default();
+}
+
+void CmolvarDlg::OnTrayTimer() {
+    KillTimer(TIMER_TO_TRAY);
+    tray_.HideWindow();
+}
