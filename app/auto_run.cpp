@@ -103,7 +103,7 @@ void CmolvarDlg::StartAutomaticRun(std::int32_t slotDay) {
     } else {
         again = schedule_.RetryStarted();
     }
-    std::vector<RunItem> queue = QueueOfAllRows();
+    std::vector<RunItem> queue = listView_.AllRows();
     // A retry runs only the items that failed.
     if (slotDay == 0) {
         std::erase_if(queue, [&](const RunItem& item) {
@@ -111,31 +111,25 @@ void CmolvarDlg::StartAutomaticRun(std::int32_t slotDay) {
             return std::find(again.begin(), again.end(), number) == again.end();
         });
     }
-    automatic_ = AutomaticRun{};
-    automatic_.start = platform::CurrentTime();
-    automatic_.tally.queued = static_cast<int>(queue.size());
-    runAutomatic_ = true;
     if (queue.empty()) {
         RunReport end;
         end.kind = RunReport::RunEnd;
-        FinishAutomaticRun(end);
+        FinishAutomaticRun(end, AutomaticTally{}, platform::CurrentTime());
         return;
     }
     // Where the notice is the tray icon's balloon, the icon is there from the start.
     if (platform::NotificationsUseTrayBalloon()) tray_.AddForBalloon();
-    ArmRun(RunKind::ManyItems, std::move(queue), true);
+    runs_.Arm(ItemRuns::Kind::ManyItems, std::move(queue), true);
 }
 
-void CmolvarDlg::FinishAutomaticRun(const RunReport& end) {
-    runAutomatic_ = false;
-    const AutomaticTally& tally = automatic_.tally;
+void CmolvarDlg::FinishAutomaticRun(const RunReport& end, const AutomaticTally& tally, std::int64_t start) {
     const bool failed = !end.problems.empty() || !tally.failed.empty();
     WriteAutomaticRunResult(end.stopped ? AutomaticRunResult::Stopped
                             : failed    ? AutomaticRunResult::Error
                                         : AutomaticRunResult::Normal);
     schedule_.AutomaticRunEnded(tally.failed, end.stopped, platform::CurrentTime());
 
-    tray_.SetTip(AutomaticTipText(tally, end.stopped, automatic_.start));
+    tray_.SetTip(AutomaticTipText(tally, end.stopped, start));
 
     // A stopped run's summary says so and how far it got.
     std::string body = AutomaticSummaryText(tally, end.stopped);

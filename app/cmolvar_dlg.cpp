@@ -28,10 +28,7 @@ bool ComposePath(char (&dest)[kPathBufferSize], const char* a, const char* b) {
 }
 }  // namespace
 
-CmolvarDlg::CmolvarDlg() : CDialog(IDD_MAIN) {
-    RunDate = 0;
-    AppIcon = platform::CurrentBackend().LoadAppIcon(32);
-}
+CmolvarDlg::CmolvarDlg() : CDialog(IDD_MAIN) { AppIcon = platform::CurrentBackend().LoadAppIcon(32); }
 
 CmolvarDlg::~CmolvarDlg() = default;
 

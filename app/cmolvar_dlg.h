@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/item_list_view.h"
+#include "app/item_runs.h"
 #include "app/tray.h"
 #include "items/item_commands.h"
 #include "items/item_dialog.h"
@@ -26,8 +27,6 @@
 #include "search/rank_search.h"
 #include "search/source_settings.h"
 
-constexpr UINT_PTR TIMER_RUN = 2;
-constexpr UINT TIMER_RUN_MS = 10;
 // Looks whether the daily automatic run is due.
 constexpr UINT_PTR TIMER_SCHEDULE = 8;
 constexpr UINT TIMER_SCHEDULE_MS = 10000;
@@ -47,13 +46,11 @@ public:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
-    // Run options, counters and the paths of the files beside the executable.
+    // Run options and the paths of the files beside the executable.
     std::int32_t RunMode = 0;
     std::int32_t StartInTray = 0;
     std::int32_t SearchToMax = 0;
     std::int32_t SearchRange = 0;
-    std::int32_t StopRequested = 0;
-    std::int64_t RunDate = 0;
     platform::LibraryHandle InternetLibrary = nullptr;
     char ManagementFilePath[kPathBufferSize] = {};
     char ProgramDir[kPathBufferSize] = {};
@@ -103,7 +100,8 @@ public:
     // Starts an automatic run of every item for the day `slotDay`, or of the
     // items to try again (slotDay 0).
     void StartAutomaticRun(std::int32_t slotDay);
-    void FinishAutomaticRun(const RunReport& end);
+    // Tells the automatic run's end: `tally` of the items searched since `start`.
+    void FinishAutomaticRun(const RunReport& end, const AutomaticTally& tally, std::int64_t start);
     enum class AutomaticRunResult { Normal, Error, Stopped };
     // Writes 自動実行結果 (and with a day, 自動実行日 first) at once.
     void WriteAutomaticRunResult(AutomaticRunResult result);
@@ -113,19 +111,19 @@ public:
     // The day of the last automatic run ([詳細] 自動実行日), 0 for none.
     std::int32_t LastAutoRunDay = 0;
 
-    // Run commands (app/run_handlers.cpp, on run/item_run).
+    // Run commands (app/run_handlers.cpp, on app/item_runs).
     void OnRun();
     void OnRunAll();
     void OnRunSelected();
     void OnStop();
     void OnRunTimer();
-    // Starts the armed run on its thread; -1 when there is nothing to run.
-    int RunRankSearch();
+    // What a run starts with: the options as they are now, the sources, the keys.
+    ItemRunSettings RunSettingsNow();
     // Armed or running: what changes the items or the run is refused meanwhile.
     bool RunUnderWay() const;
     // The run armed or under way was started by the schedule: nobody may be
     // there, so nothing may prompt (a key lookup passes mayPrompt = false).
-    bool RunIsAutomatic() const { return runAutomatic_; }
+    bool RunIsAutomatic() const { return runs_.Automatic(); }
     // Seconds waited between two items of a run ([詳細] 項目間隔).
     std::int32_t ItemInterval = 5;
 
@@ -157,31 +155,9 @@ private:
 
     void RefuseSecondInstance();
 
-    // The run under way (app/run_handlers.cpp).
-    enum class RunKind { FirstItem, ManyItems };
-    // The run under way was started by the schedule: it asks nothing of
-    // anyone and shows no message at its end.
-    bool runAutomatic_ = false;
-    // The automatic run under way: what its end tells.
-    struct AutomaticRun {
-        std::int64_t start = 0;
-        AutomaticTally tally;
-    };
-    AutomaticRun automatic_;
     DailySchedule schedule_;
-    std::vector<RunItem> QueueOfAllRows();
-    void ArmRun(RunKind kind, std::vector<RunItem> queue, bool automatic = false);
-    void ShowRunReport(const RunReport& report);
     void FinishRun(const RunReport& end);
-    void EndRun();
     void StopRunForClose();
-    RunKind runKind_ = RunKind::FirstItem;
-    bool runArmed_ = false;
-    std::vector<RunItem> runQueue_;
-    std::unique_ptr<ItemRun> run_;
-    std::string runCaption_;
-    int runEngineShown_ = -1;
-    bool lockedEnabled_[6] = {};
 
     // How far start-up got, so that shutdown acts only on what it reached.
     bool optionsLoaded_ = false;
@@ -189,6 +165,7 @@ private:
     ItemCommands itemCommands_{*this, items_, [this] { OnItemListLoaded(); }};
     ItemListView listView_{*this, items_};
     Tray tray_{*this};
+    ItemRuns runs_{*this, items_, listView_};
 };
 
 // The single-instance guard of the process.

@@ -101,4 +101,28 @@ std::int32_t ItemListView::SelectedRecord(bool orFirst) const {
     return store_.RecordOfRow(row);
 }
 
+std::vector<RunItem> ItemListView::AllRows() const {
+    std::vector<RunItem> rows;
+    const int count = window_.ListGetItemCount(IDC_ITEM_LIST);
+    for (int row = 0; row < count; ++row) {
+        RunItem item;
+        item.recordIndex = store_.RecordOfRow(row);
+        item.row = row;
+        if (item.recordIndex >= 0) rows.push_back(item);
+    }
+    return rows;
+}
+
+std::vector<RunItem> ItemListView::SelectedRows() const {
+    std::vector<RunItem> rows;
+    for (int row = window_.ListGetNextSelected(IDC_ITEM_LIST, -1); row >= 0;
+         row = window_.ListGetNextSelected(IDC_ITEM_LIST, row)) {
+        RunItem item;
+        item.recordIndex = store_.RecordOfRow(row);
+        item.row = row;
+        if (item.recordIndex >= 0) rows.push_back(item);
+    }
+    return rows;
+}
+
 bool ItemListView::HasRows() const { return window_.ListGetItemCount(IDC_ITEM_LIST) > 0; }

@@ -6,11 +6,13 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/remembered_cells.h"
 #include "items/item_outcome.h"
 #include "items/item_store.h"
 #include "platform/ui/dialog.h"
+#include "run/item_run.h"
 
 class CDialog;
 
@@ -42,6 +44,10 @@ public:
     void ShowOutcome(int row, int engine);
     // Shows a total as soon as it is read, before the engine's search ends.
     void ShowTotal(int row, int engine, const std::string& digits);
+
+    // Every row that shows a record, top to bottom; the selected ones.
+    std::vector<RunItem> AllRows() const;
+    std::vector<RunItem> SelectedRows() const;
 
     // The record of the first selected row; with `orFirst`, of the first row
     // when none is selected. -1 when there is none.
