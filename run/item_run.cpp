@@ -18,7 +18,14 @@ namespace {
 class ReportingObserver : public RankSearchObserver {
 public:
     using PostFn = void (*)(void* run, RunReport report);
-    ReportingObserver(int position, PostFn post, void* run) : position_(position), post_(post), run_(run) {}
+    // Each engine that ends writes its history line at once: a run killed
+    // during the next engine leaves the record a stop there leaves.
+    ReportingObserver(int position, PostFn post, void* run, const std::string& historyPath, std::int64_t runDate,
+                      const ItemRecord& item)
+        : position_(position), post_(post), run_(run), historyPath_(historyPath), runDate_(runDate), item_(item) {}
+
+    // Some engine's line could not be written.
+    bool HistoryFailed() const { return historyFailed_; }
 
     void OnProgress(int value) override {
         RunReport r = Report(RunReport::Progress);
@@ -32,6 +39,7 @@ public:
         post_(run_, std::move(r));
     }
     void OnEngineEnd(Engine engine, const EngineOutcome& outcome) override {
+        if (!AppendEngineHistory(historyPath_, runDate_, item_, engine, outcome)) historyFailed_ = true;
         RunReport r = Report(RunReport::EngineEnd);
         r.engine = engine;
         r.shown = outcome.Shown();
@@ -54,6 +62,10 @@ private:
     int position_;
     PostFn post_;
     void* run_;
+    const std::string& historyPath_;
+    std::int64_t runDate_;
+    const ItemRecord& item_;
+    bool historyFailed_ = false;
     int ended_ = 0;  // engines that ended so far
 };
 
@@ -140,7 +152,8 @@ void ItemRun::Work() {
             settings_.filesPerItem ? ItemResultFiles(settings_.folder.c_str(), settings_.runDate, item.record.number)
                                    : DayResultFiles(settings_.folder.c_str(), settings_.runDate);
         ReportingObserver observer(
-            position, [](void* run, RunReport r) { static_cast<ItemRun*>(run)->Post(std::move(r)); }, this);
+            position, [](void* run, RunReport r) { static_cast<ItemRun*>(run)->Post(std::move(r)); }, this, historyPath,
+            settings_.runDate, item.record);
         RankSearch search(settings_.internetLibrary, names);
         search.SetStopFlag(&stop_);
         search.SetInternet(internet.get());
@@ -148,7 +161,7 @@ void ItemRun::Work() {
         RankSearchOutcome outcome = search.Run(item.record, settings_.options, observer);
 
         // The engines that ended are remembered, even of an item stopped midway.
-        if (!AppendRunHistory(historyPath, settings_.runDate, item.record, outcome)) {
+        if (observer.HistoryFailed()) {
             RunProblem problem;
             problem.kind = ProblemKind::HistoryNotWritten;
             problem.path = historyPath;

@@ -246,6 +246,14 @@ bool AppendRunHistory(const std::string& path, std::int64_t runStart, const Item
     });
 }
 
+bool AppendEngineHistory(const std::string& path, std::int64_t runStart, const ItemRecord& item, Engine engine,
+                         const EngineOutcome& outcome) {
+    RankSearchOutcome one;
+    for (int e = 0; e < kEngineCount; ++e) one.engines[e].stopped = true;
+    one.engines[engine] = outcome;
+    return AppendRunHistory(path, runStart, item, one);
+}
+
 bool ParseRankText(std::string_view text, RankValue* value) {
     if (text == RunText(RunTextId::RankNotFound)) {
         *value = {RankValue::NotFound, 0};

@@ -54,6 +54,9 @@ std::vector<HistoryLine> RunHistoryLines(std::int64_t runStart, const ItemRecord
 // written; the file then holds what it held before.
 bool AppendRunHistory(const std::string& path, std::int64_t runStart, const ItemRecord& item,
                       const RankSearchOutcome& outcome);
+// The same for the line of one engine that ended.
+bool AppendEngineHistory(const std::string& path, std::int64_t runStart, const ItemRecord& item, Engine engine,
+                         const EngineOutcome& outcome);
 
 // A rank field of the file read: "5", "13?", "-" or the error word.
 bool ParseRankText(std::string_view text, RankValue* value);

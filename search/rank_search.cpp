@@ -127,17 +127,20 @@ void SearchEngine(const EngineRun& run, Engine engine) {
     }
 
     result.rank = RankValueOf(rank.rank, rank.unsure, hadFailedPage);
-    run.observer.OnEngineEnd(engine, result);
 
-    if (csv.stream == nullptr) return;  // already reported
-    const ResultCsvEnd end = CloseResultCsv(csv, hadFailedPage);
-    if (end.lost) {
-        fileProblem(ProblemKind::PreviousResultKeptLinesLost, csv.dayPath);
-    } else if (!end.written) {
-        fileProblem(ProblemKind::ResultFileNotCreated, end.path);
-    } else if (end.keptPrevious) {
-        fileProblem(ProblemKind::PreviousResultKept, csv.dayPath, end.path);
+    // A file that could not be opened is already reported.
+    if (csv.stream != nullptr) {
+        const ResultCsvEnd end = CloseResultCsv(csv, hadFailedPage);
+        if (end.lost) {
+            fileProblem(ProblemKind::PreviousResultKeptLinesLost, csv.dayPath);
+        } else if (!end.written) {
+            fileProblem(ProblemKind::ResultFileNotCreated, end.path);
+        } else if (end.keptPrevious) {
+            fileProblem(ProblemKind::PreviousResultKept, csv.dayPath, end.path);
+        }
     }
+    // Its file is where it goes: the engine's outcome is complete.
+    run.observer.OnEngineEnd(engine, result);
 }
 
 }  // namespace

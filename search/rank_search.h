@@ -50,7 +50,8 @@ public:
     virtual void OnProgress(int position) = 0;
     // The engine's total hit count was read from its first page.
     virtual void OnTotalHits(Engine engine, const std::string& digits) = 0;
-    // The engine's search ended with `outcome` (its rank known, its file not yet closed).
+    // The engine's search ended with `outcome`: its rank known, its file
+    // closed, its problems all met.
     virtual void OnEngineEnd(Engine engine, const EngineOutcome& outcome) = 0;
     // A problem, as soon as it is known.
     virtual void OnProblem(const RunProblem& problem) = 0;
