@@ -97,7 +97,8 @@ void CHistoryDlg::ShowRange(HistoryRange range) {
     range_ = range;
     for (const RangeButton& b : kRangeButtons) CheckDlgButton(b.id, b.range == range ? 1 : 0);
     const std::int32_t firstDay = RangeFirstDay(range, today_);
-    shown_ = BuildItemHistory(runs_, platform::DecimalValue(itemNumber_.c_str()), url_, firstDay);
+    // Nothing after today is charted: the axis ends today.
+    shown_ = BuildItemHistory(runs_, platform::DecimalValue(itemNumber_.c_str()), url_, firstDay, today_);
 
     // The axis spans the chosen days; everything spans the days there are.
     if (range == HistoryRange::All)

@@ -3,12 +3,16 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/base/clock.h"
+
 void RememberedCells::Start(const std::string& historyPath, std::vector<HistoryItemKey> rowKeys) {
     Stop();
     keys_ = std::move(rowKeys);
     active_ = true;
-    auto read = [this, historyPath] {
-        read_ = ReadLastRuns(historyPath, keys_, &cells_, &cancel_);
+    // A line dated after the load (a clock that was ahead) is no item's last run.
+    const std::int64_t now = platform::CurrentTime();
+    auto read = [this, historyPath, now] {
+        read_ = ReadLastRuns(historyPath, keys_, &cells_, &cancel_, now);
         done_.store(true, std::memory_order_release);
     };
     try {

@@ -131,7 +131,8 @@ void ItemRun::Work() {
         std::vector<HistoryItemKey> keys;
         for (const RunItem& item : items_) keys.push_back(HistoryKeyOf(item.record));
         // An unreadable history leaves every item without a previous run.
-        if (!ReadLastRuns(historyPath, keys, &previous)) previous.clear();
+        // The run before is the last one written up to this run's start.
+        if (!ReadLastRuns(historyPath, keys, &previous, nullptr, settings_.runDate)) previous.clear();
     }
     // One session for the whole run: one connection to each server, kept open between items.
     const Internet internet(OpenInternet(settings_.internetLibrary));

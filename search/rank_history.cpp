@@ -397,12 +397,6 @@ private:
     std::vector<std::string> fields_;
 };
 
-// Whether run `a` comes after run `b` for "the last run": a later date and
-// time; of one minute, the line read later (so `a`, read after `b`).
-bool NotEarlier(const HistoryRun& a, std::int32_t day, int minuteOfDay) {
-    return a.day != day ? a.day > day : a.minuteOfDay >= minuteOfDay;
-}
-
 }  // namespace
 
 bool ReadItemHistory(const std::string& path, std::int32_t itemNumber, std::vector<HistoryRun>* runs) {
@@ -431,7 +425,7 @@ HistoryItemKey HistoryKeyOf(const ItemRecord& item) {
 }
 
 bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& keys, std::vector<LastRunCells>* cells,
-                  const std::atomic<bool>* cancel) {
+                  const std::atomic<bool>* cancel, std::int64_t now) {
     cells->assign(keys.size(), LastRunCells{});
     // The keys by number: numbers need not be unique (files joined from outside).
     std::vector<std::pair<std::int32_t, std::size_t>> byNumber;
@@ -442,15 +436,19 @@ bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& ke
         return std::equal_range(byNumber.begin(), byNumber.end(), std::make_pair(number, std::size_t{0}),
                                 [](const auto& a, const auto& b) { return a.first < b.first; });
     };
-    struct When {
-        std::int32_t day = 0;
-        int minuteOfDay = 0;
-    };
-    std::vector<std::array<When, kEngineCount>> when(keys.size());
+    // The minute of `now` as the lines give it: a line of that minute is not after it.
+    std::int32_t nowDay = INT32_MAX;
+    int nowMinute = 24 * 60;
+    if (now != kAnyTime) {
+        const platform::LocalDateTime t = platform::LocalDateTimeOf(now);
+        nowDay = platform::DayNumber(t.year, t.month, t.day);
+        nowMinute = t.hour * 60 + t.minute;
+    }
 
     HistoryStreamReader reader(
         [&](std::int32_t number) { return itemsOf(number).first != itemsOf(number).second; },
         [&](HistoryRun&& run) {
+            if (run.day > nowDay || (run.day == nowDay && run.minuteOfDay > nowMinute)) return;
             const auto [first, last] = itemsOf(run.itemNumber);
             for (auto it = first; it != last; ++it) {
                 const HistoryItemKey& key = keys[it->second];
@@ -459,14 +457,12 @@ bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& ke
                 for (int k = 0; k < 3; ++k)
                     same = same && run.line.keywords[k] == key.keywords[static_cast<std::size_t>(k)];
                 if (!same) continue;
+                // Lines are appended as runs end: the later line is the later run.
                 LastRunCells& cell = (*cells)[it->second];
                 const int e = run.line.engine;
-                When& at = when[it->second][static_cast<std::size_t>(e)];
-                if (cell.found[e] && !NotEarlier(run, at.day, at.minuteOfDay)) continue;
                 cell.found[e] = true;
                 cell.total[e] = run.line.total.empty() ? std::nullopt : std::optional<std::string>(run.line.total);
                 cell.rank[e] = run.rank;
-                at = {run.day, run.minuteOfDay};
             }
         },
         cancel);

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -98,11 +99,15 @@ struct LastRunCells {
     ShownOutcome Outcome(int engine) const { return {found[engine], total[engine], rank[engine]}; }
 };
 
+// No limit to the runs' dates.
+constexpr std::int64_t kAnyTime = INT64_MAX;
+
 // One pass over the history file at `path` for many items at once: (*cells)[i]
-// gets, per engine, the last run (the latest date and time; of one minute, the
-// later line) of the item `keys[i]` names: its number and URL, and the same
-// keywords, as 前回比 compares runs. An engine with no such line stays not
-// found. False when the file exists and cannot be read, or when `cancel` was
-// set while reading (the cells are then incomplete).
+// gets, per engine, the last run of the item `keys[i]` names (its number and
+// URL, and the same keywords, as 前回比 compares runs): the latest line in
+// file order whose date and time are not after `now`. A line dated later (a
+// clock that was ahead) is never the last run. An engine with no such line
+// stays not found. False when the file exists and cannot be read, or when
+// `cancel` was set while reading (the cells are then incomplete).
 bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& keys, std::vector<LastRunCells>* cells,
-                  const std::atomic<bool>* cancel = nullptr);
+                  const std::atomic<bool>* cancel = nullptr, std::int64_t now = kAnyTime);

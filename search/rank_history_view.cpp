@@ -146,11 +146,14 @@ std::string HistoryCsvText(const std::vector<HistoryDayLine>& lines) {
 }
 
 ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t itemNumber, std::string_view url,
-                             std::int32_t firstDay) {
+                             std::int32_t firstDay, std::int32_t lastDay) {
     const std::vector<const HistoryRun*> mine = RunsOf(runs, itemNumber, url);
 
     ItemHistory history;
-    if (!mine.empty()) history.newestDay = mine.back()->day;
+    // The newest run up to the last day charted; of any run when all lie after it.
+    for (const HistoryRun* run : mine)
+        if (run->day <= lastDay) history.newestDay = run->day;
+    if (history.newestDay == INT32_MIN && !mine.empty()) history.newestDay = mine.back()->day;
     // One line of the chart per engine and stretch of unchanged keywords.
     std::vector<Keywords> seriesKeywords;
     std::map<int, std::size_t> current;  // engine -> its series now
@@ -168,7 +171,7 @@ ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t i
         const auto before = previous.find(key);
         changes.emplace_back(run, before == previous.end() ? std::string() : RankChange(before->second, run->rank));
         previous[key] = run->rank;
-        if (run->day < firstDay) continue;
+        if (run->day < firstDay || run->day > lastDay) continue;
         keywordSets.insert(keywords);
 
         auto at = current.find(engine);

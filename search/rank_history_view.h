@@ -21,8 +21,10 @@ struct ItemHistory {
     // For each series, for each of its points, the row of the table that
     // holds the run the point stands for.
     std::vector<std::vector<int>> pointRows;
-    std::vector<HistoryRow> rows;        // newest first
-    std::int32_t newestDay = INT32_MIN;  // the day of the item's newest run; INT32_MIN: none
+    std::vector<HistoryRow> rows;  // newest first
+    // The day of the item's newest run up to the last day charted (of any run
+    // when all lie after it); INT32_MIN: none.
+    std::int32_t newestDay = INT32_MIN;
 };
 
 // The words in place of a chart that has no point although the item has runs
@@ -41,10 +43,11 @@ std::int32_t RangeFirstDay(HistoryRange range, std::int32_t today);
 // not name an item: numbering starts again after everything was deleted. The
 // chart keeps every line of the keywords of the latest run and the five most
 // recent lines of other keywords; the table keeps every run.
-// Only the points of days from `firstDay` on are charted; the table keeps
-// every run.
+// Only the points of days from `firstDay` to `lastDay` are charted (a run
+// dated after today, written while the clock was ahead, is left out); the
+// table keeps every run.
 ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t itemNumber, std::string_view url,
-                             std::int32_t firstDay = INT32_MIN);
+                             std::int32_t firstDay = INT32_MIN, std::int32_t lastDay = INT32_MAX);
 
 // One day of the item's history as a line of the exported file: each
 // engine's rank text of that day's last run, as stored; empty when the engine

@@ -264,6 +264,39 @@ TEST_F(RankHistoryTest, RunsAllBeforeTheRangeAreSaidSoWithTheNewestDate) {
     EXPECT_FALSE(shown.layout.plotted);
 }
 
+// A line of 2099 (written while the clock was far ahead) is listed in the
+// table, but the chart ends today and draws nothing outside its frame.
+TEST_F(RankHistoryTest, ALineFromTheFutureStaysInTheTableAndOutOfTheChart) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({item}));
+    auto line = [](const char* when, const char* rank) {
+        return std::string(when) + ",0000001,t,target.example/,k,,,Google,1," + rank + "," + S("正常") + "\r\n";
+    };
+    WriteFile(kHistoryFileName, HistoryHeaderLine() + line("2026/12/10 09:00", "4") + line("2099/01/01 09:00", "-") +
+                                    line("2026/12/14 09:00", "-"));
+    gNow = kDay + 12 * 3600;
+    const Opened shown = OpenHistory();
+    ASSERT_TRUE(shown.chosen);
+    ASSERT_EQ(shown.rows.size(), 3u);
+    EXPECT_EQ(shown.rows[0][0], "2099/01/01 09:00");
+    ASSERT_EQ(shown.series.size(), 1u);
+    EXPECT_EQ(shown.series[0].points.size(), 2u);
+    ASSERT_TRUE(shown.layout.plotted);
+    const platform::ChartRect& plot = shown.layout.plot;
+    auto inside = [&](const platform::ChartXY& at) {
+        return at.x >= plot.left && at.x <= plot.right && at.y >= plot.top && at.y <= plot.bottom;
+    };
+    EXPECT_LE(shown.layout.band.right, plot.right);
+    for (const auto& trace : shown.layout.traces) {
+        for (const auto& run : trace.runs)
+            for (const auto& at : run) EXPECT_TRUE(inside(at));
+        for (const auto& mark : trace.marks) EXPECT_TRUE(inside(mark.centre));
+        for (const auto& at : trace.points) EXPECT_TRUE(inside(at));
+    }
+    // The axis ends today.
+    ASSERT_FALSE(shown.layout.dates.empty());
+    EXPECT_EQ(shown.layout.dates.back().label.text, "12/15");
+}
+
 TEST_F(RankHistoryTest, EnterClosesTheWindowAsInTheAboutBox) {
     WriteFile("KOVANTIS.bin", RecordsBytes({item}));
     bool closedByEnter = false;

@@ -242,4 +242,33 @@ TEST_F(RememberedCellsTest, AFailedRerunShowsNoTotalOfTheRunBefore) {
     EXPECT_NE(ui.messageBoxes.back().TextUtf8().find("Yahoo! JAPAN 1～10件目：HTTP 503"), std::string::npos);
 }
 
+std::int64_t Dec15Noon() { return 1797292800 + 12 * 3600; }  // 2026-12-15 12:00 UTC
+
+// A line dated after now in the middle of the history (written while the
+// clock was ahead) is not the list's figure: today's run is.
+TEST_F(RememberedCellsTest, ALineFromTheFutureIsNeverTheListsFigure) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    platform::SetClockForTesting(Dec15Noon);
+    WriteFile("KOVANTIS.bin", RecordsBytes({one}));
+    WriteFile(kHistoryFileName,
+              HistoryHeaderLine() +
+                  Line("2026/12/14 09:00", "0000001", "one.example/", {"花"}, EngineYahoo, "100", "7") +
+                  Line("2026/12/20 09:00", "0000001", "one.example/", {"花"}, EngineYahoo, "500", "50") +
+                  Line("2026/12/20 09:00", "0000001", "one.example/", {"花"}, EngineGoogle, "600", "60") +
+                  Line("2026/12/15 09:00", "0000001", "one.example/", {"花"}, EngineYahoo, "110", "5"));
+    std::vector<std::vector<std::string>> after;
+    ui.Then([&](HeadlessBackend& b) {
+        b.FirstPicture();
+        WriteCells(b);
+        after = Cells(b.Main());
+        b.Close();
+    });
+    RunApp();
+    platform::SetClockForTesting(nullptr);
+    EXPECT_EQ(after, (std::vector<std::vector<std::string>>{{"110", "5", "", ""}}));
+    // The line stays in the file.
+    EXPECT_NE(ReadFile(kHistoryFileName).find("2026/12/20 09:00"), std::string::npos);
+}
+
 }  // namespace

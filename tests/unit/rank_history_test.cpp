@@ -465,14 +465,14 @@ HistoryItemKey Key(std::int32_t number, const std::string& url, const std::strin
 }  // namespace
 
 // The last run per engine of each item, by number, URL and keywords, as 前回比
-// pairs runs: later date and time wins, a tie goes to the later line.
+// pairs runs: the line written last.
 TEST_F(HistoryFileTest, LastRunsOfManyItemsInOnePass) {
     const std::string a = "a.example/", b = "b.example/";
     Write(HistoryHeaderLine() +                                                       //
           RunLine("2026/12/14 09:00", "0000001", a, "花", EngineYahoo, "100", "7") +  //
           RunLine("2026/12/15 09:00", "0000001", a, "花", EngineYahoo, "110", "5") +  //
           RunLine("2026/12/15 09:00", "0000001", a, "花", EngineGoogle, "", "13?") +  //
-          // Written later, but an earlier run (the clock was set back).
+          // Written last, though dated earlier (the clock was set back): the last run.
           RunLine("2026/12/13 09:00", "0000001", a, "花", EngineYahoo, "90", "9") +
           // Other keywords, another URL: another series of the item.
           RunLine("2026/12/16 09:00", "0000001", a, "木", EngineYahoo, "1", "1") +
@@ -496,9 +496,9 @@ TEST_F(HistoryFileTest, LastRunsOfManyItemsInOnePass) {
         const char* rank[2];
     };
     const Expected expected[] = {
-        {{true, true}, {"110", ""}, {"5", "13?"}}, {{false, false}, {"", ""}, {"", ""}},
-        {{true, false}, {"2", ""}, {"2", ""}},     {{false, true}, {"", "51"}, {"", "エラー"}},
-        {{true, false}, {"8", ""}, {"3", ""}},     {{false, false}, {"", ""}, {"", ""}},
+        {{true, true}, {"90", ""}, {"9", "13?"}}, {{false, false}, {"", ""}, {"", ""}},
+        {{true, false}, {"2", ""}, {"2", ""}},    {{false, true}, {"", "51"}, {"", "エラー"}},
+        {{true, false}, {"8", ""}, {"3", ""}},    {{false, false}, {"", ""}, {"", ""}},
     };
     for (std::size_t i = 0; i < keys.size(); ++i) {
         for (int e = 0; e < kEngineCount; ++e) {
@@ -507,6 +507,33 @@ TEST_F(HistoryFileTest, LastRunsOfManyItemsInOnePass) {
             EXPECT_EQ(cells[i].found[e] ? U(RankCellText(cells[i].rank[e])) : "", expected[i].rank[e]) << i << " " << e;
         }
     }
+}
+
+// A line dated after now (written while the clock was ahead) stays in the
+// file but is never the last run: the latest line written up to now is.
+TEST_F(HistoryFileTest, ALineDatedAfterNowIsNeverTheLastRun) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const std::string a = "a.example/";
+    Write(HistoryHeaderLine() +                                                       //
+          RunLine("2026/12/14 09:00", "0000001", a, "花", EngineYahoo, "100", "7") +  //
+          RunLine("2026/12/20 09:00", "0000001", a, "花", EngineYahoo, "500", "50") +
+          RunLine("2026/12/20 09:00", "0000001", a, "花", EngineGoogle, "600", "60") +
+          RunLine("2026/12/15 09:00", "0000001", a, "花", EngineYahoo, "110", "5") +
+          // The very minute of now is not after it.
+          RunLine("2026/12/15 12:00", "0000001", a, "花", EngineGoogle, "120", "4") +
+          RunLine("2026/12/15 12:01", "0000001", a, "花", EngineGoogle, "130", "3"));
+    const std::int64_t now = 1797292800 + 12 * 3600 + 59;  // 2026-12-15 12:00:59 UTC
+    std::vector<LastRunCells> cells;
+    ASSERT_TRUE(ReadLastRuns(path, {Key(1, a, "花")}, &cells, nullptr, now));
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].total[EngineYahoo], "110");
+    EXPECT_EQ(cells[0].rank[EngineYahoo], (RankValue{RankValue::Number, 5}));
+    EXPECT_EQ(cells[0].total[EngineGoogle], "120");
+    EXPECT_EQ(cells[0].rank[EngineGoogle], (RankValue{RankValue::Number, 4}));
+    // Only future lines: no last run at all.
+    ASSERT_TRUE(ReadLastRuns(path, {Key(1, a, "花")}, &cells, nullptr, 1797292800 - 24 * 3600));
+    EXPECT_FALSE(cells[0].found[EngineYahoo] || cells[0].found[EngineGoogle]);
 }
 
 // The key a list row looks for is what a run of that item writes: the URL as

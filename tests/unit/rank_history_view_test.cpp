@@ -217,6 +217,22 @@ TEST(RankHistoryViewTest, ARangeChartsItsDaysAndTheTableKeepsEveryRun) {
     EXPECT_TRUE(BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 + 1).series.empty());
 }
 
+// A run dated after today (the clock was ahead) is kept in the table but not
+// charted, and is not the newest run the chart's words name.
+TEST(RankHistoryViewTest, RunsAfterTodayAreInTheTableButNotCharted) {
+    History h;
+    h.Add("2026/12/10 09:00", EngineYahoo, "4").Add("2099/01/01 09:00", EngineYahoo, "-");
+    const ItemHistory shown = BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 - 29, kDec15);
+    ASSERT_EQ(shown.series.size(), 1u);
+    EXPECT_EQ(shown.series[0].points, (std::vector<ChartPoint>{{kDec15 - 5, 4, ChartMark::Point}}));
+    EXPECT_EQ(shown.pointRows, (std::vector<std::vector<int>>{{1}}));
+    ASSERT_EQ(shown.rows.size(), 2u);
+    EXPECT_EQ(shown.rows[0][0], "2099/01/01 09:00");
+    EXPECT_EQ(shown.newestDay, kDec15 - 5);
+    EXPECT_EQ(ToUtf8(ChartMessage(BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 - 2, kDec15))),
+              "この期間の履歴はありません（最新：2026/12/10）");
+}
+
 // The chart's words: none while it has points, the usual ones without runs,
 // and with runs all before the range, the newest run's date.
 TEST(RankHistoryViewTest, TheChartSaysWhenEveryRunIsBeforeTheRange) {
