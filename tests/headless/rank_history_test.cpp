@@ -107,6 +107,11 @@ protected:
         return out;
     }
 
+    // A Google line of the item, run at `when`.
+    static std::string GoogleLine(const char* when, const char* rank) {
+        return std::string(when) + ",0000001,t,target.example/,k,,,Google,1," + rank + "," + S("正常") + "\r\n";
+    }
+
     const std::string target = "target.example/top.html";
     ItemRecord item = MakeRecord(1, 1, "対象ページ", "target.example/", "abc", "検索");
 };
@@ -249,11 +254,9 @@ TEST_F(RankHistoryTest, AnItemWithoutRunsShowsTheChartsWordsAlone) {
 // newest run's date, while the table lists them.
 TEST_F(RankHistoryTest, RunsAllBeforeTheRangeAreSaidSoWithTheNewestDate) {
     WriteFile("KOVANTIS.bin", RecordsBytes({item}));
-    auto line = [](const char* when, const char* rank) {
-        return std::string(when) + ",0000001,t,target.example/,k,,,Google,1," + rank + "," + S("正常") + "\r\n";
-    };
     // Today is 2026/12/15: the 90 days begin on 2026/09/17.
-    WriteFile(kHistoryFileName, HistoryHeaderLine() + line("2026/09/16 09:00", "4") + line("2026/03/01 09:00", "6"));
+    WriteFile(kHistoryFileName,
+              HistoryHeaderLine() + GoogleLine("2026/09/16 09:00", "4") + GoogleLine("2026/03/01 09:00", "6"));
     gNow = kDay + 12 * 3600;
     const Opened shown = OpenHistory();
     ASSERT_TRUE(shown.chosen);
@@ -268,11 +271,8 @@ TEST_F(RankHistoryTest, RunsAllBeforeTheRangeAreSaidSoWithTheNewestDate) {
 // table, but the chart ends today and draws nothing outside its frame.
 TEST_F(RankHistoryTest, ALineFromTheFutureStaysInTheTableAndOutOfTheChart) {
     WriteFile("KOVANTIS.bin", RecordsBytes({item}));
-    auto line = [](const char* when, const char* rank) {
-        return std::string(when) + ",0000001,t,target.example/,k,,,Google,1," + rank + "," + S("正常") + "\r\n";
-    };
-    WriteFile(kHistoryFileName, HistoryHeaderLine() + line("2026/12/10 09:00", "4") + line("2099/01/01 09:00", "-") +
-                                    line("2026/12/14 09:00", "-"));
+    WriteFile(kHistoryFileName, HistoryHeaderLine() + GoogleLine("2026/12/10 09:00", "4") +
+                                    GoogleLine("2099/01/01 09:00", "-") + GoogleLine("2026/12/14 09:00", "-"));
     gNow = kDay + 12 * 3600;
     const Opened shown = OpenHistory();
     ASSERT_TRUE(shown.chosen);
