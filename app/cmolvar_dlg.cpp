@@ -28,10 +28,7 @@ bool ComposePath(char (&dest)[kPathBufferSize], const char* a, const char* b) {
 }
 }  // namespace
 
-CmolvarDlg::CmolvarDlg() : CDialog(IDD_MAIN) {
-    RunDate = 0;
-    AppIcon = platform::CurrentBackend().LoadAppIcon(32);
-}
+CmolvarDlg::CmolvarDlg() : CDialog(IDD_MAIN) { AppIcon = platform::CurrentBackend().LoadAppIcon(32); }
 
 CmolvarDlg::~CmolvarDlg() = default;
 
@@ -132,7 +129,7 @@ BOOL CmolvarDlg::OnInitDialog() {
 
     EnableDlgItem(IDC_STOP, false);
     ProgressSetRange(IDC_PROGRESS, 0, 100);
-    SetUpItemList();
+    listView_.SetUp();
     RestoreWindowPlace(*this, settings_, WindowPlace::Main);
 
     switch (PrepareManagementFile()) {
@@ -147,7 +144,7 @@ BOOL CmolvarDlg::OnInitDialog() {
     }
     if (folderLock == platform::FolderLockResult::Unavailable) ShowMessage(*this, MessageId::DataFolderCannotBeLocked);
 
-    FillTrayRecord();
+    tray_.Fill();
     // Automatic mode may start in the tray: the window goes there from a
     // timer, once it is up.
     if (settings_.StartsInTray()) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);
@@ -163,7 +160,7 @@ void CmolvarDlg::OnDestroy() {
         platform::FreeLibraryHandle(InternetLibrary);
         InternetLibrary = nullptr;
     }
-    rememberedCells_.Stop();
+    listView_.StopRemembering();
     items_.Free();
 }
 
@@ -191,7 +188,7 @@ void CmolvarDlg::OnEndSession(bool ending) {
     if (!ending || released_) return;
     StopRunForClose();
     SaveAndRelease();
-    if (trayIconPresent_) RemoveTrayIcon();
+    tray_.RemoveIcon();
     EndDialog(IDCANCEL);
 }
 
@@ -208,8 +205,8 @@ BOOL CmolvarDlg::PreTranslateMessage(MSG* msg) {
 void CmolvarDlg::OnTimer(UINT_PTR id) {
     if (id == TIMER_TO_TRAY) OnTrayTimer();
     if (id == TIMER_RUN) OnRunTimer();
-    if (id == TIMER_REMEMBERED_CELLS) OnRememberedCellsTimer();
+    if (id == TIMER_REMEMBERED_CELLS) listView_.OnRememberedTimer();
     if (id == TIMER_SCHEDULE) OnScheduleTimer();
-    if (id == TIMER_BALLOON_SHOWN) OnBalloonShownTimer();
+    if (id == TIMER_BALLOON_SHOWN) tray_.OnBalloonShown();
     Default();
 }

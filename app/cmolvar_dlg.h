@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/remembered_cells.h"
+#include "app/item_list_view.h"
+#include "app/item_runs.h"
 #include "app/settings.h"
+#include "app/tray.h"
 #include "items/item_commands.h"
 #include "items/item_dialog.h"
 #include "items/item_record.h"
@@ -26,19 +28,9 @@
 #include "search/rank_search.h"
 #include "search/source_settings.h"
 
-constexpr UINT_PTR TIMER_TO_TRAY = 1;
-constexpr UINT TIMER_TO_TRAY_MS = 100;
-constexpr UINT_PTR TIMER_RUN = 2;
-constexpr UINT TIMER_RUN_MS = 10;
-// Writes the remembered cells into the rows, a slice at a time.
-constexpr UINT_PTR TIMER_REMEMBERED_CELLS = 7;
-constexpr UINT TIMER_REMEMBERED_CELLS_MS = 20;
 // Looks whether the daily automatic run is due.
 constexpr UINT_PTR TIMER_SCHEDULE = 8;
 constexpr UINT TIMER_SCHEDULE_MS = 10000;
-// Takes the tray icon away again once an automatic run's balloon has been seen.
-constexpr UINT_PTR TIMER_BALLOON_SHOWN = 9;
-constexpr UINT TIMER_BALLOON_SHOWN_MS = 15000;
 
 constexpr std::size_t kPathBufferSize = 1024;
 
@@ -55,9 +47,7 @@ public:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
-    // Counters and the paths of the files beside the executable.
-    std::int32_t StopRequested = 0;
-    std::int64_t RunDate = 0;
+    // The paths of the files beside the executable.
     platform::LibraryHandle InternetLibrary = nullptr;
     char ManagementFilePath[kPathBufferSize] = {};
     char ProgramDir[kPathBufferSize] = {};
@@ -81,15 +71,10 @@ public:
     void OnDeleteAll();
     void OnImportItems();
     void OnExportItems();
-    // The list was loaded: the rows' cells of the items' last runs are read
+    // The list was loaded: the outcomes of the items' last runs are read
     // from the history, once the window's first picture is on the screen.
     void OnItemListLoaded();
     void OnFirstPicture();
-    void OnRememberedCellsTimer();
-    int ReadSelectedItem();
-    // Reads the selected row and shows it in the item dialog in `mode`; true,
-    // with the dialog's record in `answered`, when the user confirmed.
-    bool OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered);
 
     // Run options and settings file (app/run_options.cpp, on app/settings).
     // The settings the window owns: the run options, the daily slot, the
@@ -122,38 +107,29 @@ public:
     // Starts an automatic run of every item for the day `slotDay`, or of the
     // items to try again (slotDay 0).
     void StartAutomaticRun(std::int32_t slotDay);
-    void FinishAutomaticRun(const RunReport& end);
-    void CountAutomaticItem(const RunReport& itemEnd);
-    void OnBalloonShownTimer();
+    // Tells the automatic run's end: `tally` of the items searched since `start`.
+    void FinishAutomaticRun(const RunReport& end, const AutomaticTally& tally, std::int64_t start);
     // Writes 自動実行結果 (and with a day, 自動実行日 first) at once.
     void WriteAutomaticRunResult(AutomaticRunResult result);
     void WriteAutomaticRunDay(std::int32_t day);
     // The schedule's view of the program now.
     ScheduleInput ScheduleInputNow() const;
 
-    // Run commands (app/run_handlers.cpp, on run/item_run).
+    // Run commands (app/run_handlers.cpp, on app/item_runs).
     void OnRun();
     void OnRunAll();
     void OnRunSelected();
     void OnStop();
     void OnRunTimer();
-    // Starts the armed run on its thread; -1 when there is nothing to run.
-    int RunRankSearch();
+    // What a run starts with: the options as they are now, the sources, the keys.
+    ItemRunSettings RunSettingsNow();
     // Armed or running: what changes the items or the run is refused meanwhile.
     bool RunUnderWay() const;
     // The run armed or under way was started by the schedule: nobody may be
     // there, so nothing may prompt (a key lookup passes mayPrompt = false).
-    bool RunIsAutomatic() const { return runAutomatic_; }
-    // What the last item searched came to.
-    RankSearchOutcome LastRunOutcome;
+    bool RunIsAutomatic() const { return runs_.Automatic(); }
 
-    // Tray (app/tray.cpp).
-    void FillTrayRecord();
-    // Puts the icon in the tray and hides the window; the window stays where
-    // the desktop has no tray or refuses the icon.
-    void HideInTray();
-    bool AddTrayIcon();
-    void RemoveTrayIcon();
+    // The window's size and the tray icon's messages (app/main_window.cpp, on app/tray).
     void OnSize(UINT type, int cx, int cy);
     void OnMouseMove(UINT flags, CPoint point);
     void OnTrayTimer();
@@ -168,9 +144,6 @@ public:
     void AddRunMenuEntries();
     void AddAboutMenuEntry();
     void AddHistoryMenuEntry();
-    void SetUpItemList();
-    // The title and URL columns take what the window has grown by.
-    void FitItemColumns(int clientWidth);
     void OnInitMenu();
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnPaint();
@@ -194,50 +167,19 @@ private:
     void SaveAndRelease();
     bool released_ = false;
 
-    // The run under way (app/run_handlers.cpp).
-    enum class RunKind { FirstItem, ManyItems };
-    // The run under way was started by the schedule: it asks nothing of
-    // anyone and shows no message at its end.
-    bool runAutomatic_ = false;
-    // The automatic run under way: what its end tells.
-    struct AutomaticRun {
-        std::int64_t start = 0;
-        int items = 0;
-        RankMoves moves;
-        std::vector<std::int32_t> failed;  // item numbers
-        std::string firstProblem;
-    };
-    AutomaticRun automatic_;
     DailySchedule schedule_;
-    bool trayIconPresent_ = false;
-    bool trayIconForBalloon_ = false;  // added for an automatic run's balloon alone
-    std::vector<RunItem> QueueOfAllRows();
-    void ArmRun(RunKind kind, std::vector<RunItem> queue, bool automatic = false);
-    void ShowRunReport(const RunReport& report);
     void FinishRun(const RunReport& end);
-    void EndRun();
     void StopRunForClose();
-    RunKind runKind_ = RunKind::FirstItem;
-    bool runArmed_ = false;
-    std::vector<RunItem> runQueue_;
-    std::unique_ptr<ItemRun> run_;
-    std::string runCaption_;
-    int runEngineShown_ = -1;
-    std::string runTotalBefore_[kEngineCount];
-    bool lockedEnabled_[6] = {};
 
     Settings settings_;
     bool storedTimeWarningDue_ = false;
-    bool tipSaysTimeInvalid_ = false;
-    std::string tipBeforeTimeInvalid_;
     // How far start-up got, so that shutdown acts only on what it reached.
     bool optionsLoaded_ = false;
     ItemStore items_;
     ItemCommands itemCommands_{*this, items_, [this] { OnItemListLoaded(); }};
-    RememberedCells rememberedCells_;
-    bool firstPictureShown_ = false;
-    bool rememberedCellsWanted_ = false;  // a load waits for the first picture
-    int templateClientWidth_ = 0;         // the client width the columns were made for
+    ItemListView listView_{*this, items_};
+    Tray tray_{*this};
+    ItemRuns runs_{*this, items_, listView_};
 };
 
 // The single-instance guard of the process.

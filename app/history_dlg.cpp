@@ -100,13 +100,15 @@ void CHistoryDlg::ShowRange(HistoryRange range) {
     range_ = range;
     for (const RangeButton& b : kRangeButtons) CheckDlgButton(b.id, b.range == range ? 1 : 0);
     const std::int32_t firstDay = RangeFirstDay(range, today_);
-    ChartItemHistory(shown_.rows, firstDay, &shown_.series, &shown_.pointRows);
+    // Nothing after today is charted: the axis ends today.
+    ChartItemHistory(firstDay, today_, &shown_);
 
     // The axis spans the chosen days; everything spans the days there are.
     if (range == HistoryRange::All)
         ChartSetDays(IDC_HISTORY_CHART, 1, 0);
     else
         ChartSetDays(IDC_HISTORY_CHART, firstDay, today_);
+    ChartSetMessage(IDC_HISTORY_CHART, ChartMessage(shown_));
     ChartSetSeries(IDC_HISTORY_CHART, shown_.series);
 }
 
@@ -149,16 +151,12 @@ void CHistoryDlg::OnDestroy() {
     Default();
 }
 
-void ShowRankHistory(CDialog& owner, int listId, const std::string& historyPath, Settings* settings) {
-    if (owner.ListGetItemCount(listId) <= 0) return;
-    int row = owner.ListGetFirstSelected(listId);
-    if (row < 0) row = 0;
-    // The row's number (column 0) and URL (column 2) name the item; the
-    // title (column 1) only heads the window.
-    char number[64], title[256], url[256];
-    owner.ListGetItemText(listId, row, 0, number, sizeof number);
-    owner.ListGetItemText(listId, row, 1, title, sizeof title);
-    owner.ListGetItemText(listId, row, 2, url, sizeof url);
+void ShowRankHistory(const ItemRecord& item, const std::string& historyPath, Settings* settings) {
+    // The item's number and URL name it; the title only heads the window.
+    char number[16], title[kItemTextSize], url[kItemTextSize];
+    FormatItemNumber(number, item.number);
+    CopyField(title, sizeof title, item.title);
+    CopyField(url, sizeof url, item.url);
     CHistoryDlg dlg(historyPath, number, title, url, settings);
     dlg.DoModal();
 }

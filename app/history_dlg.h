@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "items/item_record.h"
 #include "platform/ui/dialog.h"
 #include "res/resource.h"
 #include "search/rank_history_view.h"
@@ -47,6 +48,5 @@ private:
     int templateClientWidth_ = 0;
 };
 
-// Opens the window for the selected row of list `listId` in `owner`, or for
-// its first row when none is selected; nothing when the list is empty.
-void ShowRankHistory(CDialog& owner, int listId, const std::string& historyPath, Settings* settings = nullptr);
+// Opens the window for the runs of `item`.
+void ShowRankHistory(const ItemRecord& item, const std::string& historyPath, Settings* settings = nullptr);

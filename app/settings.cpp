@@ -7,6 +7,7 @@
 #include "platform/base/codepage932.h"
 #include "platform/base/decimal.h"
 #include "platform/base/settings_file.h"
+#include "res/run_texts.h"
 #include "run/daily_schedule.h"
 
 using platform::Sjis;
@@ -57,12 +58,13 @@ const KeyName& NameOf(SettingKey key) {
 
 struct ResultWord {
     AutomaticRunResult result;
-    const char* word;
+    const char* (*word)();  // Shift-JIS
 };
+// The error word is the one the list's rank cells show.
 constexpr ResultWord kResultWords[] = {
-    {AutomaticRunResult::Normal, "正常"},
-    {AutomaticRunResult::Error, "エラー"},
-    {AutomaticRunResult::Stopped, "停止"},
+    {AutomaticRunResult::Normal, [] { return Sjis("正常"); }},
+    {AutomaticRunResult::Error, [] { return RunText(RunTextId::RankError); }},
+    {AutomaticRunResult::Stopped, [] { return Sjis("停止"); }},
 };
 
 // Copies `text` into a string of at most `size` - 1 bytes, cut at a whole character.
@@ -129,7 +131,7 @@ std::optional<std::string> TextOf(const SettingsValue& v, SettingKey key) {
         }
         case SettingKey::AutoRunResult:
             for (const ResultWord& w : kResultWords)
-                if (w.result == v.lastAutoRunResult) return std::string(Sjis(w.word));
+                if (w.result == v.lastAutoRunResult) return std::string(w.word());
             return std::nullopt;
         case SettingKey::Sources:
             break;
@@ -169,7 +171,7 @@ SettingsValue ReadSettings(const char* path) {
     v.lastAutoRunDay = StoredDayOf(Read(file, SettingKey::AutoRunDay).c_str());
     const std::string result = Read(file, SettingKey::AutoRunResult);
     for (const ResultWord& w : kResultWords)
-        if (result == Sjis(w.word)) v.lastAutoRunResult = w.result;
+        if (result == w.word()) v.lastAutoRunResult = w.result;
     v.sources = search::ReadSourceSettings(file);
     return v;
 }

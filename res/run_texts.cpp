@@ -25,6 +25,7 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::PreviousResultKept,   "前回の結果ファイルを残しました：%s（今回の結果：%s）"},
     {RunTextId::PreviousResultKeptLinesLost, "前回の結果ファイルを残しました：%s（今回の結果は保存できませんでした）"},
     {RunTextId::RankError,            "エラー"},
+    {RunTextId::RankNotFound,         "-"},
     {RunTextId::HistoryNotWritten,    "履歴ファイルに書き込めませんでした："},
     {RunTextId::MoreProblems,         "ほか%d件"},
     {RunTextId::ApiKeyInvalid,        "APIキーが無効です"},
@@ -44,6 +45,11 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::AutoRunSummary,       "順位を確認しました：%d項目（上昇%d・下降%d・エラー%d）"},
     {RunTextId::AutoRunTip,           "Kovantis %02d/%02d %02d:%02d %d項目 エラー%d"},
     {RunTextId::AutoRunTimeInvalidTip, "Kovantis 自動実行の時刻が正しくないため待機中"},
+    {RunTextId::HintCheckApiAddress,  "検索元の設定で、APIのURLを確認してください。"},
+    {RunTextId::HintApiUnreadable,    "検索元の設定で、APIのURLが選んだ検索APIのものか確認してください。"},
+    {RunTextId::AutoRunStoppedSummary, "順位を確認しました：%d項目中%d項目で停止（上昇%d・下降%d・エラー%d）"},
+    {RunTextId::AutoRunStoppedTip,    "Kovantis %02d/%02d %02d:%02d %d項目中%d項目で停止 エラー%d"},
+    {RunTextId::StateNormal,          "正常"},
 };
 // clang-format on
 
@@ -55,7 +61,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
-static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::AutoRunTimeInvalidTip) + 1);
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::StateNormal) + 1);
 
 }  // namespace
 

@@ -15,7 +15,8 @@ enum class RunTextId {
     ResultFileNotCreated,         // the file's path follows
     PreviousResultKept,           // a format: the day's file, the file this run's lines went to
     PreviousResultKeptLinesLost,  // a format: the day's file, kept; this run's lines went nowhere
-    RankError,                    // the rank cell when a failed page left the item unfound
+    RankError,                    // the error word: the rank of a search that could not tell, an error's count
+    RankNotFound,                 // the rank when every page searched was checked and the item is not there
     HistoryNotWritten,            // the history file's path follows
     MoreProblems,                 // a format: how many lines of the end message were left out
     ApiKeyInvalid,                // a page's cause: the service refused the key
@@ -36,6 +37,12 @@ enum class RunTextId {
     AutoRunSummary,         // a format: items, ranks up, ranks down, errors of an automatic run
     AutoRunTip,             // a format: month, day, hour, minute, items, errors of the last automatic run
     AutoRunTimeInvalidTip,  // the tray tip while the automatic mode waits for a valid hour and minute
+    HintCheckApiAddress,    // a search API's address answered that it has no such page
+    HintApiUnreadable,      // a search API's answer could not be read
+    // Formats of an automatic run that was stopped: items queued, items searched, then as above.
+    AutoRunStoppedSummary,
+    AutoRunStoppedTip,  // month, day, hour, minute, items queued, items searched, errors
+    StateNormal,        // the history's state after a clean run of the result pages
 };
 
 // The entry's text as written in the table (UTF-8).

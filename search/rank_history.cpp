@@ -11,7 +11,9 @@
 #include "platform/system/file_streams.h"
 #include "platform/ui/chart.h"
 #include "res/run_texts.h"
+#include "search/problem_lines.h"
 #include "search/query_builder.h"
+#include "search/rank_rules.h"
 
 using platform::Sjis;
 
@@ -174,17 +176,17 @@ std::string HistoryDateTime(std::int64_t time) {
     return text;
 }
 
-std::string HistoryState(const std::vector<std::string>& problems, const std::string& serviceName) {
+std::string HistoryState(const std::vector<RunProblem>& problems, const std::string& serviceName) {
     if (problems.empty() && !serviceName.empty()) {
         char state[256];
         std::snprintf(state, sizeof state, RunText(RunTextId::StateNormalWithService), serviceName.c_str());
         return state;
     }
-    if (problems.empty()) return Sjis("正常");
+    if (problems.empty()) return RunText(RunTextId::StateNormal);
     std::string state;
-    for (const std::string& line : problems) {
+    for (const RunProblem& problem : problems) {
         if (!state.empty()) state += " / ";
-        state += line;
+        state += ProblemText(problem);
     }
     return state;
 }
@@ -236,8 +238,8 @@ std::vector<HistoryLine> RunHistoryLines(std::int64_t runStart, const ItemRecord
         if (engine.stopped) continue;  // the engine did not end: it has nothing to remember
         HistoryLine line = common;
         line.engine = static_cast<Engine>(e);
-        line.total = engine.totalFound ? engine.totalText : std::string();
-        line.rank = engine.rankText;
+        line.total = engine.total.value_or(std::string());
+        line.rank = RankCellText(engine.rank);
         line.state = HistoryState(engine.problems, engine.serviceName);
         lines.push_back(std::move(line));
     }
@@ -259,13 +261,21 @@ bool AppendRunHistory(const std::string& path, std::int64_t runStart, const Item
     });
 }
 
+bool AppendEngineHistory(const std::string& path, std::int64_t runStart, const ItemRecord& item, Engine engine,
+                         const EngineOutcome& outcome) {
+    RankSearchOutcome one;
+    for (int e = 0; e < kEngineCount; ++e) one.engines[e].stopped = true;
+    one.engines[engine] = outcome;
+    return AppendRunHistory(path, runStart, item, one);
+}
+
 bool ParseRankText(std::string_view text, RankValue* value) {
-    if (text == "-") {
+    if (text == RunText(RunTextId::RankNotFound)) {
         *value = {RankValue::NotFound, 0};
         return true;
     }
-    if (text == Sjis("エラー")) {
-        *value = {RankValue::Error, 0};
+    if (text == RunText(RunTextId::RankError)) {
+        *value = {RankValue::Failed, 0};
         return true;
     }
     const bool uncertain = !text.empty() && text.back() == '?';
@@ -402,12 +412,6 @@ private:
     HistoryRun run_;  // reused: a taker that keeps it moves it away
 };
 
-// Whether run `a` comes after run `b` for "the last run": a later date and
-// time; of one minute, the line read later (so `a`, read after `b`).
-bool NotEarlier(const HistoryRun& a, std::int32_t day, int minuteOfDay) {
-    return a.day != day ? a.day > day : a.minuteOfDay >= minuteOfDay;
-}
-
 }  // namespace
 
 bool ReadItemHistory(const std::string& path, std::int32_t itemNumber, std::vector<HistoryRun>* runs) {
@@ -439,7 +443,7 @@ HistoryItemKey HistoryKeyOf(const ItemRecord& item) {
 }
 
 bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& keys, std::vector<LastRunCells>* cells,
-                  const std::atomic<bool>* cancel) {
+                  const std::atomic<bool>* cancel, std::int64_t now) {
     cells->assign(keys.size(), LastRunCells{});
     // The keys by number: numbers need not be unique (files joined from outside).
     std::vector<std::pair<std::int32_t, std::size_t>> byNumber;
@@ -450,33 +454,35 @@ bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& ke
         return std::equal_range(byNumber.begin(), byNumber.end(), std::make_pair(number, std::size_t{0}),
                                 [](const auto& a, const auto& b) { return a.first < b.first; });
     };
-    struct When {
-        std::int32_t day = 0;
-        int minuteOfDay = 0;
-    };
-    std::vector<std::array<When, kEngineCount>> when(keys.size());
+    // The minute of `now` as the lines give it: a line of that minute is not after it.
+    std::int32_t nowDay = INT32_MAX;
+    int nowMinute = 24 * 60;
+    if (now != kAnyTime) {
+        const platform::LocalDateTime t = platform::LocalDateTimeOf(now);
+        nowDay = platform::DayNumber(t.year, t.month, t.day);
+        nowMinute = t.hour * 60 + t.minute;
+    }
 
-    HistoryStreamReader reader([&](std::int32_t number) { return itemsOf(number).first != itemsOf(number).second; },
-                               [&](HistoryRun&& run) {
-                                   const auto [first, last] = itemsOf(run.itemNumber);
-                                   for (auto it = first; it != last; ++it) {
-                                       const HistoryItemKey& key = keys[it->second];
-                                       if (run.line.url != key.url) continue;
-                                       bool same = true;
-                                       for (int k = 0; k < 3; ++k)
-                                           same = same &&
-                                                  run.line.keywords[k] == key.keywords[static_cast<std::size_t>(k)];
-                                       if (!same) continue;
-                                       LastRunCells& cell = (*cells)[it->second];
-                                       const int e = run.line.engine;
-                                       When& at = when[it->second][static_cast<std::size_t>(e)];
-                                       if (cell.found[e] && !NotEarlier(run, at.day, at.minuteOfDay)) continue;
-                                       cell.found[e] = true;
-                                       cell.total[e] = run.line.total;
-                                       cell.rank[e] = run.line.rank;
-                                       at = {run.day, run.minuteOfDay};
-                                   }
-                               },
-                               cancel);
+    HistoryStreamReader reader(
+        [&](std::int32_t number) { return itemsOf(number).first != itemsOf(number).second; },
+        [&](HistoryRun&& run) {
+            if (run.day > nowDay || (run.day == nowDay && run.minuteOfDay > nowMinute)) return;
+            const auto [first, last] = itemsOf(run.itemNumber);
+            for (auto it = first; it != last; ++it) {
+                const HistoryItemKey& key = keys[it->second];
+                if (run.line.url != key.url) continue;
+                bool same = true;
+                for (int k = 0; k < 3; ++k)
+                    same = same && run.line.keywords[k] == key.keywords[static_cast<std::size_t>(k)];
+                if (!same) continue;
+                // Lines are appended as runs end: the later line is the later run.
+                LastRunCells& cell = (*cells)[it->second];
+                const int e = run.line.engine;
+                cell.found[e] = true;
+                cell.total[e] = run.line.total.empty() ? std::nullopt : std::optional<std::string>(run.line.total);
+                cell.rank[e] = run.rank;
+            }
+        },
+        cancel);
     return reader.Read(path);
 }

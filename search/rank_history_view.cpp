@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -40,7 +41,7 @@ ChartPoint PointOf(std::int32_t day, const RankValue& rank) {
             return {day, number, ChartMark::Hollow};
         case RankValue::NotFound:
             return {day, 0, ChartMark::OutOfRange};
-        case RankValue::Error:
+        case RankValue::Failed:
             break;
     }
     return {day, 0, ChartMark::Gap};
@@ -64,6 +65,14 @@ ChartPoint ChartPointOf(const HistoryRun& run) { return PointOf(run.day, run.ran
 
 // How many lines of keywords other than the latest the chart keeps.
 constexpr std::size_t kOtherKeywordLines = 5;
+
+std::string ChartMessage(const ItemHistory& history) {
+    if (!history.series.empty() || history.newestDay == INT32_MIN) return {};
+    const std::string date = platform::ChartDateLabel(history.newestDay, true);
+    char text[256];
+    std::snprintf(text, sizeof text, ScreenTextSjis(ScreenText::ChartNoneInRange), date.c_str());
+    return text;
+}
 
 std::int32_t RangeFirstDay(HistoryRange range, std::int32_t today) {
     switch (range) {
@@ -298,10 +307,17 @@ struct HistoryTableAccess {
     static const Keywords& KeywordsAt(const HistoryTable& t, std::uint32_t k) { return t.keywords_[k].words; }
 };
 
-void ChartItemHistory(const HistoryTable& table, std::int32_t firstDay, std::vector<ChartSeries>* seriesOut,
-                      std::vector<std::vector<int>>* pointRowsOut) {
+void ChartItemHistory(std::int32_t firstDay, std::int32_t lastDay, ItemHistory* history) {
     using A = HistoryTableAccess;
+    const HistoryTable& table = history->rows;
     const std::vector<A::Run>& runs = A::Runs(table);
+    // Runs are earliest first: the newest up to the last day charted, else
+    // (all lie after it) the newest of all.
+    const auto pastLast =
+        std::partition_point(runs.begin(), runs.end(), [lastDay](const A::Run& run) { return run.day <= lastDay; });
+    history->newestDay = pastLast != runs.begin() ? std::prev(pastLast)->day
+                         : runs.empty()           ? INT32_MIN
+                                                  : runs.back().day;
     std::vector<ChartSeries> series;
     // One line of the chart per engine and stretch of unchanged keywords.
     std::vector<std::uint32_t> seriesKeywords;
@@ -313,7 +329,8 @@ void ChartItemHistory(const HistoryTable& table, std::int32_t firstDay, std::vec
     // Runs are earliest first: the chosen days are the last stretch of them.
     const auto first =
         std::partition_point(runs.begin(), runs.end(), [firstDay](const A::Run& run) { return run.day < firstDay; });
-    for (std::size_t index = static_cast<std::size_t>(first - runs.begin()); index < runs.size(); ++index) {
+    const std::size_t end = static_cast<std::size_t>(pastLast - runs.begin());
+    for (std::size_t index = static_cast<std::size_t>(first - runs.begin()); index < end; ++index) {
         const A::Run& run = runs[index];
         const int engine = run.engine;
         keywordSets.insert(run.keywords);
@@ -388,15 +405,15 @@ void ChartItemHistory(const HistoryTable& table, std::int32_t firstDay, std::vec
         std::vector<int>& rows = pointRows.emplace_back();
         for (std::size_t i : indexes) rows.push_back(static_cast<int>(runs.size() - 1 - i));
     }
-    *seriesOut = std::move(series);
-    *pointRowsOut = std::move(pointRows);
+    history->series = std::move(series);
+    history->pointRows = std::move(pointRows);
 }
 
 ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t itemNumber, std::string_view url,
-                             std::int32_t firstDay) {
+                             std::int32_t firstDay, std::int32_t lastDay) {
     ItemHistory history;
     history.rows = TableOf(runs, itemNumber, url);
-    ChartItemHistory(history.rows, firstDay, &history.series, &history.pointRows);
+    ChartItemHistory(firstDay, lastDay, &history);
     return history;
 }
 

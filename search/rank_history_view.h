@@ -75,7 +75,15 @@ struct ItemHistory {
     // holds the run the point stands for.
     std::vector<std::vector<int>> pointRows;
     HistoryTable rows;  // newest first
+    // The day of the item's newest run up to the last day charted (of any run
+    // when all lie after it); INT32_MIN: none.
+    std::int32_t newestDay = INT32_MIN;
 };
+
+// The words in place of a chart that has no point although the item has runs
+// (all of them before the days shown): says so and names the newest run's
+// date. Empty otherwise: the chart's usual words, or the chart itself.
+std::string ChartMessage(const ItemHistory& history);
 
 // The days the window shows: the last 30, the last 90, the last 365 ending
 // today, or every day with a run.
@@ -88,18 +96,19 @@ std::int32_t RangeFirstDay(HistoryRange range, std::int32_t today);
 // not name an item: numbering starts again after everything was deleted. The
 // chart keeps every line of the keywords of the latest run and the five most
 // recent lines of other keywords; the table keeps every run.
-// Only the points of days from `firstDay` on are charted; the table keeps
-// every run.
+// Only the points of days from `firstDay` to `lastDay` are charted (a run
+// dated after today, written while the clock was ahead, is left out); the
+// table keeps every run.
 ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t itemNumber, std::string_view url,
-                             std::int32_t firstDay = INT32_MIN);
+                             std::int32_t firstDay = INT32_MIN, std::int32_t lastDay = INT32_MAX);
 // The same from the history file at `path`, read once: only the item's runs
 // are kept, in the table. False when the file exists and cannot be read
 // (the table is then empty).
 bool ReadItemTable(const std::string& path, std::int32_t itemNumber, std::string_view url, HistoryTable* table);
-// The chart of a finished table over the days from `firstDay` on: only the
-// runs of those days are looked at.
-void ChartItemHistory(const HistoryTable& table, std::int32_t firstDay, std::vector<platform::ChartSeries>* series,
-                      std::vector<std::vector<int>>* pointRows);
+// The chart of the history's finished table over the days from `firstDay` to
+// `lastDay`: only the runs of those days are looked at for the series and
+// pointRows; newestDay is set as BuildItemHistory sets it.
+void ChartItemHistory(std::int32_t firstDay, std::int32_t lastDay, ItemHistory* history);
 
 // One day of the item's history as a line of the exported file: each
 // engine's rank text of that day's last run, as stored; empty when the engine

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "res/run_texts.h"
 #include "search/api_page.h"
 #include "search/entry_scan.h"
 #include "search/no_results_page.h"
@@ -71,8 +70,8 @@ public:
     SourcePage Page(int pageOffset, platform::CStream* csv, EntryTally& tally) override {
         SourcePage page;
         // Nothing is asked of an address that is refused, or without a key.
-        if (!search::ApiUrlAllowed(url_)) return Failed(RunText(RunTextId::ApiUrlNotHttps));
-        if (!key_ || !ApiKeyUsable(*key_)) return Failed(RunText(RunTextId::ApiKeyMissing));
+        if (!search::ApiUrlAllowed(url_)) return Failed({ProblemKind::ApiUrlNotHttps});
+        if (!key_ || !ApiKeyUsable(*key_)) return Failed({ProblemKind::ApiKeyMissing});
 
         const ApiRequest request = BuildApiRequest(service_, c_.engine, url_, c_.keywords, pageOffset, *key_);
         platform::InternetRequestOptions options;
@@ -85,11 +84,11 @@ public:
         const ApiPage answer = ReadApiPage(PageBuffer(), fetched.length, fetched.httpStatus);
         switch (answer.kind) {
             case ApiPage::Kind::KeyInvalid:
-                return Failed(RunText(RunTextId::ApiKeyInvalid));
+                return Failed({ProblemKind::ApiKeyInvalid});
             case ApiPage::Kind::QuotaReached:
-                return Failed(RunText(RunTextId::ApiQuotaReached));
+                return Failed({ProblemKind::ApiQuotaReached});
             case ApiPage::Kind::Unreadable:
-                return Failed(RunText(RunTextId::ApiUnreadable));
+                return Failed({ProblemKind::ApiUnreadable});
             case ApiPage::Kind::RefusedStatus:
                 return Failed(FailureCause(fetched));
             case ApiPage::Kind::Page:
@@ -108,10 +107,10 @@ public:
     }
 
 private:
-    static SourcePage Failed(std::string cause) {
+    static SourcePage Failed(PageCause cause) {
         SourcePage page;
         page.failed = true;
-        page.cause = std::move(cause);
+        page.cause = cause;
         return page;
     }
 

@@ -11,6 +11,7 @@
 #include "search/engines.h"
 #include "search/page_fetch.h"
 #include "search/query_builder.h"
+#include "search/run_problem.h"
 #include "search/source_settings.h"
 
 // The entries of an engine's pages so far: counted across the pages, and the
@@ -23,7 +24,7 @@ struct EntryTally {
 // What one page came to.
 struct SourcePage {
     bool failed = false;
-    std::string cause;  // why it failed (Shift-JIS); empty when it did not
+    PageCause cause;  // why it failed, when it did
     bool totalFound = false;
     std::string totalText;  // the total's digits as read
     std::int32_t totalHits = 0;

@@ -231,8 +231,16 @@ void HeadlessWindow::LayOutChartControl(int id) {
     auto measure = [](const std::string& sjis) { return ChartTextExtent{7.0 * static_cast<double>(sjis.size()), 13}; };
     const auto days = chartDays.find(id);
     const std::pair<std::int32_t, std::int32_t> span = days == chartDays.end() ? std::make_pair(1, 0) : days->second;
-    chartLayouts[id] = LayOutChart(series->second, Resources().uiTexts().chart, rect->second.cx, rect->second.cy,
-                                   measure, true, span.first, span.second);
+    ChartTexts texts = Resources().uiTexts().chart;
+    const auto message = chartMessages.find(id);
+    if (message != chartMessages.end() && !message->second.empty()) texts.empty = message->second;
+    chartLayouts[id] =
+        LayOutChart(series->second, texts, rect->second.cx, rect->second.cy, measure, true, span.first, span.second);
+}
+
+void HeadlessWindow::ChartSetMessage(int id, const std::string& text) {
+    chartMessages[id] = text;
+    LayOutChartControl(id);
 }
 
 void HeadlessWindow::ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) {

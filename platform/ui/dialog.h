@@ -83,6 +83,7 @@ public:
     // Chart by id.
     void ChartSetSeries(int id, const std::vector<platform::ChartSeries>& series);
     void ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay);
+    void ChartSetMessage(int id, const std::string& text);
     int ChartGetHotPoint(int id, int& series) const;
 
     // Progress bar by id.

@@ -78,6 +78,8 @@ public:
     virtual void ChartSetSeries(int id, const std::vector<ChartSeries>& series) = 0;
     // The days the axis spans; a first day after the last: the days of the points.
     virtual void ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) = 0;
+    // The words in place of a chart with no point; empty: the usual ones.
+    virtual void ChartSetMessage(int id, const std::string& text) = 0;
     // The point the pointer rests on (the chart sends NM_HOVER when it
     // changes): its index in its series, with the series' index; -1 for none.
     virtual int ChartGetHotPoint(int id, int& series) const = 0;

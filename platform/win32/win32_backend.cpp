@@ -403,6 +403,10 @@ void Win32Window::ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastD
     if (HWND chart = Item(id)) SetChartDays(chart, firstDay, lastDay);
 }
 
+void Win32Window::ChartSetMessage(int id, const std::string& text) {
+    if (HWND chart = Item(id)) SetChartMessage(chart, text);
+}
+
 int Win32Window::ChartGetHotPoint(int id, int& series) const {
     series = -1;
     HWND chart = Item(id);

@@ -49,6 +49,7 @@ public:
 
     void ChartSetSeries(int id, const std::vector<ChartSeries>& series) override;
     void ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) override;
+    void ChartSetMessage(int id, const std::string& text) override;
     int ChartGetHotPoint(int id, int& series) const override;
     void ListSelectRow(int id, int row) override;
     void ListSetRowSource(int id, const ListRowSource* source) override;

@@ -111,6 +111,8 @@ public:
     int ListGetNextSelected(int id, int after) const override;
 
     void ChartSetSeries(int id, const std::vector<ChartSeries>& series) override;
+    // In wx_chart.cpp, beside the chart it speaks to.
+    void ChartSetMessage(int id, const std::string& text) override;
     void ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) override;
     int ChartGetHotPoint(int id, int& series) const override;
     void ListSelectRow(int id, int row) override;

@@ -1,10 +1,12 @@
 // The daily automatic run on the scripted window system, with a clock the
 // test moves: when it starts, what it writes in the settings file, its end
 // told without a message box, and the retries of failed items.
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tray.h"
@@ -360,6 +362,42 @@ TEST_F(AutomaticRunTest, AnInvalidStoredTimeIsPointedOutWhenAWindowStartedInTheT
     EXPECT_EQ(tips, (std::vector<std::string>{"Kovantis 自動実行の時刻が正しくないため待機中"}));
     ASSERT_EQ(ui.messageBoxes.size(), 1u);
     EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "時は0～23の数字で入力して下さい。");
+}
+
+// Stopped after its first item: the notice and the tip count the item searched
+// and say how far the run got.
+TEST_F(AutomaticRunTest, AStoppedRunCountsOnlyTheItemsSearched) {
+    FakeEngine engine;
+    // The second item's first page never comes.
+    ASSERT_TRUE(engine.Start(
+        "{\"engines\": {\"yahoo\": " + EngineJson({"www.two.example/", "www.one.example/", "www.x.example/"}) +
+        ", \"google\": " + EngineJson({"www.two.example/", "www.one.example/", "www.x.example/"}) +
+        "}, \"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\", \"query\": {\"p\": \"def\"}}, "
+        "\"delayMs\": 600000}]}"));
+    WriteSettings("1", "自動実行日=20261214\r\n");
+    WriteFile("KOVANTIS_history.csv", HistoryHeaderLine() + EarlierLine(items[0], EngineYahoo, "5"));
+    ui.Then([&](HeadlessBackend& b) {
+        gNow = At(9, 0, 5);
+        b.FireTimer(TIMER_SCHEDULE);
+        ASSERT_TRUE(RunArmed(b));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (KeywordsAsked(engine).find("def") == std::string::npos && std::chrono::steady_clock::now() < limit) {
+            b.FireTimer(TIMER_RUN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_NE(KeywordsAsked(engine).find("def"), std::string::npos);
+        b.Click(IDC_STOP);
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_FALSE(ui.scriptExhausted);
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    ASSERT_EQ(gNotices.size(), 1u);
+    // One item of three searched; Yahoo! rose from 5 to 2.
+    EXPECT_EQ(gNotices[0], "Kovantis|順位を確認しました：3項目中1項目で停止（上昇1・下降0・エラー0）");
+    EXPECT_EQ(U(TrayRecord.tip), "Kovantis 12/15 09:00 3項目中1項目で停止 エラー0");
+    EXPECT_EQ(Detail("自動実行結果"), "停止");
 }
 
 }  // namespace

@@ -240,10 +240,12 @@ TEST(RankHistoryViewTest, TheTableReadFromTheFileHoldsTheItemsRunsAsWritten) {
 
     const ItemHistory whole = BuildItemHistory(ParseHistory(bytes), 1, "a.example/", kDec15 - 29);
     EXPECT_EQ(whole.rows.All(), table.All());
-    std::vector<platform::ChartSeries> series;
-    std::vector<std::vector<int>> pointRows;
-    ChartItemHistory(table, kDec15 - 29, &series, &pointRows);
-    EXPECT_EQ(pointRows, whole.pointRows);
+    ItemHistory read;
+    read.rows = table;
+    ChartItemHistory(kDec15 - 29, INT32_MAX, &read);
+    const std::vector<platform::ChartSeries>& series = read.series;
+    EXPECT_EQ(read.pointRows, whole.pointRows);
+    EXPECT_EQ(read.newestDay, whole.newestDay);
     ASSERT_EQ(series.size(), whole.series.size());
     for (std::size_t i = 0; i < series.size(); ++i) {
         EXPECT_EQ(series[i].points, whole.series[i].points);
@@ -293,6 +295,35 @@ TEST(RankHistoryViewTest, ARangeChartsItsDaysAndTheTableKeepsEveryRun) {
     EXPECT_EQ(ToUtf8(shown.series[1].tips[0]), "2026/12/15 21:00\nGoogle\n順位：-\n検索総数：");
     // Nothing in the range: no line at all.
     EXPECT_TRUE(BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 + 1).series.empty());
+}
+
+// A run dated after today (the clock was ahead) is kept in the table but not
+// charted, and is not the newest run the chart's words name.
+TEST(RankHistoryViewTest, RunsAfterTodayAreInTheTableButNotCharted) {
+    History h;
+    h.Add("2026/12/10 09:00", EngineYahoo, "4").Add("2099/01/01 09:00", EngineYahoo, "-");
+    const ItemHistory shown = BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 - 29, kDec15);
+    ASSERT_EQ(shown.series.size(), 1u);
+    EXPECT_EQ(shown.series[0].points, (std::vector<ChartPoint>{{kDec15 - 5, 4, ChartMark::Point}}));
+    EXPECT_EQ(shown.pointRows, (std::vector<std::vector<int>>{{1}}));
+    ASSERT_EQ(shown.rows.size(), 2u);
+    EXPECT_EQ(shown.rows[0][0], "2099/01/01 09:00");
+    EXPECT_EQ(shown.newestDay, kDec15 - 5);
+    EXPECT_EQ(ToUtf8(ChartMessage(BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 - 2, kDec15))),
+              "この期間の履歴はありません（最新：2026/12/10）");
+}
+
+// The chart's words: none while it has points, the usual ones without runs,
+// and with runs all before the range, the newest run's date.
+TEST(RankHistoryViewTest, TheChartSaysWhenEveryRunIsBeforeTheRange) {
+    History h;
+    h.Add("2026/12/10 09:00", EngineYahoo, "4").Add("2025/09/01 09:00", EngineGoogle, "8");
+    EXPECT_EQ(ChartMessage(BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 - 29)), "");
+    EXPECT_EQ(ChartMessage(BuildItemHistory({}, 1, "a.example/", kDec15 - 29)), "");
+    EXPECT_EQ(ToUtf8(ChartMessage(BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 - 4))),
+              "この期間の履歴はありません（最新：2026/12/10）");
+    // Another item's runs are not this one's.
+    EXPECT_EQ(ChartMessage(BuildItemHistory(h.Runs(), 2, "a.example/", kDec15 - 4)), "");
 }
 
 TEST(RankHistoryViewTest, OneLineADayFromEachEnginesLastRunThatDay) {
