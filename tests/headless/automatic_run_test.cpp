@@ -343,6 +343,26 @@ TEST_F(AutomaticRunTest, AnInvalidStoredTimeWaitsSaysSoInTheTipAndIsPointedOutOn
     }
 }
 
+// The icon in the tray shows the waiting tip, and the tip it goes back to
+// once a valid time is typed.
+TEST_F(AutomaticRunTest, TheIconInTheTrayIsToldWhenTheTimeIsPutRight) {
+    WriteFile("KOVANTIS.ini", S("[実行]\r\n方法=1\r\n時=99\r\n分=00\r\nタスクトレイ=1\r\n[詳細]\r\n項目間隔=0\r\n"));
+    std::vector<std::string> tips;
+    ui.Then([&](HeadlessBackend& b) {
+        b.FirstPicture();
+        ASSERT_TRUE(b.FireTimer(TIMER_TO_TRAY));
+        ASSERT_FALSE(b.trayEvents.empty());
+        tips.push_back(U(b.trayEvents.back().tip));
+        b.TypeUtf8(IDC_HOUR, "9");
+        tips.push_back(U(b.trayEvents.back().tip));
+        b.Close();
+    });
+    RunApp();
+    EXPECT_FALSE(ui.scriptExhausted);
+    EXPECT_EQ(tips, (std::vector<std::string>{"Kovantis 自動実行の時刻が正しくないため待機中", "Kovantis"}));
+    EXPECT_EQ(Detail("時"), "9");
+}
+
 // Never over a start hidden in the tray: the warning waits for the window to come back.
 TEST_F(AutomaticRunTest, AnInvalidStoredTimeIsPointedOutWhenAWindowStartedInTheTrayComesBack) {
     WriteFile("KOVANTIS.ini", S("[実行]\r\n方法=1\r\n時=99\r\n分=00\r\nタスクトレイ=1\r\n[詳細]\r\n項目間隔=0\r\n"));
