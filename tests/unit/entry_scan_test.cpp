@@ -48,7 +48,9 @@ struct Outcome {
 };
 
 Outcome Scan(Engine engine, const std::string& page, const char* url, std::int32_t counter, std::int32_t rank) {
-    std::string path = testing::TempDir() + "entry_scan_test.csv";
+    // Each test has a file of its own: ctest runs the tests of this file side by side.
+    std::string path =
+        testing::TempDir() + "entry_scan_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv";
     platform::CStream* csv = platform::FOpen(path.c_str(), "w");
     EXPECT_NE(csv, nullptr);
     ScanResultHosts(engine, page.data(), static_cast<int>(page.size()), csv, url, counter, rank);
