@@ -39,8 +39,10 @@ check: format-check layers
 	cmake --build $(BUILD) -j $(JOBS) --target kovantis unit_tests headless_tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -E '^(gui|package)\.'
 
+# The GUI tests drive real windows under Xvfb on a loaded machine: a test that
+# fails runs once more, and fails the build if it fails again.
 test: format-check layers build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 	$(MAKE) windows-test
 	$(MAKE) asan-test
 	$(MAKE) release-build

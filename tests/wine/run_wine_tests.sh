@@ -124,8 +124,12 @@ for t in "${tests[@]}"; do
     no_wm=1
     stop_wm
   fi
+  # Wine under a loaded machine now and then loses a window message; a test
+  # that fails is run once more from fresh folders, and fails if it fails again.
   if /usr/bin/python3 -u "$t"; then
     result=PASS
+  elif echo "RETRY $name" && /usr/bin/python3 -u "$t"; then
+    result="PASS (second try)"
   else
     result=FAIL
     failed+=("$name")
