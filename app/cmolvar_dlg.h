@@ -62,6 +62,8 @@ public:
     std::int32_t StopRequested = 0;
     std::int64_t RunDate = 0;
     platform::LibraryHandle InternetLibrary = nullptr;
+    // The limits of the pages of the runs started from now on (tests shorten them).
+    void SetFetchTimeouts(const FetchTimeouts& timeouts) { fetchTimeouts_ = timeouts; }
     char ManagementFilePath[kPathBufferSize] = {};
     char ProgramDir[kPathBufferSize] = {};
     char SettingsFilePath[kPathBufferSize] = {};
@@ -137,9 +139,6 @@ public:
     int RunRankSearch();
     // Armed or running: what changes the items or the run is refused meanwhile.
     bool RunUnderWay() const;
-    // The run armed or under way was started by the schedule: nobody may be
-    // there, so nothing may prompt (a key lookup passes mayPrompt = false).
-    bool RunIsAutomatic() const { return runAutomatic_; }
     // What the last item searched came to.
     RankSearchOutcome LastRunOutcome;
     // Seconds waited between two items of a run ([詳細] 項目間隔).
@@ -187,6 +186,7 @@ private:
     // The run under way was started by the schedule: it asks nothing of
     // anyone and shows no message at its end.
     bool runAutomatic_ = false;
+    FetchTimeouts fetchTimeouts_;
     // The automatic run under way: what its end tells.
     struct AutomaticRun {
         std::int64_t start = 0;

@@ -171,6 +171,7 @@ int CmolvarDlg::RunRankSearch() {
     settings.options = {SearchToMax != 0, SearchRange};
     settings.filesPerItem = runKind_ == RunKind::ManyItems;
     settings.intervalSeconds = ItemInterval;
+    settings.timeouts = fetchTimeouts_;
     settings.sources = ReadResultSources();
     // Nobody is there to answer a prompt during an automatic run.
     settings.keys = KeysForRun(settings.sources, !runAutomatic_);

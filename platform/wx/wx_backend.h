@@ -177,6 +177,10 @@ private:
     };
     class Timer;
 
+    static bool IsButtonLike(ControlKind k);
+    static bool TakesFocus(ControlKind k);
+    // Pastes the clipboard's text into a one-line field.
+    static void PasteAsOneLine(wxTextCtrl* field);
     void CreateControls();
     wxWindow* CreateControl(Control& c, const ControlTemplate& t, const wxRect& rect);
     wxRect DluRect(int x, int y, int cx, int cy) const;
