@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/wx/startup_warmup.h"
+#include "platform/wx/toolkit_language.h"
 #include "platform/wx/wx_window_title.h"
 
 namespace {
@@ -16,6 +17,7 @@ class KovantisWxApp : public wxApp {
 public:
     bool Initialize(int& argc, wxChar** argv) override {
         platform::wx::SkipGlProbe();
+        platform::wx::UseJapaneseToolkitTexts();
         return wxApp::Initialize(argc, argv);
     }
 

@@ -24,7 +24,7 @@ def expect_warning(p, text, shot=None):
     alert = p.window(roles=("alert",))
     check(alert_texts(alert) == [text], "the warning reads %r" % alert_texts(alert))
     check(title_of(window_titled(p.pid, "入力エラー")) == "入力エラー", "caption of the warning")
-    check(alert_icons(alert) == ["Warning"], "the warning shows %r" % alert_icons(alert))
+    check(alert_icons(alert) == ["警告"], "the warning shows %r" % alert_icons(alert))
     if shot:
         screenshot(window_titled(p.pid, "入力エラー"), shot)
     click_on(alert_ok(alert))

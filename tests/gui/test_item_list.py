@@ -149,7 +149,7 @@ def test():
         check("項目とデータを全て削除します。\n全て削除してよろしいでしょうか？" in texts, "the question reads %r" % texts)
         buttons = [a.name for a in descendants(ask) if role(a) == "push button" and showing(a)]
         check(buttons == ["OK", "キャンセル"], "the question offers %r" % buttons)
-        check(alert_icons(ask) == ["Question"], "the question shows %r" % alert_icons(ask))
+        check(alert_icons(ask) == ["質問"], "the question shows %r" % alert_icons(ask))
         check(title_of(window_titled(p.pid, "確認")) == "確認", "caption of the question")
         key("Return")
         wait_for(lambda: windows(p) == [MAIN_CAPTION], what="Enter to answer the question")
