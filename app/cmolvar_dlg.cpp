@@ -70,7 +70,7 @@ BOOL CmolvarDlg::OnInitDialog() {
     // One window per login: a second start hands over to the first.
     platform::MutexResult guard = platform::CreateNamedMutex(kMutexName, &SingleInstanceMutex);
     if (guard == platform::MutexResult::AlreadyExists) {
-        RefuseSecondInstance();
+        RefuseSecondInstance(true);
         return FALSE;
     }
 
@@ -114,7 +114,7 @@ BOOL CmolvarDlg::OnInitDialog() {
     // keeps a second copy out.
     const platform::FolderLockResult folderLock = platform::LockFolder(ProgramDir, "KOVANTIS.lock", &ProgramDirLock);
     if (folderLock == platform::FolderLockResult::HeldElsewhere) {
-        RefuseSecondInstance();
+        RefuseSecondInstance(false);
         return FALSE;
     }
     // With the folder ours, any temporary file in it is left over from a
@@ -146,6 +146,7 @@ BOOL CmolvarDlg::OnInitDialog() {
     // timer, once it is up.
     if (RunMode != 0 && StartInTray == 1) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);
     StartSchedule();
+    SetTimer(TIMER_SECOND_START, TIMER_SECOND_START_MS);
     return TRUE;
 }
 
@@ -169,9 +170,15 @@ void CmolvarDlg::OnDestroy() {
     }
 }
 
-void CmolvarDlg::RefuseSecondInstance() {
+void CmolvarDlg::RefuseSecondInstance(bool askFirst) {
     ShowMessage(*this, MessageId::SecondInstance);
+    // Once the message is read: the program the user was looking for appears.
+    if (askFirst) platform::KnockOnOwner(kMutexName);
     EndDialog(IDCANCEL);
+}
+
+void CmolvarDlg::OnSecondStartTimer() {
+    if (platform::TakeKnock(SingleInstanceMutex)) BringWindowForward();
 }
 
 BOOL CmolvarDlg::PreTranslateMessage(MSG* msg) {
@@ -185,5 +192,6 @@ void CmolvarDlg::OnTimer(UINT_PTR id) {
     if (id == TIMER_REMEMBERED_CELLS) OnRememberedCellsTimer();
     if (id == TIMER_SCHEDULE) OnScheduleTimer();
     if (id == TIMER_BALLOON_SHOWN) OnBalloonShownTimer();
+    if (id == TIMER_SECOND_START) OnSecondStartTimer();
     Default();
 }

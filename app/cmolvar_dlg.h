@@ -38,6 +38,9 @@ constexpr UINT TIMER_SCHEDULE_MS = 10000;
 // Takes the tray icon away again once an automatic run's balloon has been seen.
 constexpr UINT_PTR TIMER_BALLOON_SHOWN = 9;
 constexpr UINT TIMER_BALLOON_SHOWN_MS = 15000;
+// How often the window looks whether a second start asked it to come forward.
+constexpr UINT_PTR TIMER_SECOND_START = 10;
+constexpr UINT TIMER_SECOND_START_MS = 250;
 
 constexpr std::size_t kPathBufferSize = 1024;
 
@@ -149,6 +152,9 @@ public:
     // Puts the icon in the tray and hides the window; the window stays where
     // the desktop has no tray or refuses the icon.
     void HideInTray();
+    // The window back on the screen, in front, whether it was in the tray,
+    // minimised or behind others.
+    void BringWindowForward();
     bool AddTrayIcon();
     void RemoveTrayIcon();
     void OnSize(UINT type, int cx, int cy);
@@ -179,7 +185,10 @@ public:
 private:
     DECLARE_ROUTES()
 
-    void RefuseSecondInstance();
+    // `askFirst`: the guard of this login is taken, and its owner is asked
+    // to come forward before this start ends.
+    void RefuseSecondInstance(bool askFirst);
+    void OnSecondStartTimer();
 
     // The run under way (app/run_handlers.cpp).
     enum class RunKind { FirstItem, ManyItems };

@@ -194,6 +194,7 @@ std::string Handle(const std::string& line) {
     }
     if (command == "visible")
         return std::string("ok ") + (IsWindowVisible(hwnd) ? "1" : "0") + (IsIconic(hwnd) ? "1" : "0");
+    if (command == "foreground") return std::string("ok ") + (GetForegroundWindow() == hwnd ? "1" : "0");
     if (command == "post") {
         unsigned long long message = 0, wParam = 0;
         long long lParam = 0;

@@ -161,6 +161,10 @@ class Window:
         s = self.driver.call("visible", self.hwnd)
         return s[0] == "1", s[1] == "1"
 
+    def foreground(self):
+        """Whether it is the window in front, the one the keyboard goes to."""
+        return self.driver.call("foreground", self.hwnd) == "1"
+
 
 class Session:
     """The driver and the program copies of one test."""
