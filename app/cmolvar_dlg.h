@@ -110,8 +110,6 @@ public:
     void OnSearchMax();
     void OnHourKillFocus();
     void OnMinuteKillFocus();
-    // Warns of an invalid hour, then of an invalid minute; true when both are valid.
-    bool CheckDailyTime();
 
     // The daily automatic run (app/auto_run.cpp).
     void StartSchedule();

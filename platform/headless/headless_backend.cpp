@@ -350,12 +350,16 @@ void HeadlessBackend::TypeUtf8(int id, const std::string& utf8, HeadlessWindow* 
 
 void HeadlessBackend::Focus(int id, HeadlessWindow* w) {
     w = Pick(w);
-    if (!w || w->focused == id) return;
-    const int left = w->focused;
-    w->focused = id;
-    auto it = w->controls.find(left);
-    if (it != w->controls.end() && it->second.kind == ControlKind::Edit)
-        w->dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(left), static_cast<unsigned>(EN_KILLFOCUS)));
+    if (w) w->FocusControl(id);
+}
+
+void HeadlessWindow::FocusControl(int id) {
+    if (focused == id) return;
+    const int left = focused;
+    focused = id;
+    auto it = controls.find(left);
+    if (it != controls.end() && it->second.kind == ControlKind::Edit)
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(left), static_cast<unsigned>(EN_KILLFOCUS)));
 }
 
 void HeadlessBackend::Key(int focusedId, WPARAM vk, HeadlessWindow* w) {

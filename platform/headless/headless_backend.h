@@ -62,6 +62,7 @@ public:
     void SetCheck(int id, int state) override;
     int GetCheck(int id) const override;
     int FocusedControl() const override { return focused; }
+    void FocusControl(int id) override;
     void ListSetExtendedStyle(int id, UINT style) override;
     void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;
     void ListSetColumnWidth(int id, int col, int width) override;

@@ -149,6 +149,9 @@ void CDialog::ShowDlgItem(int id, bool show) {
 }
 bool CDialog::IsDlgItemVisible(int id) const { return impl_ && impl_->IsVisible(id); }
 int CDialog::GetFocusedDlgItem() const { return impl_ ? impl_->FocusedControl() : 0; }
+void CDialog::GotoDlgCtrl(int id) {
+    if (impl_) impl_->FocusControl(id);
+}
 void CDialog::CheckDlgButton(int id, int state) {
     if (impl_) impl_->SetCheck(id, state);
 }

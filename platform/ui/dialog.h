@@ -59,6 +59,8 @@ public:
     bool IsDlgItemVisible(int id) const;
     // The id of the control of this window that has the keyboard focus; 0 when none has.
     int GetFocusedDlgItem() const;
+    // Moves the keyboard focus to control `id`.
+    void GotoDlgCtrl(int id);
     void CheckDlgButton(int id, int state);
     int IsDlgButtonChecked(int id) const;
     void SetWindowText(const char* text);

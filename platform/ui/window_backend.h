@@ -49,6 +49,9 @@ public:
     // backend reports EN_KILLFOCUS once the focus has moved on, so that this
     // already names the control that took it.
     virtual int FocusedControl() const = 0;
+    // Gives the keyboard focus to control `id`, as a dialog moves it: a field
+    // that loses it reports EN_KILLFOCUS.
+    virtual void FocusControl(int id) = 0;
 
     // List view.
     virtual void ListSetExtendedStyle(int id, UINT style) = 0;

@@ -262,6 +262,11 @@ int Win32Window::FocusedControl() const {
     return GetDlgCtrlID(focus);
 }
 
+void Win32Window::FocusControl(int id) {
+    // As the dialog manager moves it: a field's text is selected on arrival.
+    if (HWND item = Item(id)) SendMessageA(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
+}
+
 void Win32Window::ListSetExtendedStyle(int id, UINT style) {
     if (HWND list = Item(id)) SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, style, style);
 }

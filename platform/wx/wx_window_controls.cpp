@@ -293,6 +293,10 @@ int WxWindow::FocusedControl() const {
     return 0;
 }
 
+void WxWindow::FocusControl(int id) {
+    if (Control* c = FindById(id)) c->widget->SetFocus();
+}
+
 const WxWindow::Control* WxWindow::FindByWidget(wxWindow* widget) const {
     for (wxWindow* w = widget; w && w != frame_; w = w->GetParent()) {
         for (const auto& c : controls_)

@@ -195,6 +195,17 @@ std::string Handle(const std::string& line) {
     if (command == "visible")
         return std::string("ok ") + (IsWindowVisible(hwnd) ? "1" : "0") + (IsIconic(hwnd) ? "1" : "0");
     if (command == "foreground") return std::string("ok ") + (GetForegroundWindow() == hwnd ? "1" : "0");
+    if (command == "focused") {
+        // The control of this window that the keyboard goes to, 0 for none.
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info) || info.hwndFocus == nullptr ||
+            !IsChild(hwnd, info.hwndFocus))
+            return "ok 0";
+        HWND focus = info.hwndFocus;
+        while (GetParent(focus) != hwnd) focus = GetParent(focus);
+        return "ok " + std::to_string(GetDlgCtrlID(focus));
+    }
     if (command == "post") {
         unsigned long long message = 0, wParam = 0;
         long long lParam = 0;

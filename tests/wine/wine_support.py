@@ -161,6 +161,10 @@ class Window:
         s = self.driver.call("visible", self.hwnd)
         return s[0] == "1", s[1] == "1"
 
+    def focused(self):
+        """The id of the control that has the keyboard focus, 0 for none."""
+        return int(self.driver.call("focused", self.hwnd))
+
     def foreground(self):
         """Whether it is the window in front, the one the keyboard goes to."""
         return self.driver.call("foreground", self.hwnd) == "1"
