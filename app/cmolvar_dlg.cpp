@@ -181,6 +181,16 @@ void CmolvarDlg::OnSecondStartTimer() {
     if (platform::TakeKnock(SingleInstanceMutex)) BringWindowForward();
 }
 
+void CmolvarDlg::BringWindowForward() {
+    if (trayIconPresent_ && !trayIconForBalloon_) {
+        RemoveTrayIcon();
+        ShowWindow(SW_SHOWNORMAL);
+    } else if (IsIconic() || (Impl() != nullptr && !Impl()->IsWindowVisible())) {
+        ShowWindow(SW_SHOWNORMAL);
+    }
+    SetForegroundWindow();
+}
+
 BOOL CmolvarDlg::PreTranslateMessage(MSG* msg) {
     if (IsEnterOrEscapeKeyDown(msg)) return FALSE;
     return CDialog::PreTranslateMessage(msg);

@@ -150,9 +150,6 @@ public:
     // Puts the icon in the tray and hides the window; the window stays where
     // the desktop has no tray or refuses the icon.
     void HideInTray();
-    // The window back on the screen, in front, whether it was in the tray,
-    // minimised or behind others.
-    void BringWindowForward();
     bool AddTrayIcon();
     void RemoveTrayIcon();
     void OnSize(UINT type, int cx, int cy);
@@ -187,6 +184,9 @@ private:
     // to come forward before this start ends.
     void RefuseSecondInstance(bool askFirst);
     void OnSecondStartTimer();
+    // The window back on the screen, in front, whether it was in the tray,
+    // minimised or behind others.
+    void BringWindowForward();
 
     // The run under way (app/run_handlers.cpp).
     enum class RunKind { FirstItem, ManyItems };

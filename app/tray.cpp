@@ -70,16 +70,6 @@ void CmolvarDlg::OnMouseMove(UINT, CPoint point) {
     Default();
 }
 
-void CmolvarDlg::BringWindowForward() {
-    if (trayIconPresent_ && !trayIconForBalloon_) {
-        RemoveTrayIcon();
-        ShowWindow(SW_SHOWNORMAL);
-    } else if (IsIconic() || (Impl() != nullptr && !Impl()->IsWindowVisible())) {
-        ShowWindow(SW_SHOWNORMAL);
-    }
-    SetForegroundWindow();
-}
-
 void CmolvarDlg::OnTrayTimer() {
     KillTimer(TIMER_TO_TRAY);
     HideInTray();
