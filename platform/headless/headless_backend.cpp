@@ -20,6 +20,7 @@ HeadlessWindow::HeadlessWindow(HeadlessBackend& backend, CDialog& dlg, const Dia
         ControlState s{c.kind, cp932::FromUtf8(c.text)};
         s.enabled = (c.style & StyleDisabled) == 0;
         s.visible = (c.style & StyleHidden) == 0;
+        s.readOnly = (c.style & StyleReadOnly) != 0;
         controls[c.id] = s;
         controlRects[c.id] = {c.x * 7 / 4, c.y * 13 / 8, (c.x + c.cx) * 7 / 4 - c.x * 7 / 4,
                               (c.y + c.cy) * 13 / 8 - c.y * 13 / 8};
@@ -340,7 +341,9 @@ void HeadlessBackend::Type(int id, const std::string& sjis, HeadlessWindow* w) {
     w = Pick(w);
     if (!w) return;
     auto it = w->controls.find(id);
-    if (it == w->controls.end() || it->second.kind != ControlKind::Edit || !it->second.enabled) return;
+    if (it == w->controls.end() || it->second.kind != ControlKind::Edit || !it->second.enabled ||
+        it->second.readOnly)
+        return;
     it->second.text = sjis;
 }
 
@@ -351,6 +354,11 @@ void HeadlessBackend::TypeUtf8(int id, const std::string& utf8, HeadlessWindow* 
 void HeadlessBackend::Focus(int id, HeadlessWindow* w) {
     w = Pick(w);
     if (w) w->FocusControl(id);
+}
+
+void HeadlessWindow::SetReadOnly(int id, bool readOnly) {
+    auto it = controls.find(id);
+    if (it != controls.end() && it->second.kind == ControlKind::Edit) it->second.readOnly = readOnly;
 }
 
 void HeadlessWindow::FocusControl(int id) {

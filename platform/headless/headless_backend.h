@@ -21,6 +21,7 @@ struct ControlState {
     std::string text;  // Shift-JIS
     bool enabled = true;
     bool visible = true;
+    bool readOnly = false;  // edit fields: shown, not typed in
     int check = 0;
 };
 
@@ -63,6 +64,7 @@ public:
     int GetCheck(int id) const override;
     int FocusedControl() const override { return focused; }
     void FocusControl(int id) override;
+    void SetReadOnly(int id, bool readOnly) override;
     void ListSetExtendedStyle(int id, UINT style) override;
     void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;
     void ListSetColumnWidth(int id, int col, int width) override;

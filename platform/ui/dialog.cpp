@@ -152,6 +152,9 @@ int CDialog::GetFocusedDlgItem() const { return impl_ ? impl_->FocusedControl() 
 void CDialog::GotoDlgCtrl(int id) {
     if (impl_) impl_->FocusControl(id);
 }
+void CDialog::SetDlgItemReadOnly(int id, bool readOnly) {
+    if (impl_) impl_->SetReadOnly(id, readOnly);
+}
 void CDialog::CheckDlgButton(int id, int state) {
     if (impl_) impl_->SetCheck(id, state);
 }

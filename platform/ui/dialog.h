@@ -61,6 +61,8 @@ public:
     int GetFocusedDlgItem() const;
     // Moves the keyboard focus to control `id`.
     void GotoDlgCtrl(int id);
+    // An edit field that can be read and copied from, not typed in.
+    void SetDlgItemReadOnly(int id, bool readOnly);
     void CheckDlgButton(int id, int state);
     int IsDlgButtonChecked(int id) const;
     void SetWindowText(const char* text);

@@ -52,6 +52,8 @@ public:
     // Gives the keyboard focus to control `id`, as a dialog moves it: a field
     // that loses it reports EN_KILLFOCUS.
     virtual void FocusControl(int id) = 0;
+    // An edit field that shows its text and takes no typing (true), or takes it again.
+    virtual void SetReadOnly(int id, bool readOnly) = 0;
 
     // List view.
     virtual void ListSetExtendedStyle(int id, UINT style) = 0;

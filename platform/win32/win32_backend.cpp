@@ -267,6 +267,10 @@ void Win32Window::FocusControl(int id) {
     if (HWND item = Item(id)) SendMessageA(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
 }
 
+void Win32Window::SetReadOnly(int id, bool readOnly) {
+    if (HWND item = Item(id)) SendMessageA(item, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+}
+
 void Win32Window::ListSetExtendedStyle(int id, UINT style) {
     if (HWND list = Item(id)) SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, style, style);
 }

@@ -36,6 +36,7 @@ public:
     int GetCheck(int id) const override;
     int FocusedControl() const override;
     void FocusControl(int id) override;
+    void SetReadOnly(int id, bool readOnly) override;
 
     void ListSetExtendedStyle(int id, UINT style) override;
     void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;

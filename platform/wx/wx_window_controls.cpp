@@ -297,6 +297,13 @@ void WxWindow::FocusControl(int id) {
     if (Control* c = FindById(id)) c->widget->SetFocus();
 }
 
+void WxWindow::SetReadOnly(int id, bool readOnly) {
+    Control* c = FindById(id);
+    if (!c || c->kind != ControlKind::Edit) return;
+    static_cast<wxTextCtrl*>(c->widget)->SetEditable(!readOnly);
+    style::SetReadOnlyLook(c->widget, readOnly);
+}
+
 const WxWindow::Control* WxWindow::FindByWidget(wxWindow* widget) const {
     for (wxWindow* w = widget; w && w != frame_; w = w->GetParent()) {
         for (const auto& c : controls_)

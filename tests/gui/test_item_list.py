@@ -7,9 +7,9 @@ import time
 
 import pyatspi
 
-from gui_support import (MAIN_CAPTION, Program, alert_icons, check, click, click_on, descendants, extents, item_record,
-                         key, program_file, request_close, role, run, screenshot, showing, text_of, title_of, wait_for,
-                         window_titled, xdotool)
+from gui_support import (ITEM_FIELD_LABELS, MAIN_CAPTION, Program, alert_icons, check, click, click_on, descendants,
+                         extents, item_fields, item_record, key, program_file, request_close, role, run, screenshot,
+                         showing, text_of, title_of, wait_for, window_titled, xdotool)
 
 ITEMS = [
     ("ページ一", "http://one.example/", "鍵一"),
@@ -103,6 +103,8 @@ def test():
             dlg, title = dialog_title_field(p, "編集")
             check(title == ITEMS[opened][0], "rows %r, double-click on row %d%s opened %r" %
                   (before, row, " with Ctrl" if ctrl else "", title))
+            editable = sorted(n for n, f in item_fields(dlg).items() if f.getState().contains(pyatspi.STATE_EDITABLE))
+            check(editable == sorted(ITEM_FIELD_LABELS[1:]), "the edit dialog lets %r be typed in" % editable)
             cancel(p, dlg)
             check(selected_rows(table) == after, "rows %r, double-click on row %d%s left %r selected" %
                   (before, row, " with Ctrl" if ctrl else "", selected_rows(table)))
@@ -114,6 +116,10 @@ def test():
         click_cell(table, 2, 1, button=3)
         dlg, title = dialog_title_field(p, "削除")
         check(title == ITEMS[0][0], "the delete dialog shows %r" % title)
+        # Its fields show the record and take no typing.
+        editable = [name for name, f in item_fields(dlg).items() if f.getState().contains(pyatspi.STATE_EDITABLE)]
+        check(editable == [], "the delete dialog lets %r be typed in" % editable)
+        screenshot(window_titled(p.pid, "削除"), "delete_item_dialog.png")
         cancel(p, dlg)
         check(selected_rows(table) == [0, 2], "a right-click changed the selection")
 

@@ -264,7 +264,9 @@ TEST_F(ItemCommandsTest, DeleteAllSaysWhatItCouldNotDelete) {
     EXPECT_TRUE(RowsUtf8(mainWindow).empty());
 }
 
-TEST_F(ItemCommandsTest, DeleteConfirmsWithTheDialogTextsButStoresOnlyTheFlag) {
+// The question names the stored record, whatever happens in the dialog
+// (its fields take no typing); only the flag is stored.
+TEST_F(ItemCommandsTest, DeleteAsksAboutTheStoredRecordAndStoresOnlyTheFlag) {
     WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2, r3}));
     std::vector<std::string> shown;
     ui.Then([](HeadlessBackend& b) { b.RightClickRow(IDC_ITEM_LIST, 1); });
@@ -273,6 +275,8 @@ TEST_F(ItemCommandsTest, DeleteConfirmsWithTheDialogTextsButStoresOnlyTheFlag) {
         shown = {U(w->caption), Field(w, IDOK), Field(w, IDC_ITEM_NUMBER), Field(w, IDC_ITEM_NAME),
                  Field(w, IDC_KEYWORD2)};
         b.TypeUtf8(IDC_ITEM_NAME, "別の名前");
+        // A field changed by other means than typing changes nothing either.
+        w->SetText(IDC_ITEM_URL, S("http://typed.example/"));
         b.Answer(IDOK);
         b.Click(IDOK);
     });
@@ -282,7 +286,7 @@ TEST_F(ItemCommandsTest, DeleteConfirmsWithTheDialogTextsButStoresOnlyTheFlag) {
     ASSERT_EQ(ui.messageBoxes.size(), 1u);
     const auto& box = ui.messageBoxes[0];
     EXPECT_EQ(box.TextUtf8(),
-              " 管理No.：［0000002］\r\n 項目名  ：［別の名前］\r\n URL     ：［http://two.example/］\r\n"
+              " 管理No.：［0000002］\r\n 項目名  ：［二番］\r\n URL     ：［http://two.example/］\r\n"
               "を削除してよろしいでしょうか？");
     EXPECT_EQ(box.CaptionUtf8(), "確認");
     EXPECT_EQ(box.type, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);

@@ -237,6 +237,8 @@ std::string Handle(const std::string& line) {
         return std::string("ok ") + (IsWindowEnabled(control) ? "1" : "0") + (IsWindowVisible(control) ? "1" : "0") +
                static_cast<char>('0' + (check & 3));
     }
+    if (command == "readonly")
+        return std::string("ok ") + ((GetWindowLongA(control, GWL_STYLE) & ES_READONLY) != 0 ? "1" : "0");
     if (command == "click") {
         if (!IsWindowEnabled(control) || !IsWindowVisible(control)) return "error not clickable";
         // Posted, so that a click opening a modal window does not hold the driver.

@@ -5,7 +5,8 @@ they are."""
 import os
 import time
 
-from wine_support import (IDC_DELETE_ALL, IDC_ITEM_NAME, IDC_ITEM_NUMBER, IDC_ITEM_URL, IDC_KEYWORD1, IDC_NEW_ITEM,
+from wine_support import (IDC_DELETE_ALL, IDC_ITEM_NAME, IDC_ITEM_NUMBER, IDC_ITEM_URL, IDC_KEYWORD1, IDC_KEYWORD2,
+                          IDC_KEYWORD3, IDC_NEW_ITEM,
                           IDOK, SC_CLOSE, VK_ESCAPE, VK_RETURN, WM_CHAR, WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDBLCLK,
                           WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_SYSCOMMAND, check, item_record,
                           new_folder, run, wait_for)
@@ -91,6 +92,10 @@ def test(s):
     main.mouse(1, WM_RBUTTONDOWN, WM_RBUTTONUP)
     dialog = s.item_dialog()
     check(dialog.text(IDC_ITEM_NAME) == SECOND[0], "the delete dialog shows %r" % dialog.text(IDC_ITEM_NAME))
+    fields = (IDC_ITEM_NAME, IDC_ITEM_URL, IDC_KEYWORD1, IDC_KEYWORD2, IDC_KEYWORD3)
+    check([dialog.read_only(f) for f in fields] == [True] * 5, "the delete dialog's fields take typing")
+    # A text put there by other means than typing is not what the question names.
+    dialog.set_text(IDC_ITEM_NAME, "別の名前")
     dialog.click(IDOK)
     box, caption, text = s.message_box()
     want = " 管理No.：［0000002］\r\n 項目名  ：［表示ソフト］\r\n URL     ：［soft.example/表/］\r\nを削除してよろしいでしょうか？"
