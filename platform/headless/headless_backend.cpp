@@ -341,8 +341,7 @@ void HeadlessBackend::Type(int id, const std::string& sjis, HeadlessWindow* w) {
     w = Pick(w);
     if (!w) return;
     auto it = w->controls.find(id);
-    if (it == w->controls.end() || it->second.kind != ControlKind::Edit || !it->second.enabled ||
-        it->second.readOnly)
+    if (it == w->controls.end() || it->second.kind != ControlKind::Edit || !it->second.enabled || it->second.readOnly)
         return;
     it->second.text = sjis;
 }
