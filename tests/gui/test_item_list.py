@@ -164,8 +164,13 @@ def test():
         ok = [a for a in descendants(ask) if role(a) == "push button" and showing(a) and "OK" in a.name.upper()]
         check(ok, "no OK button")
         click_on(ok[0])
-        window_titled(p.pid, "再確認")
-        p.window(roles=("alert",))
+        again = window_titled(p.pid, "再確認")
+        ask = p.window(roles=("alert",))
+        texts = [a.name for a in descendants(ask) if role(a) == "label" and showing(a)]
+        check("項目ファイル（KOVANTIS.bin）と、番号の付いたデータファイル（0000001.csv など）を削除します。\n"
+              "検索結果のファイル（日付の付いた .csv）と順位の履歴（KOVANTIS_history.csv）は残ります。\n"
+              "実行してよろしいでしょうか？" in texts, "the second question reads %r" % texts)
+        screenshot(again, "delete_all_second_question.png")
         key("Escape")
         wait_for(lambda: windows(p) == [MAIN_CAPTION], what="Escape to close the question")
         check(table.queryTable().nRows == len(ITEMS), "items were deleted")

@@ -373,7 +373,10 @@ INSTANTIATE_TEST_SUITE_P(Items, BackOutTest, ::testing::ValuesIn(kBackOutCases),
 
 TEST_F(ItemCommandsTest, DeleteAllRemovesTheItemFileAndNumberedFilesOnly) {
     WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2, r3}));
-    for (const char* name : {"0000001.csv", "0000003.csv", "0000004.csv", "20261215_y.csv", "20261215_g.csv"})
+    // The second question says what goes and what stays: the result files
+    // (of the day, and of each item of a run of many) and the history stay.
+    for (const char* name : {"0000001.csv", "0000003.csv", "0000004.csv", "20261215_y.csv", "20261215_g.csv",
+                             "20261215_0000001_y.csv", "KOVANTIS_history.csv"})
         WriteFile(name, "data");
     WriteFile("KOVANTIS.ini", "[x]\r\n");
     bool itemFileGone = false;
@@ -408,8 +411,10 @@ TEST_F(ItemCommandsTest, DeleteAllRemovesTheItemFileAndNumberedFilesOnly) {
     const Box expected[] = {
         {"項目とデータを全て削除します。\r\n全て削除してよろしいでしょうか？", "確認",
          MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2},
-        {"今までのデータファイルも全て削除します。\r\n実行してよろしいでしょうか？", "再確認",
-         MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2},
+        {"項目ファイル（KOVANTIS.bin）と、番号の付いたデータファイル（0000001.csv "
+         "など）を削除します。\r\n検索結果のファイル（日付の付いた "
+         ".csv）と順位の履歴（KOVANTIS_history.csv）は残ります。\r\n実行してよろしいでしょうか？",
+         "再確認", MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2},
         {"全て削除しました。", "確認", MB_OK | MB_ICONINFORMATION},
     };
     for (std::size_t i = 0; i < 3; ++i) {
@@ -423,7 +428,8 @@ TEST_F(ItemCommandsTest, DeleteAllRemovesTheItemFileAndNumberedFilesOnly) {
     EXPECT_TRUE(storeKept);
     EXPECT_FALSE(Exists("0000001.csv"));
     EXPECT_FALSE(Exists("0000003.csv"));
-    for (const char* kept : {"0000004.csv", "20261215_y.csv", "20261215_g.csv", "KOVANTIS.ini"})
+    for (const char* kept : {"0000004.csv", "20261215_y.csv", "20261215_g.csv", "20261215_0000001_y.csv",
+                             "KOVANTIS_history.csv", "KOVANTIS.ini"})
         EXPECT_TRUE(Exists(kept)) << kept;
     // Numbering starts again at 1 in a new file.
     EXPECT_EQ(numberShown, "0000001");

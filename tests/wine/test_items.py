@@ -108,7 +108,7 @@ def test(s):
     # Delete-all asks twice, then says so.
     main.click(IDC_DELETE_ALL)
     for want in (("確認", "項目とデータを全て削除します。\r\n全て削除してよろしいでしょうか？"),
-                 ("再確認", "今までのデータファイルも全て削除します。\r\n実行してよろしいでしょうか？"),
+                 ("再確認", "項目ファイル（KOVANTIS.bin）と、番号の付いたデータファイル（0000001.csv など）を削除します。\r\n検索結果のファイル（日付の付いた .csv）と順位の履歴（KOVANTIS_history.csv）は残ります。\r\n実行してよろしいでしょうか？"),
                  ("確認", "全て削除しました。")):
         box, caption, text = s.message_box()
         check((caption, text) == want, "delete-all said %r %r" % (caption, text))
