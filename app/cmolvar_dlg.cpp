@@ -192,6 +192,7 @@ void CmolvarDlg::BringWindowForward() {
 }
 
 BOOL CmolvarDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->controlId == IDC_ITEM_LIST && TakeItemListKey(*msg)) return TRUE;
     if (IsEnterOrEscapeKeyDown(msg)) return FALSE;
     return CDialog::PreTranslateMessage(msg);
 }

@@ -182,6 +182,8 @@ private:
 
     // `askFirst`: the guard of this login is taken, and its owner is asked
     // to come forward before this start ends.
+    // A key pressed in the item list; true when it was a command of the list (app/item_handlers.cpp).
+    bool TakeItemListKey(const MSG& key);
     void RefuseSecondInstance(bool askFirst);
     void OnSecondStartTimer();
     // The window back on the screen, in front, whether it was in the tray,

@@ -369,10 +369,10 @@ void HeadlessWindow::FocusControl(int id) {
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(left), static_cast<unsigned>(EN_KILLFOCUS)));
 }
 
-void HeadlessBackend::Key(int focusedId, WPARAM vk, HeadlessWindow* w) {
+void HeadlessBackend::Key(int focusedId, WPARAM vk, HeadlessWindow* w, bool shift) {
     w = Pick(w);
     if (!w) return;
-    MSG msg{WM_KEYDOWN, vk, 0, focusedId};
+    MSG msg{WM_KEYDOWN, vk, 0, focusedId, shift};
     if (!w->dialog.TranslateInput(msg)) w->keysDelivered.push_back(vk);
 }
 

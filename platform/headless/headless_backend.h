@@ -93,6 +93,7 @@ public:
     void SetIcon(HICON icon, bool big) override { (big ? bigIcon : smallIcon) = icon; }
     void DrawIcon(int x, int y, HICON icon) override { drawnIcons.push_back({x, y, icon}); }
     void AppendSystemMenuSeparator() override { systemMenu.push_back({0, ""}); }
+    void ShowWindowMenu() override { ++windowMenuOpened; }
     void AppendSystemMenuItem(UINT command, const std::string& sjis) override { systemMenu.push_back({command, sjis}); }
     void InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) override;
     void EnableSystemMenuItem(UINT command, bool enable) override;
@@ -152,6 +153,7 @@ public:
         bool checked = false;
     };
     std::vector<MenuItem> systemMenu;
+    int windowMenuOpened = 0;           // times the menu was opened from the keyboard
     int focused = 0;                    // the control with the keyboard focus, 0 for none
     std::vector<WPARAM> keysDelivered;  // keys that reached the focused control
     int paintCount = 0;
@@ -196,7 +198,7 @@ public:
     void Click(int id, HeadlessWindow* w = nullptr);
     void Type(int id, const std::string& sjis, HeadlessWindow* w = nullptr);
     void TypeUtf8(int id, const std::string& utf8, HeadlessWindow* w = nullptr);
-    void Key(int focusedId, WPARAM vk, HeadlessWindow* w = nullptr);
+    void Key(int focusedId, WPARAM vk, HeadlessWindow* w = nullptr, bool shift = false);
     // Moves the keyboard focus to control `id` (0: out of the window, to
     // another program); a field that loses it reports EN_KILLFOCUS, as the
     // real window systems do once the focus has moved.

@@ -264,6 +264,9 @@ void CDialog::EnableSystemMenuItem(UINT command, bool enable) {
 void CDialog::CheckSystemMenuItem(UINT command, bool check) {
     if (impl_) impl_->CheckSystemMenuItem(command, check);
 }
+void CDialog::ShowWindowMenu() {
+    if (impl_) impl_->ShowWindowMenu();
+}
 
 bool CDialog::AskOpenFileName(const char* caption, const char* filter, std::string& path) {
     platform::FileDialogRequest request;

@@ -109,6 +109,7 @@ public:
     void InsertSystemMenuItem(UINT before, UINT command, const char* text);
     void EnableSystemMenuItem(UINT command, bool enable);
     void CheckSystemMenuItem(UINT command, bool check);
+    void ShowWindowMenu();
     bool HasSystemMenu() const { return true; }
 
     int MessageBox(const char* text, const char* caption, UINT type);

@@ -115,6 +115,9 @@ public:
     // An entry with a check mark beside it, or none (an entry never checked
     // has no mark).
     virtual void CheckSystemMenuItem(UINT command, bool check) = 0;
+    // Opens the window's menu (the system menu's entries) from the keyboard,
+    // as a right-click on the window's surface opens it.
+    virtual void ShowWindowMenu() = 0;
 
     // Modal message box owned by this window; returns IDOK or IDCANCEL.
     virtual int MessageBox(const std::string& text, const std::string& caption, UINT type) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/tab_order.h"
 #include "platform/win32/win32_chart.h"
 
 namespace platform::win32 {
@@ -32,7 +33,9 @@ std::string WindowText(HWND hwnd) {
 // does not fight the move.
 constexpr UINT kFocusLeftMessage = 0x8002;
 
-bool IsKeyInput(UINT message) { return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR; }
+bool IsKeyInput(UINT message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR || message == WM_SYSKEYDOWN;
+}
 
 }  // namespace
 
@@ -174,7 +177,8 @@ INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 bool Win32Window::TranslateQueued(const Win32Msg& msg) {
     if (!IsKeyInput(msg.message) || hwnd_ == nullptr) return false;
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
-    ::MSG input{msg.message, msg.wParam, msg.lParam, msg.hwnd == hwnd_ ? 0 : GetDlgCtrlID(msg.hwnd)};
+    ::MSG input{msg.message, msg.wParam, msg.lParam, msg.hwnd == hwnd_ ? 0 : GetDlgCtrlID(msg.hwnd),
+                GetKeyState(VK_SHIFT) < 0};
     if (dialog_.TranslateInput(input)) return true;
     // Enter and Escape that the dialog left to the focused control go to it as
     // they are, without the dialog manager's own handling of them.
@@ -250,7 +254,17 @@ bool Win32Window::IsVisible(int id) const {
     return item != nullptr && (GetWindowLongA(item, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 void Win32Window::SetCheck(int id, int state) {
-    if (hwnd_) CheckDlgButton(hwnd_, id, static_cast<UINT>(state));
+    if (!hwnd_) return;
+    CheckDlgButton(hwnd_, id, static_cast<UINT>(state));
+    // A group of radio buttons is one stop of Tab, at the checked one: the
+    // button takes the tab stop as it is checked; the others give theirs up.
+    if (state == 0) return;
+    const TabStopProbe any = [](int) { return TabStopState{true, false}; };
+    for (int other = NextInRadioGroup(tmpl_, id, true, any); other != 0 && other != id;
+         other = NextInRadioGroup(tmpl_, other, true, any)) {
+        if (HWND item = Item(other))
+            SetWindowLongA(item, GWL_STYLE, GetWindowLongA(item, GWL_STYLE) & ~static_cast<LONG>(WS_TABSTOP));
+    }
 }
 int Win32Window::GetCheck(int id) const { return hwnd_ ? static_cast<int>(IsDlgButtonChecked(hwnd_, id)) : 0; }
 
@@ -265,6 +279,11 @@ int Win32Window::FocusedControl() const {
 void Win32Window::FocusControl(int id) {
     // As the dialog manager moves it: a field's text is selected on arrival.
     if (HWND item = Item(id)) SendMessageA(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
+}
+
+// The system menu, opened as Alt+Space opens it.
+void Win32Window::ShowWindowMenu() {
+    if (hwnd_ != nullptr) PostMessageA(hwnd_, WM_SYSCOMMAND, SC_KEYMENU, ' ');
 }
 
 void Win32Window::SetReadOnly(int id, bool readOnly) {

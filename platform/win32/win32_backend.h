@@ -37,6 +37,7 @@ public:
     int FocusedControl() const override;
     void FocusControl(int id) override;
     void SetReadOnly(int id, bool readOnly) override;
+    void ShowWindowMenu() override;
 
     void ListSetExtendedStyle(int id, UINT style) override;
     void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;

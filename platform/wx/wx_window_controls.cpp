@@ -86,7 +86,10 @@ void WxWindow::CreateControls() {
         c->laidOut = c->widget->GetRect();
         if (t.style & StyleDisabled) c->widget->Enable(false);
         if (t.style & StyleHidden) c->widget->Hide();
-        if ((t.style & StyleNoTabStop) && TakesFocus(t.kind)) c->widget->SetCanFocus(false);
+        // A radio button without a tab stop still takes the focus where the
+        // window moves it itself: its group is one stop, at the checked one.
+        const bool ownOrder = !tmpl_.tabOrder.empty() && t.kind == ControlKind::RadioButton;
+        if ((t.style & StyleNoTabStop) && TakesFocus(t.kind) && !ownOrder) c->widget->SetCanFocus(false);
         controls_.push_back(std::move(c));
     }
 }

@@ -97,6 +97,21 @@ void WxWindow::OnContextMenu(wxContextMenuEvent& event) {
         if (Control* field = FindById(source->id)) ShowEditMenu(*field, event.GetPosition());
         return;
     }
+    wxPoint pos = event.GetPosition();
+    if (pos != wxDefaultPosition) pos = frame_->ScreenToClient(pos);
+    ShowSystemMenu(pos);
+}
+
+void WxWindow::ShowWindowMenu() {
+    if (!AcceptsInput()) return;
+    // From the keyboard: under the control that has the focus, or at the
+    // window's top left.
+    wxPoint pos(0, 0);
+    if (const Control* c = FindById(FocusedControl())) pos = c->widget->GetPosition() + wxPoint(8, 8);
+    ShowSystemMenu(pos);
+}
+
+void WxWindow::ShowSystemMenu(const wxPoint& pos) {
     if (menuEntries_.empty()) return;
     // As the system menu: the window sets its entries' states as it opens.
     const unsigned s = serial_;
@@ -119,8 +134,6 @@ void WxWindow::OnContextMenu(wxContextMenuEvent& event) {
         commands.push_back(e.command);
     }
     if (commands.empty()) return;
-    wxPoint pos = event.GetPosition();
-    if (pos != wxDefaultPosition) pos = frame_->ScreenToClient(pos);
     int chosen;
     {
         Dispatcher::NestedLoop nested(backend_.dispatch());

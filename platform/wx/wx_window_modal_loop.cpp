@@ -7,6 +7,8 @@
 
 #include <wx/evtloop.h>
 
+#include "platform/ui/tab_order.h"
+
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
@@ -79,9 +81,9 @@ void WxWindow::ExitLoopIfEnded() {
     if (ended_ && loop_ && loop_->IsRunning()) loop_->Exit(result_);
 }
 
-bool WxWindow::FilterDialogKey(wxWindow* focus, WPARAM vk) {
+bool WxWindow::FilterDialogKey(wxWindow* focus, WPARAM vk, bool shift) {
     const Control* c = FindByWidget(focus);
-    MSG msg{WM_KEYDOWN, vk, 0, c ? c->id : 0};
+    MSG msg{WM_KEYDOWN, vk, 0, c ? c->id : 0, shift};
     bool taken;
     {
         Dispatcher::Hold hold(backend_.dispatch());
@@ -90,7 +92,33 @@ bool WxWindow::FilterDialogKey(wxWindow* focus, WPARAM vk) {
     if (taken) return true;
     // The key goes to the control as an ordinary keystroke. A button ignores
     // Enter and Escape, but GTK would press the focused one on Enter.
-    return c && IsButtonLike(c->kind);
+    return (vk == VK_RETURN || vk == VK_ESCAPE) && c && IsButtonLike(c->kind);
+}
+
+bool WxWindow::MoveFocusByKey(wxWindow* focus, int keyCode, bool shift) {
+    if (tmpl_.tabOrder.empty()) return false;  // the toolkit's own order is the template's
+    const Control* c = FindByWidget(focus);
+    const TabStopProbe probe = [this](int id) {
+        const Control* control = FindById(id);
+        TabStopState state;
+        state.available = control && control->widget->IsShown() && control->widget->IsThisEnabled();
+        state.checked = control && GetCheck(id) != 0;
+        return state;
+    };
+    int to = 0;
+    if (keyCode == WXK_TAB) {
+        to = NextTabStop(tmpl_, c ? c->id : 0, !shift, probe);
+    } else {
+        // In a list or a field the arrows are the control's own.
+        if (!c || c->kind != ControlKind::RadioButton) return false;
+        to = NextInRadioGroup(tmpl_, c->id, keyCode == WXK_DOWN || keyCode == WXK_RIGHT, probe);
+    }
+    Control* target = FindById(to);
+    if (!target) return keyCode == WXK_TAB;
+    target->widget->SetFocus();
+    // An arrow chooses the radio button it moves to, as the platform's dialogs do.
+    if (keyCode != WXK_TAB) OnButton(*target);
+    return true;
 }
 
 void WxWindow::PaintPending() {

@@ -1,7 +1,8 @@
 """The item list: its rows and cells are visible to assistive tools, a
 double-click edits the topmost selected row (selecting the row first unless it
 is already selected or Ctrl is held), a right-click deletes (selecting the row
-first unless it is already selected), and keys in the list press no command."""
+first unless it is already selected), and Space and Escape in the list press
+no command."""
 import os
 import time
 
@@ -130,9 +131,10 @@ def test():
         cancel(p, dlg)
         check(selected_rows(table) == [1], "selection after the right-click: %r" % selected_rows(table))
 
-        # Enter, Space and the Menu key in the list press nothing.
+        # Space and Escape in the list press nothing (Enter, Delete and the
+        # Menu key are its commands: test_keyboard.py).
         click_cell(table, 0, 1)
-        for k in ("Return", "space", "Menu", "shift+F10", "Escape"):
+        for k in ("space", "Escape"):
             key(k)
             time.sleep(0.4)
             check(windows(p) == [MAIN_CAPTION], "%s in the list opened %r" % (k, windows(p)))

@@ -228,6 +228,47 @@ TEST_F(ItemCommandsTest, EditAfterTheItemFileWasRemovedWritesItAfresh) {
 // An item file that stays keeps its items: deleting all says so and changes
 // neither the count nor the list. Numbered files that stay are named, and the
 // deletion of the items stands.
+// In the list, Enter opens the item the arrows came to, Delete asks to
+// delete it, and the Menu key or Shift+F10 opens the window's menu; other
+// keys (F10 alone) are the list's own.
+TEST_F(ItemCommandsTest, TheListsKeysOpenDeleteAndShowTheMenu) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2, r3}));
+    std::vector<std::string> opened;
+    ui.Then([](HeadlessBackend& b) {
+        b.Key(IDC_ITEM_LIST, VK_RETURN);  // no row selected: nothing opens
+        b.SelectRows(IDC_ITEM_LIST, {1});
+        b.Key(IDC_ITEM_LIST, VK_RETURN);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        opened.push_back(U(b.Top()->caption) + " " + Field(b.Top(), IDC_ITEM_NAME));
+        b.Click(IDCANCEL);
+    });
+    ui.Then([](HeadlessBackend& b) {
+        b.SelectRows(IDC_ITEM_LIST, {2});
+        b.Key(IDC_ITEM_LIST, VK_DELETE);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        opened.push_back(U(b.Top()->caption) + " " + Field(b.Top(), IDC_ITEM_NAME));
+        b.Answer(IDCANCEL);
+        b.Click(IDOK);
+    });
+    ui.Then([](HeadlessBackend& b) {
+        HeadlessWindow* w = b.Main();
+        b.Key(IDC_ITEM_LIST, VK_APPS);
+        b.Key(IDC_ITEM_LIST, VK_F10, nullptr, true);
+        EXPECT_EQ(w->windowMenuOpened, 2);
+        b.Key(IDC_ITEM_LIST, VK_F10);
+        b.Key(IDC_RANGE, VK_DELETE);  // a field's Delete is the field's
+        EXPECT_EQ(w->windowMenuOpened, 2);
+        EXPECT_EQ(w->keysDelivered, (std::vector<WPARAM>{VK_F10, VK_DELETE}));
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(opened, (std::vector<std::string>{"編集 二番", "削除 三番"}));
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);  // the delete question, answered Cancel
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes({r1, r2, r3}));
+}
+
 TEST_F(ItemCommandsTest, DeleteAllSaysWhatItCouldNotDelete) {
     WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2}));
     fs::create_directory(dir / "KOVANTIS.bin.d");
