@@ -10,6 +10,9 @@ namespace platform::win32 {
 
 namespace {
 
+// Room a column header needs beside its text.
+constexpr int kHeaderPadding = 12;
+
 // The program's icon in its resources.
 constexpr int kAppIconId = 128;
 
@@ -46,6 +49,7 @@ Win32Window::Win32Window(CDialog& dialog, const DialogTemplate& tmpl, HWND owner
     // modal loop shows it, after OnInitDialog.
     hwnd_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog.TemplateId()), owner, DialogProc,
                                reinterpret_cast<LPARAM>(this));
+    if (hwnd_ != nullptr) FitControlsToTexts();
     if (hwnd_ != nullptr && !tmpl_.anchors.empty()) NoteLayout();
 }
 
@@ -81,7 +85,9 @@ void Win32Window::LayOutControls() {
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-Win32Window::~Win32Window() = default;
+Win32Window::~Win32Window() {
+    for (HFONT font : ownFonts_) DeleteObject(font);
+}
 
 INT_PTR CALLBACK Win32Window::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
@@ -164,9 +170,12 @@ INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam != SIZE_MINIMIZED) LayOutControls();
             dialog_.SendMessage(message, wParam, lParam);
             return FALSE;
+        case WM_DESTROY:
+            ForgetFontProperties();
+            dialog_.SendMessage(message, wParam, lParam);
+            return FALSE;
         case WM_MOUSEMOVE:
         case WM_INITMENU:
-        case WM_DESTROY:
             dialog_.SendMessage(message, wParam, lParam);
             return FALSE;
         default:
@@ -299,13 +308,18 @@ void Win32Window::ListInsertColumn(int id, int col, int format, int width, const
     LVCOLUMNA column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = format;
-    column.cx = width;
+    std::vector<int>& needs = columnNeeds_[id];
+    if (col >= 0 && col <= static_cast<int>(needs.size()))
+        needs.insert(needs.begin() + col, TextWidth(list, header) + kHeaderPadding);
+    column.cx = std::max(width, ColumnNeeds(id, col));
     column.pszText = const_cast<char*>(header.c_str());
     column.iSubItem = col;
     SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&column));
 }
 void Win32Window::ListSetColumnWidth(int id, int col, int width) {
-    if (HWND list = Item(id)) SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(col), MAKELPARAM(width, 0));
+    if (HWND list = Item(id))
+        SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(col),
+                     MAKELPARAM(std::max(width, ColumnNeeds(id, col)), 0));
 }
 void Win32Window::ListDeleteAllItems(int id) {
     if (HWND list = Item(id)) SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
@@ -320,11 +334,13 @@ int Win32Window::ListAppendRow(int id, const std::string_view* cells, int count)
     item.pszText = text.data();
     const int row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
     if (row < 0) return -1;
+    NoteCellNeeds(id, 0, text);
     for (int col = 1; col < count; ++col) {
         text.assign(cells[col]);
         item.iSubItem = col;
         item.pszText = text.data();
         SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        NoteCellNeeds(id, col, text);
     }
     return row;
 }
@@ -335,6 +351,7 @@ void Win32Window::ListSetItemText(int id, int row, int col, const std::string& s
     item.iSubItem = col;
     item.pszText = const_cast<char*>(sjis.c_str());
     SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    NoteCellNeeds(id, col, sjis);
 }
 std::string Win32Window::ListGetItemText(int id, int row, int col) const {
     HWND list = Item(id);

@@ -165,6 +165,11 @@ class Window:
         s = self.driver.call("visible", self.hwnd)
         return s[0] == "1", s[1] == "1"
 
+    def cut_texts(self):
+        """The controls of the window whose text does not fit them (ids; a
+        list's headings as h<column>, its figures as c<row>.<column>)."""
+        return self.driver.call("cut", self.hwnd).split()
+
     def focused(self):
         """The id of the control that has the keyboard focus, 0 for none."""
         return int(self.driver.call("focused", self.hwnd))
