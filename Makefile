@@ -8,18 +8,22 @@ APP_HOME ?= $(HOME)/Kovantis
 JOBS ?= $(shell nproc)
 
 # make check  the daily loop: format, layers, build, unit and headless tests
-.PHONY: run test check deps build package asan-test release-build format-check fuzz demo clean layers windows windows-test
+.PHONY: run test check deps configure build package asan-test release-build format-check fuzz demo clean layers windows windows-test
 
 deps:
 	@bash tools/install_deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVANTIS_WERROR=ON
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The program keeps its files beside itself, so it runs from a folder of its own
 # that no rebuild or clean touches; only the executable there is replaced.
-run: build
+# Only the program (and what it is made of) is built: no test, no benchmark.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kovantis
 	mkdir -p "$(APP_HOME)"
 	install -m 755 $(BUILD)/kovantis "$(APP_HOME)/kovantis"
 	cd "$(APP_HOME)" && ./kovantis

@@ -16,10 +16,14 @@ std::optional<std::string>& SessionKey(search::ApiService service) {
     return sessionKeys[service == search::ApiService::SerpApi ? 0 : 1];
 }
 
+// Leaves no copy of a key in memory that is handed back.
+void Wipe(std::string& key) {
+    for (char& c : key) static_cast<volatile char&>(c) = '\0';
+}
+
 void Forget(std::optional<std::string>& key) {
     if (!key) return;
-    // Leaves no copy of the key in memory that is handed back.
-    for (char& c : *key) static_cast<volatile char&>(c) = '\0';
+    Wipe(*key);
     key.reset();
 }
 
@@ -34,31 +38,44 @@ const char* ApiKeyVariable(search::ApiService service) {
     return service == search::ApiService::SerpApi ? "SERPAPI_API_KEY" : "SEARCHAPI_API_KEY";
 }
 
-std::optional<std::string> ApiKeyFor(search::ApiService service, bool mayPrompt) {
-    if (const char* value = EnvironmentKey(service)) return std::string(value);
-    platform::SecretStore& store = platform::CurrentSecretStore();
-    if (store.Available()) {
-        std::string key;
-        if (store.Read(search::ServiceName(service), mayPrompt, key) == platform::SecretRead::Found && !key.empty())
-            return key;
-    }
-    std::lock_guard<std::mutex> hold(sessionMutex);
-    return SessionKey(service);
-}
+namespace {
 
-ApiKeyPlace ApiKeyPlaceOf(search::ApiService service) {
-    if (EnvironmentKey(service) != nullptr) return ApiKeyPlace::Environment;
+// The one order of lookup, for the key a run uses and for the place the
+// dialog shows: the environment; then a key given this session, which is
+// newer than any stored one (a key the store takes replaces the session's);
+// then the store. With `key` null only the place is wanted: a locked store
+// counts as holding the key and is never unlocked to tell.
+ApiKeyPlace LookUpApiKey(search::ApiService service, bool mayPrompt, std::optional<std::string>* key) {
+    if (const char* value = EnvironmentKey(service)) {
+        if (key) *key = std::string(value);
+        return ApiKeyPlace::Environment;
+    }
     {
         std::lock_guard<std::mutex> hold(sessionMutex);
-        if (SessionKey(service)) return ApiKeyPlace::Session;
+        if (const std::optional<std::string>& session = SessionKey(service)) {
+            if (key) *key = session;
+            return ApiKeyPlace::Session;
+        }
     }
     platform::SecretStore& store = platform::CurrentSecretStore();
     if (!store.Available()) return ApiKeyPlace::None;
-    std::string key;
-    const platform::SecretRead read = store.Read(search::ServiceName(service), false, key);
-    return read == platform::SecretRead::Found || read == platform::SecretRead::Locked ? ApiKeyPlace::Store
-                                                                                       : ApiKeyPlace::None;
+    std::string stored;
+    const platform::SecretRead read = store.Read(search::ServiceName(service), key && mayPrompt, stored);
+    const bool found = read == platform::SecretRead::Found && !stored.empty();
+    if (key && found) *key = stored;
+    Wipe(stored);
+    return found || (!key && read == platform::SecretRead::Locked) ? ApiKeyPlace::Store : ApiKeyPlace::None;
 }
+
+}  // namespace
+
+std::optional<std::string> ApiKeyFor(search::ApiService service, bool mayPrompt) {
+    std::optional<std::string> key;
+    LookUpApiKey(service, mayPrompt, &key);
+    return key;
+}
+
+ApiKeyPlace ApiKeyPlaceOf(search::ApiService service) { return LookUpApiKey(service, false, nullptr); }
 
 bool ApiKeyStoreAvailable() { return platform::CurrentSecretStore().Available(); }
 

@@ -1,7 +1,9 @@
 // The key of each search API. An environment variable, when set, wins (for
-// machines nobody sits at, and for tests); otherwise the desktop's secret
-// store; without a store, a key given in the sources dialog, kept in memory
-// for this session only. A key is never written to a file, a message or a log.
+// machines nobody sits at, and for tests); then a key given in the sources
+// dialog that no store could keep, held in memory for this session only;
+// then the desktop's secret store. The key a run uses and the place the
+// dialog shows follow that one order. A key is never written to a file, a
+// message or a log.
 #pragma once
 #include <optional>
 #include <string>

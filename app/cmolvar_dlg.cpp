@@ -73,7 +73,7 @@ BOOL CmolvarDlg::OnInitDialog() {
     // One window per login: a second start hands over to the first.
     platform::MutexResult guard = platform::CreateNamedMutex(kMutexName, &SingleInstanceMutex);
     if (guard == platform::MutexResult::AlreadyExists) {
-        RefuseSecondInstance();
+        RefuseSecondInstance(true);
         return FALSE;
     }
 
@@ -117,7 +117,7 @@ BOOL CmolvarDlg::OnInitDialog() {
     // keeps a second copy out.
     const platform::FolderLockResult folderLock = platform::LockFolder(ProgramDir, "KOVANTIS.lock", &ProgramDirLock);
     if (folderLock == platform::FolderLockResult::HeldElsewhere) {
-        RefuseSecondInstance();
+        RefuseSecondInstance(false);
         return FALSE;
     }
     // With the folder ours, any temporary file in it is left over from a
@@ -149,6 +149,7 @@ BOOL CmolvarDlg::OnInitDialog() {
     // timer, once it is up.
     if (settings_.StartsInTray()) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);
     StartSchedule();
+    SetTimer(TIMER_SECOND_START, TIMER_SECOND_START_MS);
     return TRUE;
 }
 
@@ -192,12 +193,28 @@ void CmolvarDlg::OnEndSession(bool ending) {
     EndDialog(IDCANCEL);
 }
 
-void CmolvarDlg::RefuseSecondInstance() {
+void CmolvarDlg::RefuseSecondInstance(bool askFirst) {
     ShowMessage(*this, MessageId::SecondInstance);
+    // Once the message is read: the program the user was looking for appears.
+    if (askFirst) platform::KnockOnOwner(kMutexName);
     EndDialog(IDCANCEL);
 }
 
+void CmolvarDlg::OnSecondStartTimer() {
+    if (platform::TakeKnock(SingleInstanceMutex)) BringWindowForward();
+}
+
+void CmolvarDlg::BringWindowForward() {
+    if (tray_.BringBack()) {
+        ShowStoredDailyTimeWarning();
+    } else if (IsIconic() || (Impl() != nullptr && !Impl()->IsWindowVisible())) {
+        ShowWindow(SW_SHOWNORMAL);
+    }
+    SetForegroundWindow();
+}
+
 BOOL CmolvarDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->controlId == IDC_ITEM_LIST && TakeItemListKey(*msg)) return TRUE;
     if (IsEnterOrEscapeKeyDown(msg)) return FALSE;
     return CDialog::PreTranslateMessage(msg);
 }
@@ -208,5 +225,6 @@ void CmolvarDlg::OnTimer(UINT_PTR id) {
     if (id == TIMER_REMEMBERED_CELLS) listView_.OnRememberedTimer();
     if (id == TIMER_SCHEDULE) OnScheduleTimer();
     if (id == TIMER_BALLOON_SHOWN) tray_.OnBalloonShown();
+    if (id == TIMER_SECOND_START) OnSecondStartTimer();
     Default();
 }

@@ -31,6 +31,9 @@
 // Looks whether the daily automatic run is due.
 constexpr UINT_PTR TIMER_SCHEDULE = 8;
 constexpr UINT TIMER_SCHEDULE_MS = 10000;
+// How often the window looks whether a second start asked it to come forward.
+constexpr UINT_PTR TIMER_SECOND_START = 10;
+constexpr UINT TIMER_SECOND_START_MS = 250;
 
 constexpr std::size_t kPathBufferSize = 1024;
 
@@ -49,6 +52,8 @@ public:
 
     // The paths of the files beside the executable.
     platform::LibraryHandle InternetLibrary = nullptr;
+    // The limits of the pages of the runs started from now on (tests shorten them).
+    void SetFetchTimeouts(const FetchTimeouts& timeouts) { fetchTimeouts_ = timeouts; }
     char ManagementFilePath[kPathBufferSize] = {};
     char ProgramDir[kPathBufferSize] = {};
     char SettingsFilePath[kPathBufferSize] = {};
@@ -91,8 +96,6 @@ public:
     void OnRangeChange();
     void OnHourKillFocus();
     void OnMinuteKillFocus();
-    // Warns of an invalid hour, then of an invalid minute; true when both are valid.
-    bool CheckDailyTime();
     // The automatic mode waits for a valid hour and minute (the tray tip says so).
     bool WaitsForValidDailyTime() const { return settings_.Automatic() && !settings_.DailySlot(); }
     // An invalid time from the settings file is pointed out once, when the
@@ -125,9 +128,6 @@ public:
     ItemRunSettings RunSettingsNow();
     // Armed or running: what changes the items or the run is refused meanwhile.
     bool RunUnderWay() const;
-    // The run armed or under way was started by the schedule: nobody may be
-    // there, so nothing may prompt (a key lookup passes mayPrompt = false).
-    bool RunIsAutomatic() const { return runs_.Automatic(); }
 
     // The window's size and the tray icon's messages (app/main_window.cpp, on app/tray).
     void OnSize(UINT type, int cx, int cy);
@@ -161,11 +161,20 @@ public:
 private:
     DECLARE_ROUTES()
 
-    void RefuseSecondInstance();
+    // `askFirst`: the guard of this login is taken, and its owner is asked
+    // to come forward before this start ends.
+    void RefuseSecondInstance(bool askFirst);
+    void OnSecondStartTimer();
+    // The window back on the screen, in front, whether it was in the tray,
+    // minimised or behind others.
+    void BringWindowForward();
+    // A key pressed in the item list; true when it was a command of the list (app/item_handlers.cpp).
+    bool TakeItemListKey(const MSG& key);
     // What outlives the process, written and let go once: the settings, the
     // tray icon, the folder's lock and the single-instance guard.
     void SaveAndRelease();
     bool released_ = false;
+    FetchTimeouts fetchTimeouts_;
 
     DailySchedule schedule_;
     void FinishRun(const RunReport& end);

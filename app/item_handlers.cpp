@@ -29,6 +29,26 @@ void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
     if (!RunUnderWay()) itemCommands_.DeleteSelectedItem();
 }
 
+// The list's keys: Enter opens the item the arrows came to (they select it),
+// Delete asks to delete it, and the Menu key or Shift+F10 opens the window's
+// menu, as the mouse's double-click, right-click and the surface's menu do.
+bool CmolvarDlg::TakeItemListKey(const MSG& key) {
+    const bool down = key.message == WM_KEYDOWN || key.message == WM_SYSKEYDOWN;
+    if (!down) return false;
+    if (key.wParam == VK_APPS || (key.wParam == VK_F10 && key.shift)) {
+        ShowWindowMenu();
+        return true;
+    }
+    if (key.message != WM_KEYDOWN || (key.wParam != VK_RETURN && key.wParam != VK_DELETE)) return false;
+    if (!RunUnderWay()) {
+        if (key.wParam == VK_RETURN)
+            itemCommands_.EditSelectedItem();
+        else
+            itemCommands_.DeleteSelectedItem();
+    }
+    return true;
+}
+
 void CmolvarDlg::OnDeleteAll() {
     if (!RunUnderWay()) itemCommands_.DeleteAll();
 }

@@ -97,6 +97,7 @@ ItemRunSettings CmolvarDlg::RunSettingsNow() {
     // The box and the range as they stand: they write into the settings as they change.
     settings.options = {settings_.SearchToMax() != 0, settings_.SearchRange()};
     settings.intervalSeconds = settings_.ItemInterval();
+    settings.timeouts = fetchTimeouts_;
     settings.sources = settings_.Sources();
     // Nobody is there to answer a prompt during an automatic run.
     settings.keys = KeysForRun(settings.sources, !runs_.Automatic());

@@ -100,22 +100,12 @@ void CmolvarDlg::OnAutoMode() {
     ShowDlgItem(IDC_START_IN_TRAY, true);
     // The schedule learns of the choice at once: a slot just ahead is not missed.
     OnScheduleTimer();
-    CheckDailyTime();
-}
-
-bool CmolvarDlg::CheckDailyTime() {
-    char text[kTimeFieldSize];
-    GetDlgItemText(IDC_HOUR, text, sizeof text);
-    if (!DailyHourOf(text)) {
-        ShowMessage(*this, MessageId::HourInvalid);
-        return false;
-    }
-    GetDlgItemText(IDC_MINUTE, text, sizeof text);
-    if (!DailyMinuteOf(text)) {
-        ShowMessage(*this, MessageId::MinuteInvalid);
-        return false;
-    }
-    return true;
+    // A time still to be given is asked for by the focus, not by a box in the
+    // way; the warning comes when the focus leaves a field that is wrong.
+    char hour[kTimeFieldSize], minute[kTimeFieldSize];
+    GetDlgItemText(IDC_HOUR, hour, sizeof hour);
+    GetDlgItemText(IDC_MINUTE, minute, sizeof minute);
+    if (!DailyHourOf(hour) || !DailyMinuteOf(minute)) GotoDlgCtrl(IDC_HOUR);
 }
 
 void CmolvarDlg::ShowStoredDailyTimeWarning() {

@@ -69,6 +69,13 @@ bool Tray::OnIconMessage(int mouseMessage) {
     return true;
 }
 
+bool Tray::BringBack() {
+    if (!present_ || forBalloon_) return false;
+    Remove();
+    window_.ShowWindow(SW_SHOWNORMAL);
+    return true;
+}
+
 void Tray::RemoveIcon() {
     if (present_) Remove();
 }

@@ -28,6 +28,9 @@ public:
     void HideWindow();
     // The icon's callback: a double-click brings the window back (true then).
     bool OnIconMessage(int mouseMessage);
+    // A second start asks for the window: where the icon is its way back, the
+    // icon goes and the window shows (true then).
+    bool BringBack();
     // The icon, there for a balloon to come: added, unless it is there.
     void AddForBalloon();
     // The tip the icon shows from now on, unless it says the automatic mode

@@ -22,6 +22,7 @@
 
 #include "app/cmolvar_app.h"
 #include "app/cmolvar_dlg.h"
+#include "bench/run_bench_checks.h"
 #include "items/item_record.h"
 #include "platform/base/codepage932.h"
 #include "platform/headless/headless_backend.h"
@@ -178,6 +179,7 @@ void BM_HundredItemsAt300ms(benchmark::State& state) {
         platform::SetBackend(nullptr);
         connections = engine.ConnectionCount() - before;
         requests = engine.Requests().size() - asked;
+        if (!bench_support::RunAskedTheEngine(state, requests)) break;
         state.SetIterationTime(seconds);
     }
     const double expected = static_cast<double>(requests) * kDelayMs / 1000.0;

@@ -24,6 +24,7 @@
 
 #include "app/cmolvar_app.h"
 #include "app/cmolvar_dlg.h"
+#include "bench/run_bench_checks.h"
 #include "items/item_record.h"
 #include "platform/base/codepage932.h"
 #include "platform/headless/headless_backend.h"
@@ -154,14 +155,18 @@ void BM_ManyItemsAgainstOne(benchmark::State& state) {
         double cpu = 0;
         onePeak = 0;
         for (int i = 0; i < kSingleRuns; ++i) {
+            const std::size_t asked = engine.Requests().size();
             const RunCost one = MeasureRunOfEveryItem(1);
             if (!one.ended) state.SkipWithError("a run of one item did not end");
+            if (!bench_support::RunAskedTheEngine(state, engine.Requests().size() - asked)) return;
             cpu += one.cpuSeconds;
             onePeak = std::max(onePeak, one.peakMegabytes);
         }
         onePerItem = cpu / kSingleRuns;
+        const std::size_t asked = engine.Requests().size();
         const RunCost many = MeasureRunOfEveryItem(kManyItems);
         if (!many.ended) state.SkipWithError("the run of many items did not end");
+        if (!bench_support::RunAskedTheEngine(state, engine.Requests().size() - asked)) return;
         manyPerItem = many.cpuSeconds / kManyItems;
         manyPeak = many.peakMegabytes;
         state.SetIterationTime(many.cpuSeconds);
@@ -230,6 +235,7 @@ void BM_StopToEnd(benchmark::State& state) {
         CmolvarApp app;
         app.InitInstance();
         platform::SetBackend(nullptr);
+        if (!bench_support::RunAskedTheEngine(state, engine.Requests().size() - before)) break;
         if (seconds < 0 || ui.messageBoxes.empty()) {
             state.SkipWithError("the run was not stopped as planned");
             break;

@@ -1,17 +1,22 @@
 // One whole run (both engines, ten pages each, about 100 KB a page) against
 // the fake engine, which waits 50 ms before every answer. Reports the run's
-// wall time over the sum of the delays, and the TCP connections it used.
+// wall time, from its start on the first tick of the run timer to its end,
+// over the sum of the delays of the pages it asked for, and the TCP
+// connections it used.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "app/cmolvar_app.h"
 #include "app/cmolvar_dlg.h"
+#include "bench/run_bench_checks.h"
 #include "items/item_record.h"
 #include "platform/base/clock.h"
 #include "platform/headless/headless_backend.h"
@@ -62,33 +67,39 @@ void BM_WholeRunOverhead(benchmark::State& state) {
 
     double overheadSum = 0;
     int connections = 0;
+    std::size_t requests = 0;
     for (auto _ : state) {
         HeadlessBackend ui;
         platform::SetBackend(&ui);
         double seconds = 0;
-        int before = engine.ConnectionCount();
+        const int before = engine.ConnectionCount();
+        const std::size_t asked = engine.Requests().size();
         ui.Then([](HeadlessBackend& b) {
             // The box keeps its state between starts through the settings file.
             if (b.Main()->GetCheck(IDC_SEARCH_MAX) == 0) b.Click(IDC_SEARCH_MAX);
             b.Click(IDC_RUN);
         });
         ui.Then([&](HeadlessBackend& b) {
-            auto start = std::chrono::steady_clock::now();
-            b.FireTimer(TIMER_RUN);
+            // The run timer ticks as the window's loop would until the run ends.
+            const auto start = std::chrono::steady_clock::now();
+            while (b.FireTimer(TIMER_RUN)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             b.Close();
         });
         CmolvarApp app;
         app.InitInstance();
         platform::SetBackend(nullptr);
+        requests = engine.Requests().size() - asked;
+        if (!bench_support::RunAskedTheEngine(state, requests)) break;
         state.SetIterationTime(seconds);
-        overheadSum += seconds / (kPages * kDelayMs / 1000.0) - 1.0;
+        overheadSum += seconds / (static_cast<double>(requests) * kDelayMs / 1000.0) - 1.0;
         connections = engine.ConnectionCount() - before;
     }
-    state.counters["overhead_pct"] = 100.0 * overheadSum / static_cast<double>(state.iterations());
+    state.counters["overhead_pct"] =
+        100.0 * overheadSum / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["connections"] = connections;
-    state.counters["requests"] =
-        static_cast<double>(engine.Requests().size()) / static_cast<double>(state.iterations());
+    state.counters["requests"] = static_cast<double>(requests);
+    state.counters["pages_expected"] = kPages;
     engine.Stop();
     platform::SetExecutablePathForTesting("");
     std::error_code ec;

@@ -67,10 +67,12 @@ set(CPACK_DEBIAN_FILE_NAME kovantis_${PROJECT_VERSION}_${DEB_ARCH}.deb)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DEB_ARCH})
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the executable links, found by dpkg-shlibdeps, and libcurl,
-# which the program loads by name when it starts.
+# The libraries the executable links, found by dpkg-shlibdeps; libcurl, which
+# the program loads by name when it starts; and the toolkit's Japanese texts
+# (libgtk-3-common), which its file chooser and dialogs speak. The C.UTF-8
+# locale they are read under comes with libc-bin.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libcurl4)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libgtk-3-common")
 # The dialogs are laid out for this Japanese font.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-ipafont-gothic)
 set(CPACK_STRIP_FILES ON)

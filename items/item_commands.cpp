@@ -112,6 +112,8 @@ void ItemCommands::DeleteSelectedItem() {
     ItemRecord shown{};
     std::int32_t index = -1;
     if (!OpenSelectedItem(ModeDelete, shown, &index)) return;
+    // The question names the record the store holds.
+    shown = store_.Records()[index];
 
     char title[kItemTextSize];
     char url[kItemTextSize];

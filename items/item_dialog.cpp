@@ -128,6 +128,8 @@ BOOL Cdlg_sinki::OnInitDialog() {
     for (int k = 0; k < kItemTextFieldCount; ++k) {
         CopyField(text, sizeof text, record.*kItemTextFields[k]);
         SetDlgItemText(kTextFields[k].id, text);
+        // What is deleted is the stored record: nothing typed could change it.
+        if (mode == ModeDelete) SetDlgItemReadOnly(kTextFields[k].id, true);
     }
     return TRUE;
 }
@@ -138,6 +140,11 @@ BOOL Cdlg_sinki::PreTranslateMessage(MSG* msg) {
 }
 
 void Cdlg_sinki::OnOkClicked() {
+    // The record to delete is the one handed in, whatever its texts are.
+    if (mode == ModeDelete) {
+        OnOK();
+        return;
+    }
     char text[kReadBufferSize];
     GetDlgItemText(IDC_ITEM_NUMBER, text, sizeof text);
     record.number = ItemNumberFromText(text);

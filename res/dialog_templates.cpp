@@ -56,7 +56,11 @@ const DialogTemplate kMain{
         {IDC_PROGRESS, 0, 100, 100, 100},
         {IDOK, 100, 100, 100, 100},
         {IDCANCEL, 100, 100, 100, 100},
-    }};
+    },
+    // Tab in reading order: the top row left to right, the buttons under it,
+    // the list. A control added to the window gets its place here.
+    {IDC_NEW_ITEM, IDC_MANUAL, IDC_AUTO, IDC_HOUR, IDC_MINUTE, IDC_START_IN_TRAY, IDC_SEARCH_MAX, IDC_RANGE, IDC_RUN,
+     IDC_STOP, IDC_DELETE_ALL, IDC_ITEM_LIST}};
 
 constexpr unsigned kItemEdit = StyleAutoHScroll | StyleBorder;
 constexpr unsigned kItemLabel = StyleCenterV | StyleSunken;

@@ -27,7 +27,7 @@ constexpr Entry kMessages[] = {
     {MessageId::ConfirmDeleteItem,
      {" 管理No.：［%07d］\r\n 項目名  ：［%s］\r\n URL     ：［%s］\r\nを削除してよろしいでしょうか？", "確認", kAsk | MB_ICONQUESTION}},
     {MessageId::ConfirmDeleteAll,              {"項目とデータを全て削除します。\r\n全て削除してよろしいでしょうか？", "確認", kAsk | MB_ICONQUESTION}},
-    {MessageId::ConfirmDeleteAllAgain,         {"今までのデータファイルも全て削除します。\r\n実行してよろしいでしょうか？", "再確認", kAsk | MB_ICONWARNING}},
+    {MessageId::ConfirmDeleteAllAgain,         {"項目ファイル（KOVANTIS.bin）と、番号の付いたデータファイル（0000001.csv など）を削除します。\r\n検索結果のファイル（日付の付いた .csv）と順位の履歴（KOVANTIS_history.csv）は残ります。\r\n実行してよろしいでしょうか？", "再確認", kAsk | MB_ICONWARNING}},
     {MessageId::DeletedAll,                    {"全て削除しました。", "確認", MB_OK | MB_ICONINFORMATION}},
     {MessageId::DeletedAllButFiles,            {"全て削除しましたが、次のファイルは削除できませんでした。", "確認", MB_OK | MB_ICONWARNING}},
     {MessageId::ItemsNotDeleted,               {"項目を削除できませんでした。", "エラー", MB_OK | MB_ICONERROR}},

@@ -80,12 +80,6 @@ ScheduleDecision DailySchedule::DecideWatched(const ScheduleInput& in) const {
     return {};
 }
 
-ScheduleDecision DailySchedule::Decide(const ScheduleInput& in) const {
-    DailySchedule copy = *this;
-    copy.Watch(in);
-    return copy.DecideWatched(in);
-}
-
 ScheduleDecision DailySchedule::Tick(const ScheduleInput& in) {
     Watch(in);
     const ScheduleDecision d = DecideWatched(in);

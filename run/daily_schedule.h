@@ -61,8 +61,6 @@ public:
     // edited: a slot that had passed by then waits for the next day), then
     // decides; a due run that must wait is kept until it can start.
     ScheduleDecision Tick(const ScheduleInput& in);
-    // What Tick would decide, without noting anything.
-    ScheduleDecision Decide(const ScheduleInput& in) const;
 
     // An automatic run began: a daily one ends any retries of the day before.
     void DailyRunStarted(std::int32_t slotDay);

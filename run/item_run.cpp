@@ -135,7 +135,7 @@ void ItemRun::Work() {
         if (!ReadLastRuns(historyPath, keys, &previous, nullptr, settings_.runDate)) previous.clear();
     }
     // One session for the whole run: one connection to each server, kept open between items.
-    const Internet internet(OpenInternet(settings_.internetLibrary));
+    const Internet internet(OpenInternet(settings_.internetLibrary, settings_.timeouts));
     for (std::size_t i = 0; i < items_.size(); ++i) {
         // The engines are spared a burst: the first item starts at once.
         if (stop_ || (i > 0 && settings_.intervalSeconds > 0 && !WaitBetweenItems())) {

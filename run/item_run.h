@@ -15,6 +15,7 @@
 #include "items/item_record.h"
 #include "platform/system/libraries.h"
 #include "search/engines.h"
+#include "search/page_fetch.h"
 #include "search/rank_history.h"
 #include "search/rank_rules.h"
 #include "search/rank_search.h"
@@ -38,6 +39,7 @@ struct ItemRunSettings {
     // number; otherwise (the first item alone) the day's files.
     bool filesPerItem = false;
     int intervalSeconds = 0;  // the wait between two items
+    FetchTimeouts timeouts;   // the limits of every page of the run
     // Where each engine's pages come from, and the keys of the services some
     // engine uses, looked up before the run (a key is never looked up on its thread).
     search::SourceSettings sources;

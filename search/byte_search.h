@@ -49,10 +49,4 @@ inline std::size_t Find(const char* text, std::size_t length, const char* needle
     return length;
 }
 
-// True when `needle` stands at `pos` with all its bytes inside text[0, length).
-inline bool StandsAt(const char* text, std::size_t length, std::size_t pos, const char* needle,
-                     std::size_t needleLength) {
-    return pos <= length && needleLength <= length - pos && std::memcmp(text + pos, needle, needleLength) == 0;
-}
-
 }  // namespace search_text

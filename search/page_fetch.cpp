@@ -12,8 +12,6 @@ namespace {
 
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1)";
 
-FetchTimeouts gTimeouts;
-
 FetchError ErrorOf(platform::InternetError error) {
     switch (error) {
         case platform::InternetError::None:
@@ -40,6 +38,7 @@ struct RequestHandle {
 
 struct InternetHandle {
     platform::InternetSession* session = nullptr;
+    FetchTimeouts timeouts;
     RequestHandle request;
     bool engineTimed = false;
     bool engineTimeSpent = false;  // a page ended on the engine's own limit
@@ -61,14 +60,17 @@ char* PageBuffer() {
     return buffer;
 }
 
-void SetFetchTimeouts(const FetchTimeouts& timeouts) { gTimeouts = timeouts; }
-
-InternetHandle* OpenInternet(platform::LibraryHandle library) {
+InternetHandle* OpenInternet(platform::LibraryHandle library, const FetchTimeouts& timeouts) {
     platform::InternetSession* session = platform::InternetOpen(library, kUserAgent);
     if (session == nullptr) return nullptr;
     auto* internet = new InternetHandle;
     internet->session = session;
+    internet->timeouts = timeouts;
     return internet;
+}
+
+void SetFetchTimeouts(InternetHandle* internet, const FetchTimeouts& timeouts) {
+    if (internet != nullptr) internet->timeouts = timeouts;
 }
 
 RequestHandle* FetchPage(InternetHandle* internet, const char* url, FetchOutcome* outcome) {
@@ -87,15 +89,16 @@ RequestHandle* FetchPage(InternetHandle* internet, const char* url, const platfo
         out.reason = "the internet client library could not be used";
         return nullptr;
     }
-    long totalMs = gTimeouts.totalMs;
+    const FetchTimeouts& timeouts = internet->timeouts;
+    long totalMs = timeouts.totalMs;
     bool limitIsTheEngines = false;
     if (internet->engineTimed) {
         // At least a millisecond: the library takes 0 for no limit at all.
-        const long left = gTimeouts.engineMs - EngineElapsedMs(internet);
+        const long left = timeouts.engineMs - EngineElapsedMs(internet);
         limitIsTheEngines = left < totalMs;
         totalMs = std::max(1L, std::min(totalMs, left));
     }
-    const platform::InternetLimits limits{gTimeouts.connectMs, gTimeouts.stallMs, gTimeouts.stallBytes, totalMs};
+    const platform::InternetLimits limits{timeouts.connectMs, timeouts.stallMs, timeouts.stallBytes, totalMs};
     platform::InternetResult result;
     // One byte is kept back for the terminator.
     const auto fetchStart = std::chrono::steady_clock::now();
@@ -137,7 +140,7 @@ void StartEngineTime(InternetHandle* internet) {
 
 bool EngineTimeIsUp(const InternetHandle* internet) {
     return internet != nullptr && internet->engineTimed &&
-           (internet->engineTimeSpent || EngineElapsedMs(internet) >= gTimeouts.engineMs);
+           (internet->engineTimeSpent || EngineElapsedMs(internet) >= internet->timeouts.engineMs);
 }
 
 void SetFetchWaitHook(InternetHandle* internet, bool (*hook)(void* context), void* context) {

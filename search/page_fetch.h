@@ -38,14 +38,14 @@ struct FetchTimeouts {
     long totalMs = 60'000;          // whole page
     long engineMs = 120'000;        // all pages of one engine
 };
-// Tests shorten the limits.
-void SetFetchTimeouts(const FetchTimeouts& timeouts);
-
 struct InternetHandle;
 struct RequestHandle;
 
-// Once per run; null when the library lacks what is needed.
-InternetHandle* OpenInternet(platform::LibraryHandle library);
+// Once per run, with the limits of its pages; null when the library lacks
+// what is needed.
+InternetHandle* OpenInternet(platform::LibraryHandle library, const FetchTimeouts& timeouts = FetchTimeouts{});
+// The limits of the pages fetched from now on.
+void SetFetchTimeouts(InternetHandle* internet, const FetchTimeouts& timeouts);
 // Always leaves a zero-terminated page in PageBuffer (empty when nothing could
 // be read) and returns a handle that CloseRequest accepts (possibly null).
 RequestHandle* FetchPage(InternetHandle* internet, const char* url, FetchOutcome* outcome);

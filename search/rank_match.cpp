@@ -15,8 +15,7 @@ bool StartsWithFolded(const char* text, const char* prefix) {
     return true;
 }
 
-}  // namespace
-
+// The part of the item's URL that an entry must hold.
 const char* ComparedUrl(const char* itemUrl) {
     if (itemUrl == nullptr) return nullptr;
     for (const char* scheme : {"http://", "https://"}) {
@@ -26,6 +25,8 @@ const char* ComparedUrl(const char* itemUrl) {
     }
     return itemUrl;
 }
+
+}  // namespace
 
 bool EntryNamesItem(const char* entryText, std::size_t entryLength, const char* itemUrl) {
     const char* url = ComparedUrl(itemUrl);

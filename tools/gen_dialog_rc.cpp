@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/ui/tab_order.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 
@@ -62,7 +63,9 @@ const KindShape* ShapeOf(ControlKind kind) {
     return nullptr;
 }
 
-bool WriteControl(std::FILE* out, const res::ControlTemplate& c) {
+// `groupStart`: the control begins a group of the dialog manager (the arrows
+// move inside a group; radio buttons next to each other make one).
+bool WriteControl(std::FILE* out, const res::ControlTemplate& c, bool groupStart) {
     const KindShape* shape = ShapeOf(c.kind);
     if (shape == nullptr) return false;
     std::string style = shape->style;
@@ -70,8 +73,10 @@ bool WriteControl(std::FILE* out, const res::ControlTemplate& c) {
     auto add = [&](unsigned bit, const char* name) {
         if (c.style & bit) style += std::string(" | ") + name;
     };
-    if (!(c.style & res::StyleHidden)) style += " | WS_VISIBLE";
+    // A CONTROL statement is visible unless it says otherwise.
+    style += (c.style & res::StyleHidden) ? " | NOT WS_VISIBLE" : " | WS_VISIBLE";
     if (shape->tabStop && !(c.style & res::StyleNoTabStop)) style += " | WS_TABSTOP";
+    if (groupStart) style += " | WS_GROUP";
     add(res::StyleDisabled, "WS_DISABLED");
     add(res::StyleMultiLine, "BS_MULTILINE");
     add(res::StyleRightAlign, "ES_RIGHT");
@@ -107,8 +112,16 @@ bool WriteDialog(std::FILE* out, const res::DialogTemplate& d) {
     if (d.appWindow) std::fprintf(out, "EXSTYLE WS_EX_APPWINDOW\n");
     std::fprintf(out, "CAPTION %s\nFONT %d, %s, 0, 0, 0x80\nBEGIN\n", Quoted(d.caption).c_str(), d.pointSize,
                  Quoted(d.fontName).c_str());
-    for (const res::ControlTemplate& c : d.controls)
-        if (!WriteControl(out, c)) return false;
+    // The dialog manager's tab order is the order of the script. Where the
+    // template gives its own order, each stop is a group of its own.
+    bool afterRadio = false;
+    for (const res::ControlTemplate* c : platform::ControlsInTabOrder(d)) {
+        const bool radio = c->kind == ControlKind::RadioButton;
+        const bool groupStart = !d.tabOrder.empty() && ShapeOf(c->kind) != nullptr && ShapeOf(c->kind)->tabStop &&
+                                !(c->style & res::StyleHidden) && !(radio && afterRadio);
+        afterRadio = radio;
+        if (!WriteControl(out, *c, groupStart)) return false;
+    }
     std::fprintf(out, "END\n");
     return true;
 }

@@ -5,6 +5,8 @@ packages=(
   build-essential cmake pkg-config clang clang-format libclang-rt-14-dev git
   libgtest-dev libbenchmark-dev
   libwxgtk3.2-dev libgtk-3-dev libcurl4-openssl-dev libfontconfig-dev libgdk-pixbuf-2.0-dev libx11-dev
+  # The toolkit's Japanese texts, read under the C.UTF-8 locale of libc-bin.
+  libgtk-3-common libc-bin
   xvfb xauth x11-utils x11-apps imagemagick xdotool trayer openbox librsvg2-bin
   fonts-ipafont-gothic
   # Search-API keys in the desktop's secret store, API answers in JSON, clocks for outside tests.

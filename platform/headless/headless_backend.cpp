@@ -21,6 +21,7 @@ HeadlessWindow::HeadlessWindow(HeadlessBackend& backend, CDialog& dlg, const Dia
         ControlState s{c.kind, cp932::FromUtf8(c.text)};
         s.enabled = (c.style & StyleDisabled) == 0;
         s.visible = (c.style & StyleHidden) == 0;
+        s.readOnly = (c.style & StyleReadOnly) != 0;
         controls[c.id] = s;
         controlRects[c.id] = {c.x * 7 / 4, c.y * 13 / 8, (c.x + c.cx) * 7 / 4 - c.x * 7 / 4,
                               (c.y + c.cy) * 13 / 8 - c.y * 13 / 8};
@@ -376,7 +377,8 @@ void HeadlessBackend::Type(int id, const std::string& sjis, HeadlessWindow* w) {
     w = Pick(w);
     if (!w) return;
     auto it = w->controls.find(id);
-    if (it == w->controls.end() || it->second.kind != ControlKind::Edit || !it->second.enabled) return;
+    if (it == w->controls.end() || it->second.kind != ControlKind::Edit || !it->second.enabled || it->second.readOnly)
+        return;
     if (it->second.text == sjis) return;
     it->second.text = sjis;
     w->dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), static_cast<unsigned>(EN_CHANGE)));
@@ -388,18 +390,27 @@ void HeadlessBackend::TypeUtf8(int id, const std::string& utf8, HeadlessWindow* 
 
 void HeadlessBackend::Focus(int id, HeadlessWindow* w) {
     w = Pick(w);
-    if (!w || w->focused == id) return;
-    const int left = w->focused;
-    w->focused = id;
-    auto it = w->controls.find(left);
-    if (it != w->controls.end() && it->second.kind == ControlKind::Edit)
-        w->dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(left), static_cast<unsigned>(EN_KILLFOCUS)));
+    if (w) w->FocusControl(id);
 }
 
-void HeadlessBackend::Key(int focusedId, WPARAM vk, HeadlessWindow* w) {
+void HeadlessWindow::SetReadOnly(int id, bool readOnly) {
+    auto it = controls.find(id);
+    if (it != controls.end() && it->second.kind == ControlKind::Edit) it->second.readOnly = readOnly;
+}
+
+void HeadlessWindow::FocusControl(int id) {
+    if (focused == id) return;
+    const int left = focused;
+    focused = id;
+    auto it = controls.find(left);
+    if (it != controls.end() && it->second.kind == ControlKind::Edit)
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(left), static_cast<unsigned>(EN_KILLFOCUS)));
+}
+
+void HeadlessBackend::Key(int focusedId, WPARAM vk, HeadlessWindow* w, bool shift) {
     w = Pick(w);
     if (!w) return;
-    MSG msg{WM_KEYDOWN, vk, 0, focusedId};
+    MSG msg{WM_KEYDOWN, vk, 0, focusedId, shift};
     if (!w->dialog.TranslateInput(msg)) w->keysDelivered.push_back(vk);
 }
 

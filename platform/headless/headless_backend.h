@@ -21,6 +21,7 @@ struct ControlState {
     std::string text;  // Shift-JIS
     bool enabled = true;
     bool visible = true;
+    bool readOnly = false;  // edit fields: shown, not typed in
     int check = 0;
 };
 
@@ -62,6 +63,8 @@ public:
     void SetCheck(int id, int state) override;
     int GetCheck(int id) const override;
     int FocusedControl() const override { return focused; }
+    void FocusControl(int id) override;
+    void SetReadOnly(int id, bool readOnly) override;
     void ListSetExtendedStyle(int id, UINT style) override;
     void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;
     void ListSetColumnWidth(int id, int col, int width) override;
@@ -92,6 +95,7 @@ public:
     void SetIcon(HICON icon, bool big) override { (big ? bigIcon : smallIcon) = icon; }
     void DrawIcon(int x, int y, HICON icon) override { drawnIcons.push_back({x, y, icon}); }
     void AppendSystemMenuSeparator() override { systemMenu.push_back({0, ""}); }
+    void ShowWindowMenu() override { ++windowMenuOpened; }
     void AppendSystemMenuItem(UINT command, const std::string& sjis) override { systemMenu.push_back({command, sjis}); }
     void InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) override;
     void EnableSystemMenuItem(UINT command, bool enable) override;
@@ -156,6 +160,7 @@ public:
         bool checked = false;
     };
     std::vector<MenuItem> systemMenu;
+    int windowMenuOpened = 0;           // times the menu was opened from the keyboard
     int focused = 0;                    // the control with the keyboard focus, 0 for none
     std::vector<WPARAM> keysDelivered;  // keys that reached the focused control
     int paintCount = 0;
@@ -200,7 +205,7 @@ public:
     void Click(int id, HeadlessWindow* w = nullptr);
     void Type(int id, const std::string& sjis, HeadlessWindow* w = nullptr);
     void TypeUtf8(int id, const std::string& utf8, HeadlessWindow* w = nullptr);
-    void Key(int focusedId, WPARAM vk, HeadlessWindow* w = nullptr);
+    void Key(int focusedId, WPARAM vk, HeadlessWindow* w = nullptr, bool shift = false);
     // Moves the keyboard focus to control `id` (0: out of the window, to
     // another program); a field that loses it reports EN_KILLFOCUS, as the
     // real window systems do once the focus has moved.

@@ -190,11 +190,6 @@ int FPuts(const char* text, CStream* stream) {
     return FWrite(text, 1, len, stream) == len ? 0 : -1;
 }
 
-int FFlush(CStream* stream) {
-    if (stream == nullptr) return EOF;
-    return stream->file ? std::fflush(stream->file) : 0;
-}
-
 int FClose(CStream* stream) {
     if (stream == nullptr) return EOF;
     const int rc = stream->file ? std::fclose(stream->file) : 0;
@@ -203,11 +198,6 @@ int FClose(CStream* stream) {
 }
 
 bool FError(CStream* stream) { return stream == nullptr || (stream->file && std::ferror(stream->file) != 0); }
-
-long FTell(CStream* stream) {
-    if (stream == nullptr) return -1;
-    return stream->file ? std::ftell(stream->file) : static_cast<long>(stream->memory->size());
-}
 
 CStream* OpenMemoryStream(const char* mode) {
     if (mode == nullptr || (std::strcmp(mode, "w") != 0 && std::strcmp(mode, "wb") != 0)) return nullptr;

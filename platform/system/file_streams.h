@@ -15,13 +15,11 @@ std::size_t FRead(void* buffer, std::size_t size, std::size_t count, CStream* st
 std::size_t FWrite(const void* buffer, std::size_t size, std::size_t count, CStream* stream);
 // Writes a zero-terminated text; returns a negative value on failure.
 int FPuts(const char* text, CStream* stream);
-int FFlush(CStream* stream);
 // Flushes and forces the data to the disk; false on failure.
 bool FSync(CStream* stream);
 // Returns 0 on success, EOF when a buffered write could not be completed.
 int FClose(CStream* stream);
 bool FError(CStream* stream);
-long FTell(CStream* stream);
 
 // True when `path` names an existing entry (of any kind).
 bool PathExists(const char* path);

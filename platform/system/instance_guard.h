@@ -13,6 +13,13 @@ MutexResult CreateNamedMutex(const char* name, NamedMutex** handle);
 void ReleaseNamedMutex(NamedMutex* handle);  // gives up ownership
 void CloseNamedMutex(NamedMutex* handle);    // drops this process's handle
 
+// A start that found the guard `name` taken asks its owner, a process of the
+// same login, to come forward; false when the request could not be left.
+// The owner sees it at its next TakeKnock (true once for any number of
+// requests since the last look); a handle without ownership sees none.
+bool KnockOnOwner(const char* name);
+bool TakeKnock(NamedMutex* handle);
+
 // A lock on a folder, held by one process at a time whichever login it runs
 // under, and released by the kernel when the process dies.
 struct FolderLock;

@@ -149,6 +149,12 @@ void CDialog::ShowDlgItem(int id, bool show) {
 }
 bool CDialog::IsDlgItemVisible(int id) const { return impl_ && impl_->IsVisible(id); }
 int CDialog::GetFocusedDlgItem() const { return impl_ ? impl_->FocusedControl() : 0; }
+void CDialog::GotoDlgCtrl(int id) {
+    if (impl_) impl_->FocusControl(id);
+}
+void CDialog::SetDlgItemReadOnly(int id, bool readOnly) {
+    if (impl_) impl_->SetReadOnly(id, readOnly);
+}
 void CDialog::CheckDlgButton(int id, int state) {
     if (impl_) impl_->SetCheck(id, state);
 }
@@ -264,6 +270,9 @@ void CDialog::EnableSystemMenuItem(UINT command, bool enable) {
 }
 void CDialog::CheckSystemMenuItem(UINT command, bool check) {
     if (impl_) impl_->CheckSystemMenuItem(command, check);
+}
+void CDialog::ShowWindowMenu() {
+    if (impl_) impl_->ShowWindowMenu();
 }
 
 bool CDialog::AskOpenFileName(const char* caption, const char* filter, std::string& path) {

@@ -59,6 +59,10 @@ public:
     bool IsDlgItemVisible(int id) const;
     // The id of the control of this window that has the keyboard focus; 0 when none has.
     int GetFocusedDlgItem() const;
+    // Moves the keyboard focus to control `id`.
+    void GotoDlgCtrl(int id);
+    // An edit field that can be read and copied from, not typed in.
+    void SetDlgItemReadOnly(int id, bool readOnly);
     void CheckDlgButton(int id, int state);
     int IsDlgButtonChecked(int id) const;
     void SetWindowText(const char* text);
@@ -107,6 +111,7 @@ public:
     void InsertSystemMenuItem(UINT before, UINT command, const char* text);
     void EnableSystemMenuItem(UINT command, bool enable);
     void CheckSystemMenuItem(UINT command, bool check);
+    void ShowWindowMenu();
     bool HasSystemMenu() const { return true; }
 
     int MessageBox(const char* text, const char* caption, UINT type);

@@ -68,9 +68,13 @@ struct DialogTemplate {
     int pointSize;
     bool minimizeBox;
     bool appWindow;                         // own taskbar button
-    std::vector<ControlTemplate> controls;  // template order = tab order
+    std::vector<ControlTemplate> controls;  // template order = tab order, unless tabOrder says otherwise
     // Non-empty: the window can be resized and maximised, never below cx x cy.
     std::vector<ControlAnchor> anchors = {};
+    // Non-empty: the order in which Tab visits the controls (reading order),
+    // ahead of every control it does not name. Radio buttons next to each
+    // other in it are one stop: the checked one (arrows move between them).
+    std::vector<int> tabOrder = {};
 };
 
 // The anchor of control `id` in `tmpl`, or nullptr.

@@ -35,6 +35,7 @@ constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;  // F10, and keys held with Alt
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
@@ -73,6 +74,9 @@ constexpr WPARAM VK_TAB = 0x09;
 constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_SPACE = 0x20;
+constexpr WPARAM VK_DELETE = 0x2E;
+constexpr WPARAM VK_APPS = 0x5D;  // the Menu key
+constexpr WPARAM VK_F10 = 0x79;
 
 // Message box types and results.
 constexpr UINT MB_OK = 0x0000;
@@ -128,7 +132,8 @@ struct MSG {
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    int controlId = 0;  // the control the input was queued for; 0 for the window itself
+    int controlId = 0;   // the control the input was queued for; 0 for the window itself
+    bool shift = false;  // keys: Shift was held
 };
 
 struct NMHDR {

@@ -50,6 +50,11 @@ public:
     // backend reports EN_KILLFOCUS once the focus has moved on, so that this
     // already names the control that took it.
     virtual int FocusedControl() const = 0;
+    // Gives the keyboard focus to control `id`, as a dialog moves it: a field
+    // that loses it reports EN_KILLFOCUS.
+    virtual void FocusControl(int id) = 0;
+    // An edit field that shows its text and takes no typing (true), or takes it again.
+    virtual void SetReadOnly(int id, bool readOnly) = 0;
 
     // List view.
     virtual void ListSetExtendedStyle(int id, UINT style) = 0;
@@ -117,6 +122,9 @@ public:
     // An entry with a check mark beside it, or none (an entry never checked
     // has no mark).
     virtual void CheckSystemMenuItem(UINT command, bool check) = 0;
+    // Opens the window's menu (the system menu's entries) from the keyboard,
+    // as a right-click on the window's surface opens it.
+    virtual void ShowWindowMenu() = 0;
 
     // Modal message box owned by this window; returns IDOK or IDCANCEL.
     virtual int MessageBox(const std::string& text, const std::string& caption, UINT type) = 0;

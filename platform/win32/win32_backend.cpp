@@ -4,11 +4,15 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/ui/tab_order.h"
 #include "platform/win32/win32_chart.h"
 
 namespace platform::win32 {
 
 namespace {
+
+// Room a column header needs beside its text.
+constexpr int kHeaderPadding = 12;
 
 // The program's icon in its resources.
 constexpr int kAppIconId = 128;
@@ -33,7 +37,9 @@ std::string WindowText(HWND hwnd) {
 // does not fight the move.
 constexpr UINT kFocusLeftMessage = 0x8002;
 
-bool IsKeyInput(UINT message) { return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR; }
+bool IsKeyInput(UINT message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR || message == WM_SYSKEYDOWN;
+}
 
 }  // namespace
 
@@ -44,6 +50,7 @@ Win32Window::Win32Window(CDialog& dialog, const DialogTemplate& tmpl, HWND owner
     // modal loop shows it, after OnInitDialog.
     hwnd_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog.TemplateId()), owner, DialogProc,
                                reinterpret_cast<LPARAM>(this));
+    if (hwnd_ != nullptr) FitControlsToTexts();
     if (hwnd_ != nullptr && !tmpl_.anchors.empty()) NoteLayout();
 }
 
@@ -79,7 +86,9 @@ void Win32Window::LayOutControls() {
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-Win32Window::~Win32Window() = default;
+Win32Window::~Win32Window() {
+    for (HFONT font : ownFonts_) DeleteObject(font);
+}
 
 INT_PTR CALLBACK Win32Window::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
@@ -175,9 +184,12 @@ INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam != SIZE_MINIMIZED) LayOutControls();
             dialog_.SendMessage(message, wParam, lParam);
             return FALSE;
+        case WM_DESTROY:
+            ForgetFontProperties();
+            dialog_.SendMessage(message, wParam, lParam);
+            return FALSE;
         case WM_MOUSEMOVE:
         case WM_INITMENU:
-        case WM_DESTROY:
             dialog_.SendMessage(message, wParam, lParam);
             return FALSE;
         default:
@@ -188,7 +200,8 @@ INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 bool Win32Window::TranslateQueued(const Win32Msg& msg) {
     if (!IsKeyInput(msg.message) || hwnd_ == nullptr) return false;
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
-    ::MSG input{msg.message, msg.wParam, msg.lParam, msg.hwnd == hwnd_ ? 0 : GetDlgCtrlID(msg.hwnd)};
+    ::MSG input{msg.message, msg.wParam, msg.lParam, msg.hwnd == hwnd_ ? 0 : GetDlgCtrlID(msg.hwnd),
+                GetKeyState(VK_SHIFT) < 0};
     if (dialog_.TranslateInput(input)) return true;
     // Enter and Escape that the dialog left to the focused control go to it as
     // they are, without the dialog manager's own handling of them.
@@ -264,7 +277,17 @@ bool Win32Window::IsVisible(int id) const {
     return item != nullptr && (GetWindowLongA(item, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 void Win32Window::SetCheck(int id, int state) {
-    if (hwnd_) CheckDlgButton(hwnd_, id, static_cast<UINT>(state));
+    if (!hwnd_) return;
+    CheckDlgButton(hwnd_, id, static_cast<UINT>(state));
+    // A group of radio buttons is one stop of Tab, at the checked one: the
+    // button takes the tab stop as it is checked; the others give theirs up.
+    if (state == 0) return;
+    const TabStopProbe any = [](int) { return TabStopState{true, false}; };
+    for (int other = NextInRadioGroup(tmpl_, id, true, any); other != 0 && other != id;
+         other = NextInRadioGroup(tmpl_, other, true, any)) {
+        if (HWND item = Item(other))
+            SetWindowLongA(item, GWL_STYLE, GetWindowLongA(item, GWL_STYLE) & ~static_cast<LONG>(WS_TABSTOP));
+    }
 }
 int Win32Window::GetCheck(int id) const { return hwnd_ ? static_cast<int>(IsDlgButtonChecked(hwnd_, id)) : 0; }
 
@@ -276,6 +299,20 @@ int Win32Window::FocusedControl() const {
     return GetDlgCtrlID(focus);
 }
 
+void Win32Window::FocusControl(int id) {
+    // As the dialog manager moves it: a field's text is selected on arrival.
+    if (HWND item = Item(id)) SendMessageA(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
+}
+
+// The system menu, opened as Alt+Space opens it.
+void Win32Window::ShowWindowMenu() {
+    if (hwnd_ != nullptr) PostMessageA(hwnd_, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+}
+
+void Win32Window::SetReadOnly(int id, bool readOnly) {
+    if (HWND item = Item(id)) SendMessageA(item, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+}
+
 void Win32Window::ListSetExtendedStyle(int id, UINT style) {
     if (HWND list = Item(id)) SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, style, style);
 }
@@ -285,13 +322,18 @@ void Win32Window::ListInsertColumn(int id, int col, int format, int width, const
     LVCOLUMNA column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = format;
-    column.cx = width;
+    std::vector<int>& needs = columnNeeds_[id];
+    if (col >= 0 && col <= static_cast<int>(needs.size()))
+        needs.insert(needs.begin() + col, TextWidth(list, header) + kHeaderPadding);
+    column.cx = std::max(width, ColumnNeeds(id, col));
     column.pszText = const_cast<char*>(header.c_str());
     column.iSubItem = col;
     SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&column));
 }
 void Win32Window::ListSetColumnWidth(int id, int col, int width) {
-    if (HWND list = Item(id)) SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(col), MAKELPARAM(width, 0));
+    if (HWND list = Item(id))
+        SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(col),
+                     MAKELPARAM(std::max(width, ColumnNeeds(id, col)), 0));
 }
 void Win32Window::ListDeleteAllItems(int id) {
     sources_.erase(id);
@@ -346,11 +388,13 @@ int Win32Window::ListAppendRow(int id, const std::string_view* cells, int count)
     item.pszText = text.data();
     const int row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
     if (row < 0) return -1;
+    NoteCellNeeds(id, 0, text);
     for (int col = 1; col < count; ++col) {
         text.assign(cells[col]);
         item.iSubItem = col;
         item.pszText = text.data();
         SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        NoteCellNeeds(id, col, text);
     }
     return row;
 }
@@ -361,6 +405,7 @@ void Win32Window::ListSetItemText(int id, int row, int col, const std::string& s
     item.iSubItem = col;
     item.pszText = const_cast<char*>(sjis.c_str());
     SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    NoteCellNeeds(id, col, sjis);
 }
 std::string Win32Window::ListGetItemText(int id, int row, int col) const {
     if (auto source = sources_.find(id); source != sources_.end())

@@ -35,6 +35,9 @@ public:
     void SetCheck(int id, int state) override;
     int GetCheck(int id) const override;
     int FocusedControl() const override;
+    void FocusControl(int id) override;
+    void SetReadOnly(int id, bool readOnly) override;
+    void ShowWindowMenu() override;
 
     void ListSetExtendedStyle(int id, UINT style) override;
     void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;
@@ -92,6 +95,15 @@ private:
     // moving them by their anchors.
     void NoteLayout();
     void LayOutControls();
+    // No text cut off (platform/win32/win32_text_fit.cpp): check boxes, radio
+    // buttons and labels grow to their texts, or take a smaller font where
+    // the room is not there; a list's columns are never narrower than their
+    // headers and their figures.
+    void FitControlsToTexts();
+    int TextWidth(HWND control, const std::string& sjis) const;
+    int ColumnNeeds(int id, int col) const;
+    void NoteCellNeeds(int id, int col, const std::string& sjis);
+    void ForgetFontProperties();
 
     CDialog& dialog_;
     const DialogTemplate& tmpl_;
@@ -114,7 +126,11 @@ private:
     std::map<int, const ListRowSource*> sources_;
     bool FillDisplayInfo(NMLVDISPINFOA* info) const;
     SIZE templateClient_{0, 0};
-    SIZE templateFrame_{0, 0};  // the smallest the frame is made
+    SIZE templateFrame_{0, 0};                     // the smallest the frame is made
+    std::map<int, std::vector<int>> columnNeeds_;  // by list: the least each column shows whole
+    std::vector<HFONT> ownFonts_;                  // smaller faces given to controls; freed with the window
+    int widestDigit_ = 0;                          // in the lists' font, once measured
+    std::vector<HWND> fontPixelsSet_;              // controls told the size of their own face
 };
 
 class Win32Backend : public Backend {

@@ -34,6 +34,7 @@ add_custom_command(OUTPUT ${GEN}/kovantis.rc
 add_executable(kovantis WIN32
   ${S}/platform/win32/win32_backend.cpp
   ${S}/platform/win32/win32_chart.cpp
+  ${S}/platform/win32/win32_text_fit.cpp
   ${S}/platform/win32/win32_main.cpp
   ${S}/app/kovantis_main.cpp
   ${GEN}/kovantis.rc)

@@ -255,6 +255,7 @@ const wxIcon& WxBackend::IconOf(HICON icon) {
 int WxBackend::FilterEvent(wxEvent& event) {
     if (event.GetEventType() != wxEVT_KEY_DOWN) return -1;
     auto& key = static_cast<wxKeyEvent&>(event);
+    if (key.AltDown()) return -1;  // a system key, not a dialog key
     WPARAM vk;
     switch (key.GetKeyCode()) {
         case WXK_RETURN:
@@ -264,15 +265,33 @@ int WxBackend::FilterEvent(wxEvent& event) {
         case WXK_ESCAPE:
             vk = VK_ESCAPE;
             break;
+        case WXK_DELETE:
+        case WXK_NUMPAD_DELETE:
+            vk = VK_DELETE;
+            break;
+        case WXK_MENU:
+        case WXK_WINDOWS_MENU:
+            vk = VK_APPS;
+            break;
+        case WXK_F10:
+            vk = VK_F10;
+            break;
+        case WXK_TAB:
+        case WXK_UP:
+        case WXK_DOWN:
+        case WXK_LEFT:
+        case WXK_RIGHT:
+            vk = 0;  // moves the focus
+            break;
         default:
             return -1;
     }
-    if (key.AltDown()) return -1;  // a system key, not a dialog key
     auto* focus = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!focus) return -1;
     WxWindow* window = FindByFrame(wxGetTopLevelParent(focus));
     if (!window || !window->AcceptsInput()) return -1;
-    return window->FilterDialogKey(focus, vk) ? 1 : -1;
+    if (vk == 0) return window->MoveFocusByKey(focus, key.GetKeyCode(), key.ShiftDown()) ? 1 : -1;
+    return window->FilterDialogKey(focus, vk, key.ShiftDown()) ? 1 : -1;
 }
 
 bool WxBackend::TrayAvailable() const { return TrayIcon::Available(); }

@@ -98,6 +98,8 @@ public:
     void SetCheck(int id, int state) override;
     int GetCheck(int id) const override;
     int FocusedControl() const override;
+    void FocusControl(int id) override;
+    void SetReadOnly(int id, bool readOnly) override;
 
     void ListSetExtendedStyle(int id, UINT style) override;
     void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;
@@ -138,6 +140,7 @@ public:
     void InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) override;
     void EnableSystemMenuItem(UINT command, bool enable) override;
     void CheckSystemMenuItem(UINT command, bool check) override;
+    void ShowWindowMenu() override;
 
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
 
@@ -152,9 +155,12 @@ public:
     CDialog& Dialog() const { return dialog_; }
     // The owner for boxes and child dialogs: the frame once it has been shown.
     wxWindow* ParentForChildren() const;
-    // Enter or Escape pressed in `focus`, one of this window's widgets; true
-    // when the key was taken and must not reach the widget.
-    bool FilterDialogKey(wxWindow* focus, WPARAM vk);
+    // A key pressed in `focus`, one of this window's widgets, offered to the
+    // dialog first; true when it was taken and must not reach the widget.
+    bool FilterDialogKey(wxWindow* focus, WPARAM vk, bool shift);
+    // Tab, Shift+Tab and the arrows in a radio group, in a window whose
+    // template gives its tab order; true when the focus was moved here.
+    bool MoveFocusByKey(wxWindow* focus, int keyCode, bool shift);
     // A message to the dialog, through its routing table.
     void Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // True while no modal child or box of this window is open.
@@ -182,6 +188,10 @@ private:
     };
     class Timer;
 
+    static bool IsButtonLike(ControlKind k);
+    static bool TakesFocus(ControlKind k);
+    // Pastes the clipboard's text into a one-line field.
+    static void PasteAsOneLine(wxTextCtrl* field);
     void CreateControls();
     wxWindow* CreateControl(Control& c, const ControlTemplate& t, const wxRect& rect);
     wxRect DluRect(int x, int y, int cx, int cy) const;
@@ -198,6 +208,9 @@ private:
     void OnRadioClicked(Control& c);
     void OnContextMenu(wxContextMenuEvent& event);
     void ShowEditMenu(Control& c, const wxPoint& screenPos);
+    // The system menu's entries as a menu at `pos` (client coordinates, or
+    // wxDefaultPosition for the pointer's place).
+    void ShowSystemMenu(const wxPoint& pos);
     void NoteEdit(Control& c);
     void UndoEdit(Control& c);
     void DeliverTimer(UINT_PTR id);

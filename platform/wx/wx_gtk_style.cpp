@@ -89,7 +89,15 @@ void MarkDialog(wxTopLevelWindow* frame, bool appWindow) {
     }
 }
 
-void SetReadOnlyLook(wxWindow* field) { AddClass(field, "kovantis-readonly"); }
+void SetReadOnlyLook(wxWindow* field, bool readOnly) {
+    auto* widget = static_cast<GtkWidget*>(field->GetHandle());
+    if (widget == nullptr) return;
+    GtkStyleContext* context = gtk_widget_get_style_context(widget);
+    if (readOnly)
+        gtk_style_context_add_class(context, "kovantis-readonly");
+    else
+        gtk_style_context_remove_class(context, "kovantis-readonly");
+}
 
 void SetSunken(wxWindow* control) { AddClass(control, "kovantis-sunken"); }
 
@@ -163,7 +171,7 @@ void PlainList(wxWindow* list) {
 
 void MarkDialog(wxTopLevelWindow*, bool) {}
 void SetSunken(wxWindow*) {}
-void SetReadOnlyLook(wxWindow*) {}
+void SetReadOnlyLook(wxWindow*, bool) {}
 void AlignLabel(wxStaticText*, bool) {}
 void InsetGroupTitle(wxWindow*, int) {}
 void CentreButtonLines(wxButton*) {}

@@ -12,7 +12,7 @@ void MarkDialog(wxTopLevelWindow* frame, bool appWindow);
 // A thin sunken edge around a static text or a check box.
 void SetSunken(wxWindow* control);
 // A read-only field looks different from an editable one, as on the platform.
-void SetReadOnlyLook(wxWindow* field);
+void SetReadOnlyLook(wxWindow* field, bool readOnly = true);
 // Static text: left-aligned, centred vertically or at the top.
 void AlignLabel(wxStaticText* label, bool centreVertically);
 // A group box's title starts `inset` pixels in from its left edge, on the

@@ -76,8 +76,9 @@ ItemList::ItemList(wxWindow* parent, const wxPoint& pos, const wxSize& size, std
         gtk_scrolled_window_set_overlay_scrolling(scrolled, FALSE);
         gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
     }
-    // Enter, Space and the Menu key do nothing in the list: its commands come
-    // from the mouse alone.
+    // The list's own activation (Enter, Space) and context events are no
+    // commands: the window takes Enter, Delete and the Menu key before the
+    // list sees them, and the mouse's commands come from its own events.
     ctrl_->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [](wxDataViewEvent&) {});
     ctrl_->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, [](wxDataViewEvent&) {});
 #else

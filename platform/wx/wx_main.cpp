@@ -9,6 +9,7 @@
 
 #include "platform/wx/startup_warmup.h"
 #include "platform/wx/wx_session_end.h"
+#include "platform/wx/toolkit_language.h"
 #include "platform/wx/wx_window_title.h"
 
 namespace {
@@ -17,6 +18,7 @@ class KovantisWxApp : public wxApp {
 public:
     bool Initialize(int& argc, wxChar** argv) override {
         platform::wx::SkipGlProbe();
+        platform::wx::UseJapaneseToolkitTexts();
         return wxApp::Initialize(argc, argv);
     }
 

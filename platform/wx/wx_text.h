@@ -24,4 +24,18 @@ inline wxString ToWxLines(const std::string& sjis) {
     return text;
 }
 
+// Characters one by one, as the fields' undo counts them.
+inline std::u32string ToU32(const wxString& text) {
+    std::u32string out;
+    out.reserve(text.length());
+    for (wxUniChar ch : text) out.push_back(static_cast<char32_t>(ch.GetValue()));
+    return out;
+}
+
+inline wxString FromU32(const std::u32string& text) {
+    wxString out;
+    for (char32_t ch : text) out.Append(wxUniChar(static_cast<wxUint32>(ch)));
+    return out;
+}
+
 }  // namespace platform::wx

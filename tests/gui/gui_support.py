@@ -575,7 +575,7 @@ def alert_texts(alert):
 
 
 def alert_icons(alert):
-    """The pictures a message box shows."""
+    """The pictures a message box shows, named in the toolkit's Japanese (エラー, 警告, 情報, 質問)."""
     return [a.name for a in shown_of(alert, "icon")]
 
 

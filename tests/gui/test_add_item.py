@@ -44,7 +44,7 @@ def test():
         alert = p.window(roles=("alert",))
         check(alert_texts(alert) == ["項目名が入力されていません。"], "the input error reads %r" % alert_texts(alert))
         check(title_of(window_titled(p.pid, "入力エラー")) == "入力エラー", "caption of the input error")
-        check(alert_icons(alert) == ["Warning"], "the input error shows %r" % alert_icons(alert))
+        check(alert_icons(alert) == ["警告"], "the input error shows %r" % alert_icons(alert))
         screenshot(window_titled(p.pid, "入力エラー"), "add_item_input_error.png")
         click_on(alert_ok(alert))
         wait_for(lambda: windows(p) == sorted([MAIN_CAPTION, "新規作成"]), what="the input error to close")

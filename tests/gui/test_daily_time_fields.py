@@ -3,8 +3,9 @@ settings is pointed out once as the window is first shown; then, checked as
 the user leaves them, under a window manager, a click from 時 into 分 warns of the hour, a click
 from 分 into another field of the window warns of the minute (caption
 「入力エラー」, the warning icon); a click from 時 on 手動 says nothing and
-hides the fields, and 自動 chosen again warns of the hour. Closing the
-window from a field says nothing."""
+hides the fields, and 自動 chosen again with the wrong time shows no box but
+puts the focus in 時, which warns once it is left. Closing the window from a
+field says nothing."""
 import time
 
 import pyatspi
@@ -25,7 +26,7 @@ def expect_warning(p, text, shot=None):
     alert = p.window(roles=("alert",))
     check(alert_texts(alert) == [text], "the warning reads %r" % alert_texts(alert))
     check(title_of(window_titled(p.pid, "入力エラー")) == "入力エラー", "caption of the warning")
-    check(alert_icons(alert) == ["Warning"], "the warning shows %r" % alert_icons(alert))
+    check(alert_icons(alert) == ["警告"], "the warning shows %r" % alert_icons(alert))
     if shot:
         screenshot(window_titled(p.pid, "入力エラー"), shot)
     click_on(alert_ok(alert))
@@ -62,12 +63,17 @@ def test():
         wait_for(lambda: not showing(hour), what="the hour field to hide")
 
         click_on(shown_of(frame, "radio button", "自動")[0])
-        expect_warning(p, HOUR_WARNING)
+        expect_quiet(p)
         check(showing(hour) and showing(minute), "the fields did not come back")
         check(shown_of(frame, "radio button", "自動")[0].getState().contains(pyatspi.STATE_CHECKED),
               "自動 is not checked")
-
+        wait_for(lambda: hour.getState().contains(pyatspi.STATE_FOCUSED), what="the focus in 時")
+        screenshot(window_titled(p.pid, MAIN_CAPTION), "daily_time_auto_focus_in_hour.png")
+        click_on(minute)
+        expect_warning(p, HOUR_WARNING)
         click_on(hour)
+        expect_warning(p, MINUTE_WARNING)
+
         xid = window_titled(p.pid, MAIN_CAPTION)
         request_close(xid)
         check(p.wait_exit() == 0, "exit status after closing")

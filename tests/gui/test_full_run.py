@@ -44,7 +44,7 @@ def test():
         alert = p.window(roles=("alert",), timeout=60)
         ended = today()
         check(alert_texts(alert) == ["検索処理は正常に終了しました。"], "the run ended with %r" % alert_texts(alert))
-        check(alert_icons(alert) == ["Information"], "the end message shows %r" % alert_icons(alert))
+        check(alert_icons(alert) == ["情報"], "the end message shows %r" % alert_icons(alert))
         check(title_of(window_titled(p.pid, "確認")) == "確認", "caption of the end message")
         click_on(alert_ok(alert))
         wait_for(lambda: [w.name for w in p.showing_windows()] == [MAIN_CAPTION], what="the end message to close")

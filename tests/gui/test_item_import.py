@@ -75,7 +75,7 @@ def test():
             check(open(program_file("KOVANTIS.bin"), "rb").read() == before, "the item file changed before OK")
             buttons = [b.name.replace("_", "") for b in shown_of(alert, "push button")]
             check(len(buttons) == 2, "the summary offers %r" % buttons)
-            check(alert.name == "Question", "the summary is a %r box" % alert.name)
+            check(alert.name == "質問", "the summary is a %r box" % alert.name)
             time.sleep(0.3)
             screenshot_area(framed(main_xid), "import_summary.png")
             click_on(alert_ok(alert))

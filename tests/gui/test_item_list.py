@@ -1,15 +1,16 @@
 """The item list: its rows and cells are visible to assistive tools, a
 double-click edits the topmost selected row (selecting the row first unless it
 is already selected or Ctrl is held), a right-click deletes (selecting the row
-first unless it is already selected), and keys in the list press no command."""
+first unless it is already selected), and Space and Escape in the list press
+no command."""
 import os
 import time
 
 import pyatspi
 
-from gui_support import (MAIN_CAPTION, Program, alert_icons, check, click, click_on, descendants, extents, item_record,
-                         key, program_file, request_close, role, run, screenshot, showing, text_of, title_of, wait_for,
-                         window_titled, xdotool)
+from gui_support import (ITEM_FIELD_LABELS, MAIN_CAPTION, Program, alert_icons, check, click, click_on, descendants,
+                         extents, item_fields, item_record, key, program_file, request_close, role, run, screenshot,
+                         showing, text_of, title_of, wait_for, window_titled, xdotool)
 
 ITEMS = [
     ("ページ一", "http://one.example/", "鍵一"),
@@ -103,6 +104,8 @@ def test():
             dlg, title = dialog_title_field(p, "編集")
             check(title == ITEMS[opened][0], "rows %r, double-click on row %d%s opened %r" %
                   (before, row, " with Ctrl" if ctrl else "", title))
+            editable = sorted(n for n, f in item_fields(dlg).items() if f.getState().contains(pyatspi.STATE_EDITABLE))
+            check(editable == sorted(ITEM_FIELD_LABELS[1:]), "the edit dialog lets %r be typed in" % editable)
             cancel(p, dlg)
             check(selected_rows(table) == after, "rows %r, double-click on row %d%s left %r selected" %
                   (before, row, " with Ctrl" if ctrl else "", selected_rows(table)))
@@ -114,6 +117,10 @@ def test():
         click_cell(table, 2, 1, button=3)
         dlg, title = dialog_title_field(p, "削除")
         check(title == ITEMS[0][0], "the delete dialog shows %r" % title)
+        # Its fields show the record and take no typing.
+        editable = [name for name, f in item_fields(dlg).items() if f.getState().contains(pyatspi.STATE_EDITABLE)]
+        check(editable == [], "the delete dialog lets %r be typed in" % editable)
+        screenshot(window_titled(p.pid, "削除"), "delete_item_dialog.png")
         cancel(p, dlg)
         check(selected_rows(table) == [0, 2], "a right-click changed the selection")
 
@@ -124,9 +131,10 @@ def test():
         cancel(p, dlg)
         check(selected_rows(table) == [1], "selection after the right-click: %r" % selected_rows(table))
 
-        # Enter, Space and the Menu key in the list press nothing.
+        # Space and Escape in the list press nothing (Enter, Delete and the
+        # Menu key are its commands: test_keyboard.py).
         click_cell(table, 0, 1)
-        for k in ("Return", "space", "Menu", "shift+F10", "Escape"):
+        for k in ("space", "Escape"):
             key(k)
             time.sleep(0.4)
             check(windows(p) == [MAIN_CAPTION], "%s in the list opened %r" % (k, windows(p)))
@@ -149,7 +157,7 @@ def test():
         check("項目とデータを全て削除します。\n全て削除してよろしいでしょうか？" in texts, "the question reads %r" % texts)
         buttons = [a.name for a in descendants(ask) if role(a) == "push button" and showing(a)]
         check(buttons == ["OK", "キャンセル"], "the question offers %r" % buttons)
-        check(alert_icons(ask) == ["Question"], "the question shows %r" % alert_icons(ask))
+        check(alert_icons(ask) == ["質問"], "the question shows %r" % alert_icons(ask))
         check(title_of(window_titled(p.pid, "確認")) == "確認", "caption of the question")
         key("Return")
         wait_for(lambda: windows(p) == [MAIN_CAPTION], what="Enter to answer the question")
@@ -158,8 +166,13 @@ def test():
         ok = [a for a in descendants(ask) if role(a) == "push button" and showing(a) and "OK" in a.name.upper()]
         check(ok, "no OK button")
         click_on(ok[0])
-        window_titled(p.pid, "再確認")
-        p.window(roles=("alert",))
+        again = window_titled(p.pid, "再確認")
+        ask = p.window(roles=("alert",))
+        texts = [a.name for a in descendants(ask) if role(a) == "label" and showing(a)]
+        check("項目ファイル（KOVANTIS.bin）と、番号の付いたデータファイル（0000001.csv など）を削除します。\n"
+              "検索結果のファイル（日付の付いた .csv）と順位の履歴（KOVANTIS_history.csv）は残ります。\n"
+              "実行してよろしいでしょうか？" in texts, "the second question reads %r" % texts)
+        screenshot(again, "delete_all_second_question.png")
         key("Escape")
         wait_for(lambda: windows(p) == [MAIN_CAPTION], what="Escape to close the question")
         check(table.queryTable().nRows == len(ITEMS), "items were deleted")

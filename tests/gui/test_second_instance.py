@@ -18,7 +18,7 @@ def test():
             alert = second.window(roles=("alert",))
             labels = [a.name for a in descendants(alert) if role(a) == "label" and showing(a)]
             check(MESSAGE in labels, "the message box says %r" % labels)
-            check(alert_icons(alert) == ["Error"], "the message box shows %r" % alert_icons(alert))
+            check(alert_icons(alert) == ["エラー"], "the message box shows %r" % alert_icons(alert))
             xid = window_titled(second.pid, CAPTION)
             check(title_of(xid) == CAPTION, "caption")
             check(not any(role(w) == "frame" for w in second.showing_windows()),

@@ -58,14 +58,12 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         platform::SetClockForTesting(FixedClock);
-        SetFetchTimeouts(FetchTimeouts{});
         setenv("SERPAPI_API_KEY", kSerpKey, 1);
         setenv("SEARCHAPI_API_KEY", kSearchKey, 1);
     }
     void TearDown() override {
         unsetenv("SERPAPI_API_KEY");
         unsetenv("SEARCHAPI_API_KEY");
-        SetFetchTimeouts(FetchTimeouts{});
         ProgramFixture::TearDown();
     }
 
@@ -189,7 +187,7 @@ TEST_P(ApiFailureTest, EachAnswerHasItsCause) {
     ASSERT_TRUE(
         engine.Start("{\"apis\": {\"google\": " + ApiJson("40", Links(40, 3, "https://target.example/"), kSerpKey) +
                      "}, \"routes\": [" + c.route + "]}"));
-    SetFetchTimeouts({.stallMs = 1500, .totalMs = 3000});
+    fetchTimeouts = {.stallMs = 1500, .totalMs = 3000};
     WriteSources("標準", "SerpApi", engine);
     // Yahoo! JAPAN keeps its result pages; the fake engine has none configured, so it is answered 404.
     WriteFile("20261215_g.csv", "earlier\r\n");

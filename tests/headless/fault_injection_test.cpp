@@ -279,13 +279,7 @@ protected:
         ProgramFixture::SetUp();
         setenv("TZ", "UTC", 1);
         tzset();
-        // The program's own limits: no page a case expects is cut on a busy machine.
-        SetFetchTimeouts(FetchTimeouts{});
         WriteFile("KOVANTIS.bin", RecordsBytes({MakeRecord(1, 1, "t", "target.example", "abc")}));
-    }
-    void TearDown() override {
-        SetFetchTimeouts(FetchTimeouts{});
-        ProgramFixture::TearDown();
     }
     // Runs with MAX checked against the engine; returns the cells 6..9 (UTF-8).
     std::vector<std::string> Run() {
@@ -366,7 +360,7 @@ class MisbehavingServerTest : public HostileServerTest, public ::testing::WithPa
 // The run never hangs and never claims success for a page it did not get.
 TEST_P(MisbehavingServerTest, EndsWithinTheLimitsAndSaysWhatWentWrong) {
     const ServerCase& c = GetParam();
-    SetFetchTimeouts(c.limits);
+    fetchTimeouts = c.limits;
     FakeEngine engine;
     ASSERT_TRUE(
         engine.Start("{\"engines\": {\"yahoo\": {\"total\": 5, \"entries\": [\"www.a.example/\"]}}, "

@@ -228,6 +228,47 @@ TEST_F(ItemCommandsTest, EditAfterTheItemFileWasRemovedWritesItAfresh) {
 // An item file that stays keeps its items: deleting all says so and changes
 // neither the count nor the list. Numbered files that stay are named, and the
 // deletion of the items stands.
+// In the list, Enter opens the item the arrows came to, Delete asks to
+// delete it, and the Menu key or Shift+F10 opens the window's menu; other
+// keys (F10 alone) are the list's own.
+TEST_F(ItemCommandsTest, TheListsKeysOpenDeleteAndShowTheMenu) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2, r3}));
+    std::vector<std::string> opened;
+    ui.Then([](HeadlessBackend& b) {
+        b.Key(IDC_ITEM_LIST, VK_RETURN);  // no row selected: nothing opens
+        b.SelectRows(IDC_ITEM_LIST, {1});
+        b.Key(IDC_ITEM_LIST, VK_RETURN);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        opened.push_back(U(b.Top()->caption) + " " + Field(b.Top(), IDC_ITEM_NAME));
+        b.Click(IDCANCEL);
+    });
+    ui.Then([](HeadlessBackend& b) {
+        b.SelectRows(IDC_ITEM_LIST, {2});
+        b.Key(IDC_ITEM_LIST, VK_DELETE);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        opened.push_back(U(b.Top()->caption) + " " + Field(b.Top(), IDC_ITEM_NAME));
+        b.Answer(IDCANCEL);
+        b.Click(IDOK);
+    });
+    ui.Then([](HeadlessBackend& b) {
+        HeadlessWindow* w = b.Main();
+        b.Key(IDC_ITEM_LIST, VK_APPS);
+        b.Key(IDC_ITEM_LIST, VK_F10, nullptr, true);
+        EXPECT_EQ(w->windowMenuOpened, 2);
+        b.Key(IDC_ITEM_LIST, VK_F10);
+        b.Key(IDC_RANGE, VK_DELETE);  // a field's Delete is the field's
+        EXPECT_EQ(w->windowMenuOpened, 2);
+        EXPECT_EQ(w->keysDelivered, (std::vector<WPARAM>{VK_F10, VK_DELETE}));
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(opened, (std::vector<std::string>{"編集 二番", "削除 三番"}));
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);  // the delete question, answered Cancel
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes({r1, r2, r3}));
+}
+
 TEST_F(ItemCommandsTest, DeleteAllSaysWhatItCouldNotDelete) {
     WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2}));
     fs::create_directory(dir / "KOVANTIS.bin.d");
@@ -264,7 +305,9 @@ TEST_F(ItemCommandsTest, DeleteAllSaysWhatItCouldNotDelete) {
     EXPECT_TRUE(RowsUtf8(mainWindow).empty());
 }
 
-TEST_F(ItemCommandsTest, DeleteConfirmsWithTheDialogTextsButStoresOnlyTheFlag) {
+// The question names the stored record, whatever happens in the dialog
+// (its fields take no typing); only the flag is stored.
+TEST_F(ItemCommandsTest, DeleteAsksAboutTheStoredRecordAndStoresOnlyTheFlag) {
     WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2, r3}));
     std::vector<std::string> shown;
     ui.Then([](HeadlessBackend& b) { b.RightClickRow(IDC_ITEM_LIST, 1); });
@@ -273,6 +316,8 @@ TEST_F(ItemCommandsTest, DeleteConfirmsWithTheDialogTextsButStoresOnlyTheFlag) {
         shown = {U(w->caption), Field(w, IDOK), Field(w, IDC_ITEM_NUMBER), Field(w, IDC_ITEM_NAME),
                  Field(w, IDC_KEYWORD2)};
         b.TypeUtf8(IDC_ITEM_NAME, "別の名前");
+        // A field changed by other means than typing changes nothing either.
+        w->SetText(IDC_ITEM_URL, S("http://typed.example/"));
         b.Answer(IDOK);
         b.Click(IDOK);
     });
@@ -282,7 +327,7 @@ TEST_F(ItemCommandsTest, DeleteConfirmsWithTheDialogTextsButStoresOnlyTheFlag) {
     ASSERT_EQ(ui.messageBoxes.size(), 1u);
     const auto& box = ui.messageBoxes[0];
     EXPECT_EQ(box.TextUtf8(),
-              " 管理No.：［0000002］\r\n 項目名  ：［別の名前］\r\n URL     ：［http://two.example/］\r\n"
+              " 管理No.：［0000002］\r\n 項目名  ：［二番］\r\n URL     ：［http://two.example/］\r\n"
               "を削除してよろしいでしょうか？");
     EXPECT_EQ(box.CaptionUtf8(), "確認");
     EXPECT_EQ(box.type, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
@@ -369,7 +414,10 @@ INSTANTIATE_TEST_SUITE_P(Items, BackOutTest, ::testing::ValuesIn(kBackOutCases),
 
 TEST_F(ItemCommandsTest, DeleteAllRemovesTheItemFileAndNumberedFilesOnly) {
     WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2, r3}));
-    for (const char* name : {"0000001.csv", "0000003.csv", "0000004.csv", "20261215_y.csv", "20261215_g.csv"})
+    // The second question says what goes and what stays: the result files
+    // (of the day, and of each item of a run of many) and the history stay.
+    for (const char* name : {"0000001.csv", "0000003.csv", "0000004.csv", "20261215_y.csv", "20261215_g.csv",
+                             "20261215_0000001_y.csv", "KOVANTIS_history.csv"})
         WriteFile(name, "data");
     WriteFile("KOVANTIS.ini", "[x]\r\n");
     bool itemFileGone = false;
@@ -404,8 +452,10 @@ TEST_F(ItemCommandsTest, DeleteAllRemovesTheItemFileAndNumberedFilesOnly) {
     const Box expected[] = {
         {"項目とデータを全て削除します。\r\n全て削除してよろしいでしょうか？", "確認",
          MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2},
-        {"今までのデータファイルも全て削除します。\r\n実行してよろしいでしょうか？", "再確認",
-         MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2},
+        {"項目ファイル（KOVANTIS.bin）と、番号の付いたデータファイル（0000001.csv "
+         "など）を削除します。\r\n検索結果のファイル（日付の付いた "
+         ".csv）と順位の履歴（KOVANTIS_history.csv）は残ります。\r\n実行してよろしいでしょうか？",
+         "再確認", MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2},
         {"全て削除しました。", "確認", MB_OK | MB_ICONINFORMATION},
     };
     for (std::size_t i = 0; i < 3; ++i) {
@@ -419,7 +469,8 @@ TEST_F(ItemCommandsTest, DeleteAllRemovesTheItemFileAndNumberedFilesOnly) {
     EXPECT_TRUE(storeKept);
     EXPECT_FALSE(Exists("0000001.csv"));
     EXPECT_FALSE(Exists("0000003.csv"));
-    for (const char* kept : {"0000004.csv", "20261215_y.csv", "20261215_g.csv", "KOVANTIS.ini"})
+    for (const char* kept : {"0000004.csv", "20261215_y.csv", "20261215_g.csv", "20261215_0000001_y.csv",
+                             "KOVANTIS_history.csv", "KOVANTIS.ini"})
         EXPECT_TRUE(Exists(kept)) << kept;
     // Numbering starts again at 1 in a new file.
     EXPECT_EQ(numberShown, "0000001");

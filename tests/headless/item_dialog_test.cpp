@@ -129,10 +129,6 @@ TEST_F(ItemDialogTest, OkChecksTheFieldsInOrder) {
         {"too long after an empty optional",
          {"t", u, "k", "", Wide(100)},
          "キーワード３は１２７文字以内で入力して下さい。"},
-        {"delete mode refuses an emptied field",
-         {"t", u, "", "", ""},
-         "キーワード１が入力されていません。",
-         ModeDelete},
         {"edit mode refuses an emptied title", {"", u, "k", "", ""}, "項目名が入力されていません。", ModeEdit},
     };
     const int ids[5] = {IDC_ITEM_NAME, IDC_ITEM_URL, IDC_KEYWORD1, IDC_KEYWORD2, IDC_KEYWORD3};
@@ -175,6 +171,33 @@ TEST_F(ItemDialogTest, OkChecksTheFieldsInOrder) {
         }
     }
     platform::SetBackend(&ui);
+}
+
+// In the delete mode the fields show the record and take no typing; OK hands
+// the record back as it came, even one a damaged file left without a keyword.
+TEST_F(ItemDialogTest, DeleteModeShowsTheRecordReadOnlyAndHandsItBackAsItCame) {
+    Cdlg_sinki dlg;
+    dlg.mode = ModeDelete;
+    dlg.record.number = 4;
+    dlg.record.inUse = 1;
+    Put(dlg.record.title, "stored title");
+    Put(dlg.record.url, "stored url");
+    const ItemRecord handedIn = dlg.record;
+    const int ids[5] = {IDC_ITEM_NAME, IDC_ITEM_URL, IDC_KEYWORD1, IDC_KEYWORD2, IDC_KEYWORD3};
+    std::vector<bool> readOnly;
+    std::string nameAfterTyping;
+    ui.Then([&](HeadlessBackend& b) {
+        for (int id : {IDC_ITEM_NUMBER, IDC_ITEM_NAME, IDC_ITEM_URL, IDC_KEYWORD1, IDC_KEYWORD2, IDC_KEYWORD3})
+            readOnly.push_back(b.Top()->controls.at(id).readOnly);
+        for (int id : ids) b.TypeUtf8(id, "typed");
+        nameAfterTyping = ToUtf8(b.Top()->GetText(IDC_ITEM_NAME));
+        b.Click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(readOnly, std::vector<bool>(6, true));
+    EXPECT_EQ(nameAfterTyping, "stored title");
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    EXPECT_EQ(std::memcmp(&dlg.record, &handedIn, sizeof handedIn), 0);
 }
 
 TEST_F(ItemDialogTest, OkTakesTheNumberFromTheNumberField) {

@@ -62,20 +62,16 @@ protected:
     void SetUp() override {
         library = platform::LoadLibraryByName("libcurl.so.4");
         ASSERT_NE(library, nullptr);
-        // The program's own limits, so that no page a case expects is cut on a
-        // busy machine; a case that expects a limit to end a page sets its own.
-        SetFetchTimeouts(FetchTimeouts{});
     }
     void TearDown() override {
         CloseInternet(internet);
-        SetFetchTimeouts(FetchTimeouts{});
         engine.Stop();
         platform::FreeLibraryHandle(library);
     }
 
     void Open() {
         CloseInternet(internet);
-        internet = OpenInternet(library);
+        internet = OpenInternet(library, limits);
         ASSERT_NE(internet, nullptr);
     }
 
@@ -95,6 +91,10 @@ protected:
 
     platform::LibraryHandle library = nullptr;
     InternetHandle* internet = nullptr;
+    // The limits Open gives the session: the program's own, so that no page a
+    // case expects is cut on a busy machine; a case that expects a limit to
+    // end a page sets its own.
+    FetchTimeouts limits;
     FakeEngine engine;
 };
 
@@ -430,7 +430,7 @@ TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
     Open();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
-        SetFetchTimeouts(cases[i].limits);
+        SetFetchTimeouts(internet, cases[i].limits);
         Soil();
         FetchOutcome outcome;
         const std::string page = Fetch("http://www.google.co.jp/b" + std::to_string(i), &outcome);
@@ -451,7 +451,7 @@ TEST_F(PageFetchTest, ABrokenTransferEndsWithWhatArrivedAndItsError) {
 }
 
 TEST_F(PageFetchTest, AnEnginesPagesShareItsTimeAndAPageUnderWayWhenItRunsOutEnds) {
-    SetFetchTimeouts({.stallMs = 600'000, .totalMs = 600'000, .engineMs = 2000});
+    limits = {.stallMs = 600'000, .totalMs = 600'000, .engineMs = 2000};
     ASSERT_TRUE(engine.Start(R"({"routes": [
         {"match": {"path": "/never"}, "delayMs": 600000, "body": "late"},
         {"match": {"path": "/quick"}, "body": "quick"}]})"));
@@ -472,7 +472,7 @@ TEST_F(PageFetchTest, AnEnginesPagesShareItsTimeAndAPageUnderWayWhenItRunsOutEnd
 
 TEST_F(PageFetchTest, AProxyThatCannotBeReachedIsCannotConnect) {
     // A resolver that answers slowly must still end in a failed lookup, not in the connect limit.
-    SetFetchTimeouts({.connectMs = 20'000, .stallMs = 20'000, .totalMs = 30'000});
+    limits = {.connectMs = 20'000, .stallMs = 20'000, .totalMs = 30'000};
     const std::string refused = "http://127.0.0.1:" + std::to_string(FakeEngine::UnusedPort());
     for (const std::string& proxy : {refused, std::string("http://proxy.invalid:8080")}) {
         SCOPED_TRACE(proxy);

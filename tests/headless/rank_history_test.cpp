@@ -45,11 +45,6 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         platform::SetClockForTesting(FixedClock);
-        SetFetchTimeouts(FetchTimeouts{});
-    }
-    void TearDown() override {
-        SetFetchTimeouts(FetchTimeouts{});
-        ProgramFixture::TearDown();
     }
 
     // One start of the program that runs once (one page per engine) and ends.

@@ -64,7 +64,6 @@ protected:
         dir = std::string(tmpl) + "/";
         library = platform::LoadLibraryByName(platform::InternetLibraryName());
         ASSERT_NE(library, nullptr);
-        SetFetchTimeouts(FetchTimeouts{});
     }
     void TearDown() override {
         if (library) platform::FreeLibraryHandle(library);

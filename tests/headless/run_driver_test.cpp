@@ -75,12 +75,6 @@ protected:
         tzset();
         gNow = kDay + 12 * 3600;
         platform::SetClockForTesting(FixedClock);
-        // The program's own limits: no page a test expects is cut on a busy machine.
-        SetFetchTimeouts(FetchTimeouts{});
-    }
-    void TearDown() override {
-        SetFetchTimeouts(FetchTimeouts{});
-        ProgramFixture::TearDown();
     }
 
     void WriteItems(const std::vector<ItemRecord>& records) { WriteFile("KOVANTIS.bin", RecordsBytes(records)); }
@@ -328,7 +322,7 @@ TEST_F(RunDriverTest, FailedPagesAndFilesAreReportedNeverAsSuccess) {
         " \"body\": \"busy\"}, {\"match\": {\"host\": \"www.google.co.jp\"}, \"body\": [{\"repeat\": \"x\", \"size\": "
         "1000}]," +
         " \"stallAfterBytes\": 10, \"stallMs\": 600000}]}"));
-    SetFetchTimeouts({.stallMs = 3000});
+    fetchTimeouts = {.stallMs = 3000};
     fs::create_directory(dir / "20261215_g.csv");  // the Google result file cannot be made
     WriteItems({item});
     RunResult r;
@@ -542,7 +536,7 @@ TEST_F(RunDriverTest, AKilledRunLeavesTheDaysFileAsItWas) {
     ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("30", Entries(30)) +
                              "}, \"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\", \"query\": {\"b\": "
                              "\"11\"}}, \"delayMs\": 600000}]}"));
-    SetFetchTimeouts({.stallMs = 600'000, .totalMs = 600'000});
+    fetchTimeouts = {.stallMs = 600'000, .totalMs = 600'000};
     WriteFile("20261215_y.csv", kOldLines);
     WriteItems({item});
     const pid_t child = fork();
@@ -578,7 +572,7 @@ TEST_F(RunDriverTest, AKillDuringTheSecondEngineLeavesTheFirstEnginesHistoryLine
     FakeEngine engine;
     ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("10", Entries(10, 4, "www.target.example/")) +
                              "}, \"routes\": [{\"match\": {\"host\": \"www.google.co.jp\"}, \"delayMs\": 600000}]}"));
-    SetFetchTimeouts({.stallMs = 600'000, .totalMs = 600'000});
+    fetchTimeouts = {.stallMs = 600'000, .totalMs = 600'000};
     WriteItems({item});
     int googleBefore = 0;  // Google's requests before the run watched
     auto googleAsked = [&] {
@@ -693,7 +687,7 @@ TEST_F(RunDriverTest, AnEngineWhoseTimeRunsOutStopsAndSaysWhichPagesItLeftOut) {
                              ", \"google\": " + EngineJson("50", google) +
                              "}, \"routes\": [{\"match\": {\"host\": \"www.google.co.jp\", \"query\": {\"start\": "
                              "\"10\"}}, \"delayMs\": 600000}]}"));
-    SetFetchTimeouts({.stallMs = 600'000, .totalMs = 600'000, .engineMs = 5000});
+    fetchTimeouts = {.stallMs = 600'000, .totalMs = 600'000, .engineMs = 5000};
     WriteItems({item});
     RunResult r;
     int turns = 0;

@@ -152,22 +152,18 @@ TEST_F(RunOptionsTest, ModeRadiosSwitchBothWaysAnyNumberOfTimes) {
 // Invalid hours and minutes are pointed out when 自動 is chosen and when the
 // focus moves on from the field inside the window; never when it leaves the
 // window, nor for 手動.
-TEST_F(RunOptionsTest, HourAndMinuteAreCheckedOnChoosingAutoAndOnLeavingTheField) {
+// Choosing 自動 with a time still to be given shows no box: the focus goes to
+// 時, and the warning comes as the focus leaves a field that is wrong.
+TEST_F(RunOptionsTest, ChoosingAutoWithAnInvalidTimeMovesTheFocusToTheHourAndLeavingAFieldWarns) {
     struct Case {
         const char* hour;
         const char* minute;
-        const char* warning;  // UTF-8, empty for none
+        bool hourWrong, minuteWrong;  // warned of on leaving 時 for 分, and 分 for the list
     };
     const Case cases[] = {
-        {"9", "30", ""},
-        {"0", "", ""},
-        {"23", "59", ""},
-        {"", "0", "時は0～23の数字で入力して下さい。"},
-        {"24", "0", "時は0～23の数字で入力して下さい。"},
-        {"９", "0", "時は0～23の数字で入力して下さい。"},
-        {"9", "60", "分は0～59の数字で入力して下さい。"},
-        {"9", "005", "分は0～59の数字で入力して下さい。"},
-        {"x", "x", "時は0～23の数字で入力して下さい。"},
+        {"9", "30", false, false}, {"0", "", false, false},   {"23", "59", false, false},
+        {"", "0", true, false},    {"24", "0", true, false},  {"９", "0", true, false},
+        {"9", "60", false, true},  {"9", "005", false, true}, {"x", "x", true, true},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(std::string(tc.hour) + ":" + tc.minute);
@@ -176,19 +172,26 @@ TEST_F(RunOptionsTest, HourAndMinuteAreCheckedOnChoosingAutoAndOnLeavingTheField
         ui.Then([&](HeadlessBackend& b) {
             b.TypeUtf8(IDC_HOUR, tc.hour);
             b.TypeUtf8(IDC_MINUTE, tc.minute);
+            b.Focus(IDC_AUTO);
             b.Click(IDC_AUTO);
             EXPECT_EQ(MainDlg()->ProgramSettings().RunMode(), 1);  // chosen all the same
+            EXPECT_TRUE(b.messageBoxes.empty());
+            EXPECT_EQ(b.Main()->focused, tc.hourWrong || tc.minuteWrong ? IDC_HOUR : IDC_AUTO);
+            b.Focus(IDC_MINUTE);
+            b.Focus(IDC_ITEM_LIST);
             b.Close();
         });
         RunApp();
-        if (tc.warning[0] == '\0') {
-            EXPECT_TRUE(ui.messageBoxes.empty());
-            continue;
+        std::vector<std::string> warned;
+        for (const auto& box : ui.messageBoxes) {
+            EXPECT_EQ(box.CaptionUtf8(), "入力エラー");
+            EXPECT_EQ(box.type, MB_OK | MB_ICONWARNING);
+            warned.push_back(box.TextUtf8());
         }
-        ASSERT_EQ(ui.messageBoxes.size(), 1u);
-        EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), tc.warning);
-        EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "入力エラー");
-        EXPECT_EQ(ui.messageBoxes[0].type, MB_OK | MB_ICONWARNING);
+        std::vector<std::string> expected;
+        if (tc.hourWrong) expected.push_back("時は0～23の数字で入力して下さい。");
+        if (tc.minuteWrong) expected.push_back("分は0～59の数字で入力して下さい。");
+        EXPECT_EQ(warned, expected);
     }
 
     ui.messageBoxes.clear();

@@ -247,9 +247,16 @@ TEST_F(StartupTest, SecondInstanceIsRefusedWhileTheFirstHoldsTheGuard) {
     EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "二重起動エラー");
     EXPECT_FALSE(Exists("KOVANTIS.ini"));
     EXPECT_FALSE(Exists("KOVANTIS.bin"));
+    // It asked the holder to come forward, once; the holder sees it once.
+    EXPECT_TRUE(platform::TakeKnock(held));
+    EXPECT_FALSE(platform::TakeKnock(held));
     // The refused start did not take the guard from its holder.
     platform::NamedMutex* other = nullptr;
     EXPECT_EQ(platform::CreateNamedMutex("KOVANTIS_Quellbarrow_App", &other), platform::MutexResult::AlreadyExists);
+    // Only the holder hears a knock.
+    EXPECT_TRUE(platform::KnockOnOwner("KOVANTIS_Quellbarrow_App"));
+    EXPECT_FALSE(platform::TakeKnock(other));
+    EXPECT_TRUE(platform::TakeKnock(held));
     platform::CloseNamedMutex(other);
     platform::ReleaseNamedMutex(held);
     platform::CloseNamedMutex(held);
@@ -275,10 +282,14 @@ TEST_F(StartupTest, FolderHeldByAnotherProgramIsRefusedAndLeftAlone) {
     EXPECT_EQ(ReadFile("KOVANTIS.ini"), settings);
     EXPECT_FALSE(Exists("KOVANTIS.bin"));
     EXPECT_EQ(ReadFile("KOVANTIS.bin.kovantis-tmp-Ab12Cd"), "the holder's save under way");
-    // The refused program gave back its login's guard.
+    // The refused program gave back its login's guard, and asked nobody of
+    // this login to come forward (the holder is another login's program).
     platform::NamedMutex* guard = nullptr;
     EXPECT_EQ(platform::CreateNamedMutex("KOVANTIS_Quellbarrow_App", &guard), platform::MutexResult::Created);
+    EXPECT_FALSE(platform::TakeKnock(guard));
     platform::ReleaseNamedMutex(guard);
+    // A guard given up hears no knock: none can be left.
+    EXPECT_FALSE(platform::KnockOnOwner("KOVANTIS_Quellbarrow_App"));
     platform::CloseNamedMutex(guard);
 }
 

@@ -63,6 +63,48 @@ TEST_F(TrayTest, MinimiseHidesInTheTrayAndDoubleClickRestores) {
     EXPECT_FALSE(ui.scriptExhausted);
 }
 
+// A second start asks this one to come forward: from the tray, from the
+// taskbar where there is no tray, or from behind other windows.
+TEST_F(TrayTest, ASecondStartBringsTheWindowForwardFromWhereverItIs) {
+    ui.Then([](HeadlessBackend& b) {
+        const HeadlessWindow* w = b.Main();
+        ASSERT_TRUE(b.FireTimer(TIMER_SECOND_START));
+        EXPECT_EQ(w->foregroundCount, 0);  // nobody asked
+
+        b.Minimize();
+        ASSERT_TRUE(b.trayIconShown);
+        ASSERT_TRUE(platform::KnockOnOwner("KOVANTIS_Quellbarrow_App"));
+        ASSERT_TRUE(platform::KnockOnOwner("KOVANTIS_Quellbarrow_App"));
+        EXPECT_FALSE(w->windowVisible);  // not before the window looks
+        b.FireTimer(TIMER_SECOND_START);
+        ExpectShown(w);
+        EXPECT_FALSE(b.trayIconShown);
+        EXPECT_EQ(Op(b, 1), NIM_DELETE);
+        EXPECT_EQ(w->foregroundCount, 1);
+        b.FireTimer(TIMER_SECOND_START);  // two knocks, one coming forward
+        EXPECT_EQ(w->foregroundCount, 1);
+
+        // Shown already: brought to the front only, the tray left alone.
+        ASSERT_TRUE(platform::KnockOnOwner("KOVANTIS_Quellbarrow_App"));
+        b.FireTimer(TIMER_SECOND_START);
+        ExpectShown(w);
+        EXPECT_EQ(w->foregroundCount, 2);
+        EXPECT_EQ(b.trayEvents.size(), 2u);
+
+        // Minimised where the desktop has no tray.
+        b.trayAvailable = false;
+        b.Minimize();
+        EXPECT_TRUE(w->minimized);
+        ASSERT_TRUE(platform::KnockOnOwner("KOVANTIS_Quellbarrow_App"));
+        b.FireTimer(TIMER_SECOND_START);
+        ExpectShown(w);
+        EXPECT_EQ(w->foregroundCount, 3);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_FALSE(ui.scriptExhausted);
+}
+
 TEST_F(TrayTest, PointerAtX515OverAShownWindowChangesNothing) {
     ui.Then([](HeadlessBackend& b) {
         b.MouseMove(WM_LBUTTONDBLCLK, 10);

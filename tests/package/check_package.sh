@@ -42,7 +42,7 @@ grep -qx 'Categories=Network;' "$desktop" || fail "the desktop entry is not unde
 # rest comes from the linked libraries.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for want in libcurl4 'libwxgtk3\.2-1' 'libgtk-3-0' 'libc6'; do
+for want in libcurl4 'libgtk-3-common' 'libwxgtk3\.2-1' 'libgtk-3-0' 'libc6'; do
   echo "$depends" | grep -Eq "(^|, )$want( |,|$)" || fail "Depends lacks $want"
 done
 

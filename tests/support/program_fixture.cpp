@@ -67,6 +67,7 @@ void ProgramFixture::RunApp() {
     ui.steps.push_front([this](HeadlessBackend& b) {
         mainWindow = b.Main();
         gRunning = static_cast<CmolvarDlg*>(&mainWindow->dialog);
+        gRunning->SetFetchTimeouts(fetchTimeouts);
     });
     CmolvarApp app;
     app.InitInstance();

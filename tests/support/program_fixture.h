@@ -65,6 +65,9 @@ protected:
     HeadlessWindow* mainWindow = nullptr;  // kept after the run for assertions
     // In place of the desktop's store for the whole test: empty and available.
     FakeSecretStore secrets;
+    // The limits of the run's pages, handed to the window as RunApp starts it:
+    // the program's own unless a case shortens them.
+    FetchTimeouts fetchTimeouts;
 };
 
 }  // namespace testing_support

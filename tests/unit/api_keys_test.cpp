@@ -1,6 +1,6 @@
-// Where a search API's key comes from: the environment first, then the
-// desktop's store (asked without a prompt when nobody is at the screen), then
-// a key given this session when no store could keep it.
+// Where a search API's key comes from: the environment first, then a key
+// given this session when no store could keep it, then the desktop's store
+// (asked without a prompt when nobody is at the screen).
 #include "app/api_keys.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +94,24 @@ TEST_F(ApiKeysTest, AStoredKeyReplacesTheSessionsAndAStoreThatRefusesKeepsItInMe
     // The store's key is the one used: the earlier one is not kept beside it.
     store.secrets.clear();
     EXPECT_EQ(ApiKeyFor(ApiService::SerpApi, false), std::nullopt);
+}
+
+// A key the store refused is newer than the one it still holds: the run uses
+// it, and the dialog says where it is, by the same order.
+TEST_F(ApiKeysTest, TheRunsKeyAndTheDialogsPlaceFollowOneOrder) {
+    store.secrets["SerpApi"] = "older-stored";
+    store.refuseWrites = true;
+    EXPECT_EQ(SaveApiKey(ApiService::SerpApi, "typed-now"), ApiKeySaved::ForSession);
+    EXPECT_EQ(ApiKeyFor(ApiService::SerpApi, true), "typed-now");
+    EXPECT_EQ(ApiKeyPlaceOf(ApiService::SerpApi), ApiKeyPlace::Session);
+    setenv("SERPAPI_API_KEY", "env-serp", 1);
+    EXPECT_EQ(ApiKeyFor(ApiService::SerpApi, true), "env-serp");
+    EXPECT_EQ(ApiKeyPlaceOf(ApiService::SerpApi), ApiKeyPlace::Environment);
+    unsetenv("SERPAPI_API_KEY");
+    // The session's key goes; the store keeps its own, which is then the one.
+    EXPECT_FALSE(RemoveApiKey(ApiService::SerpApi));
+    EXPECT_EQ(ApiKeyFor(ApiService::SerpApi, true), "older-stored");
+    EXPECT_EQ(ApiKeyPlaceOf(ApiService::SerpApi), ApiKeyPlace::Store);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <wincred.h>
 // clang-format on
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,89 @@ std::string Cell(HWND list, int row, int col) {
     return "ok " + Hex(text);
 }
 
+// The width of `text` in the font `control` uses (the window's own handle
+// when the system shares it, else the main window's face at its size).
+int TextWidthIn(HWND control, const std::string& text) {
+    LOGFONTA face{};
+    HFONT font = nullptr;
+    if (GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof face, &face) == sizeof face)
+        font = CreateFontIndirectA(&face);
+    if (font == nullptr) {
+        // A face the program made smaller to fit says its size in pixels.
+        const auto pixels = static_cast<int>(reinterpret_cast<INT_PTR>(GetPropA(control, "KovantisFontPixels")));
+        HDC screen = GetDC(nullptr);
+        const int height = pixels > 0 ? pixels : MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72);
+        font =
+            CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, 0, 0, 0, 0, "MS UI Gothic");
+        ReleaseDC(nullptr, screen);
+    }
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return size.cx;
+}
+
+std::string HeaderText(HWND list, int col) {
+    constexpr std::size_t kText = 1024;
+    RemoteBlock block(list, sizeof(LVCOLUMNA) + kText);
+    if (!block.Ok()) return {};
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = block.At(sizeof column);
+    column.cchTextMax = kText;
+    block.Write(0, &column, sizeof column);
+    SendMessageA(list, LVM_GETCOLUMNA, col, reinterpret_cast<LPARAM>(block.At(0)));
+    std::string text(kText, '\0');
+    block.Read(sizeof column, text.data(), kText);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+// Every text of the window that its control cuts: check boxes, radio buttons
+// and labels by their ids, a list's headings as h<column> and its figures as
+// c<row>.<column> (the first rows).
+std::string CutTexts(HWND window) {
+    std::string out = "ok";
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const LONG style = GetWindowLongA(child, GWL_STYLE);
+        if (!(style & WS_VISIBLE)) continue;
+        char cls[64] = {};
+        GetClassNameA(child, cls, sizeof cls);
+        RECT rc{};
+        GetClientRect(child, &rc);
+        const std::string name = cls;
+        if (name == "Button" || name == "Static") {
+            const LONG type = style & 0xF;
+            const bool box = name == "Button" && (type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON);
+            if (name == "Button" && !box) continue;
+            if (name == "Static" && type != SS_LEFT) continue;
+            std::string text = TextOf(child);
+            if (text.empty() || text.find('\n') != std::string::npos) continue;
+            const int need = (box ? GetSystemMetrics(SM_CXMENUCHECK) + 4 : 0) + TextWidthIn(child, text);
+            if (need > rc.right) out += " " + std::to_string(GetDlgCtrlID(child));
+        } else if (name == "SysListView32") {
+            HWND header = reinterpret_cast<HWND>(SendMessageA(child, LVM_GETHEADER, 0, 0));
+            const int columns = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+            const int rows = std::min(5, static_cast<int>(SendMessageA(child, LVM_GETITEMCOUNT, 0, 0)));
+            for (int col = 0; col < columns; ++col) {
+                const int width = static_cast<int>(SendMessageA(child, LVM_GETCOLUMNWIDTH, col, 0));
+                if (TextWidthIn(child, HeaderText(child, col)) + 12 > width) out += " h" + std::to_string(col);
+                for (int row = 0; row < rows; ++row) {
+                    const std::string cell = Unhex(Cell(child, row, col).substr(3));
+                    const bool digits = !cell.empty() && cell.find_first_not_of("0123456789") == std::string::npos;
+                    if (digits && TextWidthIn(child, cell) + 12 > width)
+                        out += " c" + std::to_string(row) + "." + std::to_string(col);
+                }
+            }
+        }
+    }
+    return out;
+}
+
 bool RowCentre(HWND list, int row, POINT* at) {
     RemoteBlock block(list, sizeof(RECT));
     RECT rect{};
@@ -186,6 +270,7 @@ std::string Handle(const std::string& line) {
     if (hwndText.empty()) return "error no window";
     HWND hwnd = ParseHwnd(hwndText);
     if (!IsWindow(hwnd)) return "error gone";
+    if (command == "cut") return CutTexts(hwnd);
     if (command == "texts") {
         std::string out = "ok";
         for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
@@ -194,6 +279,18 @@ std::string Handle(const std::string& line) {
     }
     if (command == "visible")
         return std::string("ok ") + (IsWindowVisible(hwnd) ? "1" : "0") + (IsIconic(hwnd) ? "1" : "0");
+    if (command == "foreground") return std::string("ok ") + (GetForegroundWindow() == hwnd ? "1" : "0");
+    if (command == "focused") {
+        // The control of this window that the keyboard goes to, 0 for none.
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info) || info.hwndFocus == nullptr ||
+            !IsChild(hwnd, info.hwndFocus))
+            return "ok 0";
+        HWND focus = info.hwndFocus;
+        while (GetParent(focus) != hwnd) focus = GetParent(focus);
+        return "ok " + std::to_string(GetDlgCtrlID(focus));
+    }
     if (command == "post") {
         unsigned long long message = 0, wParam = 0;
         long long lParam = 0;
@@ -225,6 +322,8 @@ std::string Handle(const std::string& line) {
         return std::string("ok ") + (IsWindowEnabled(control) ? "1" : "0") + (IsWindowVisible(control) ? "1" : "0") +
                static_cast<char>('0' + (check & 3));
     }
+    if (command == "readonly")
+        return std::string("ok ") + ((GetWindowLongA(control, GWL_STYLE) & ES_READONLY) != 0 ? "1" : "0");
     if (command == "click") {
         if (!IsWindowEnabled(control) || !IsWindowVisible(control)) return "error not clickable";
         // Posted, so that a click opening a modal window does not hold the driver.

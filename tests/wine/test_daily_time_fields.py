@@ -1,7 +1,8 @@
 """The automatic mode's hour and minute on Windows: the invalid time read from
 the settings is pointed out once as the window is first shown; the focus moved from 時
 into 分 warns of the hour, from 分 into the range field warns of the minute
-(caption 「入力エラー」); from 時 on to 手動 nothing is said. The focus is
+(caption 「入力エラー」); from 時 on to 手動 nothing is said; 自動 chosen again
+with the wrong time shows no box and puts the focus in 時. The focus is
 moved as a click on the control moves it."""
 import os
 import time
@@ -9,7 +10,7 @@ import time
 from wine_support import (IDC_RANGE, SC_CLOSE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_SYSCOMMAND, check, new_folder, run,
                           wait_for)
 
-IDC_MANUAL, IDC_HOUR, IDC_MINUTE = 1004, 1006, 1010
+IDC_MANUAL, IDC_AUTO, IDC_HOUR, IDC_MINUTE = 1004, 1005, 1006, 1010
 
 
 def focus(main, control):
@@ -51,6 +52,16 @@ def test(s):
     wait_for(lambda: not main.state(IDC_HOUR)[1], what="manual mode to hide the fields")
     time.sleep(1.0)
     check(not boxes(s), "a box on the way to manual mode")
+
+    focus(main, IDC_AUTO)
+    wait_for(lambda: main.state(IDC_HOUR)[1], what="automatic mode to show the fields")
+    wait_for(lambda: main.focused() == IDC_HOUR, what="the focus in 時, not %d" % main.focused())
+    time.sleep(1.0)
+    check(not boxes(s), "a box on choosing 自動")
+    focus(main, IDC_MINUTE)
+    box, caption, text = s.message_box()
+    check((caption, text) == ("入力エラー", "時は0～23の数字で入力して下さい。"), "the box reads %r" % ((caption, text),))
+    s.answer(box)
 
     main.post(WM_SYSCOMMAND, SC_CLOSE)
     check(p.wait_exit() == 0, "exit status after closing")

@@ -5,7 +5,8 @@ they are."""
 import os
 import time
 
-from wine_support import (IDC_DELETE_ALL, IDC_ITEM_NAME, IDC_ITEM_NUMBER, IDC_ITEM_URL, IDC_KEYWORD1, IDC_NEW_ITEM,
+from wine_support import (IDC_DELETE_ALL, IDC_ITEM_NAME, IDC_ITEM_NUMBER, IDC_ITEM_URL, IDC_KEYWORD1, IDC_KEYWORD2,
+                          IDC_KEYWORD3, IDC_NEW_ITEM,
                           IDOK, SC_CLOSE, VK_ESCAPE, VK_RETURN, WM_CHAR, WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDBLCLK,
                           WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_SYSCOMMAND, check, item_record,
                           new_folder, run, wait_for)
@@ -91,6 +92,10 @@ def test(s):
     main.mouse(1, WM_RBUTTONDOWN, WM_RBUTTONUP)
     dialog = s.item_dialog()
     check(dialog.text(IDC_ITEM_NAME) == SECOND[0], "the delete dialog shows %r" % dialog.text(IDC_ITEM_NAME))
+    fields = (IDC_ITEM_NAME, IDC_ITEM_URL, IDC_KEYWORD1, IDC_KEYWORD2, IDC_KEYWORD3)
+    check([dialog.read_only(f) for f in fields] == [True] * 5, "the delete dialog's fields take typing")
+    # A text put there by other means than typing is not what the question names.
+    dialog.set_text(IDC_ITEM_NAME, "別の名前")
     dialog.click(IDOK)
     box, caption, text = s.message_box()
     want = " 管理No.：［0000002］\r\n 項目名  ：［表示ソフト］\r\n URL     ：［soft.example/表/］\r\nを削除してよろしいでしょうか？"
@@ -103,7 +108,7 @@ def test(s):
     # Delete-all asks twice, then says so.
     main.click(IDC_DELETE_ALL)
     for want in (("確認", "項目とデータを全て削除します。\r\n全て削除してよろしいでしょうか？"),
-                 ("再確認", "今までのデータファイルも全て削除します。\r\n実行してよろしいでしょうか？"),
+                 ("再確認", "項目ファイル（KOVANTIS.bin）と、番号の付いたデータファイル（0000001.csv など）を削除します。\r\n検索結果のファイル（日付の付いた .csv）と順位の履歴（KOVANTIS_history.csv）は残ります。\r\n実行してよろしいでしょうか？"),
                  ("確認", "全て削除しました。")):
         box, caption, text = s.message_box()
         check((caption, text) == want, "delete-all said %r %r" % (caption, text))

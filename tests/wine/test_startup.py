@@ -6,7 +6,7 @@ import os
 import re
 
 from wine_support import (IDC_ITEM_LIST, IDC_PROGRESS, IDC_RUN, IDC_STOP, IDM_ABOUTBOX, IDOK, MAIN_CAPTION, SC_CLOSE,
-                          WM_SYSCOMMAND, check, new_folder, run, screenshot, wait_for)
+                          SC_MINIMIZE, WM_SYSCOMMAND, check, new_folder, run, screenshot, wait_for)
 
 
 def test(s):
@@ -30,14 +30,20 @@ def test(s):
     about.click(IDOK)
     wait_for(lambda: not about.alive(), what="the About box to close")
 
-    # A second start, from another folder, while the first runs.
+    # A second start, from another folder, while the first runs hidden in
+    # the tray: the message, and then the first copy's window in front.
+    main.post(WM_SYSCOMMAND, SC_MINIMIZE)
+    wait_for(lambda: not main.visible()[0], what="the window to hide in the tray")
     second = s.start(new_folder("Second"))
     box, caption, text = s.message_box()
     check((caption, text) == ("二重起動エラー", "Kovantisを既に起動済です。"), "second start: %r %r" % (caption, text))
+    check(not main.visible()[0], "the first copy came forward before the message was answered")
     s.answer(box)
     check(second.wait_exit() == 0, "the second copy ends")
     check(sorted(os.listdir(second.folder)) == ["kovantis.exe"], "the second copy wrote %r" % os.listdir(second.folder))
     check(main.alive(), "the first copy still runs")
+    wait_for(lambda: main.visible() == (True, False), what="the first copy's window back, not minimised")
+    wait_for(lambda: main.foreground(), what="the first copy's window in front")
 
     main.post(WM_SYSCOMMAND, SC_CLOSE)
     check(p.wait_exit() == 0, "exit status after closing")

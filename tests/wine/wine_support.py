@@ -26,7 +26,7 @@ INTERNET_SETTINGS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Se
 IDOK, IDCANCEL = 1, 2
 IDC_RUN, IDC_NEW_ITEM, IDC_DELETE_ALL, IDC_STOP, IDC_ITEM_LIST = 1000, 1001, 1003, 1007, 1008
 IDC_RANGE, IDC_SEARCH_MAX, IDC_PROGRESS = 1013, 1018, 1019
-IDC_ITEM_NUMBER, IDC_ITEM_NAME, IDC_ITEM_URL, IDC_KEYWORD1 = 1010, 1011, 1012, 1013
+IDC_ITEM_NUMBER, IDC_ITEM_NAME, IDC_ITEM_URL, IDC_KEYWORD1, IDC_KEYWORD2, IDC_KEYWORD3 = 1010, 1011, 1012, 1013, 1014, 1015
 IDM_ABOUTBOX = 0x10
 # Window messages and system commands the tests post.
 WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSCOMMAND, WM_MOUSEMOVE = 0x100, 0x101, 0x102, 0x112, 0x200
@@ -123,6 +123,10 @@ class Window:
         s = self.driver.call("state", self.hwnd, control)
         return s[0] == "1", s[1] == "1", int(s[2])
 
+    def read_only(self, control):
+        """Whether an edit field takes no typing."""
+        return self.driver.call("readonly", self.hwnd, control) == "1"
+
     def rows(self, control=IDC_ITEM_LIST):
         return int(self.driver.call("rows", self.hwnd, control))
 
@@ -160,6 +164,19 @@ class Window:
         """(shown, iconic)"""
         s = self.driver.call("visible", self.hwnd)
         return s[0] == "1", s[1] == "1"
+
+    def cut_texts(self):
+        """The controls of the window whose text does not fit them (ids; a
+        list's headings as h<column>, its figures as c<row>.<column>)."""
+        return self.driver.call("cut", self.hwnd).split()
+
+    def focused(self):
+        """The id of the control that has the keyboard focus, 0 for none."""
+        return int(self.driver.call("focused", self.hwnd))
+
+    def foreground(self):
+        """Whether it is the window in front, the one the keyboard goes to."""
+        return self.driver.call("foreground", self.hwnd) == "1"
 
 
 class Session:

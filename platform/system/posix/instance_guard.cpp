@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace platform {
@@ -15,6 +18,8 @@ namespace platform {
 struct NamedMutex {
     int fd = -1;
     bool owned = false;
+    int knocks = -1;        // the owner's socket that second starts write to
+    std::string knockPath;  // its name in the guard's folder
 };
 
 namespace {
@@ -51,6 +56,40 @@ std::string GuardFolder() {
     return IsOwnFolder(folder, false) ? folder : std::string();
 }
 
+// The socket beside the guard's lock; false when its name does not fit.
+bool KnockAddress(const std::string& folder, const char* name, sockaddr_un& address, std::string& path) {
+    path = folder + "/" + name + ".knock";
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// The owner's end: a datagram socket that tells it each sender's login.
+void ListenForKnocks(NamedMutex& m, const std::string& folder, const char* name) {
+    sockaddr_un address;
+    if (!KnockAddress(folder, name, address, m.knockPath)) return;
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return;
+    // A socket left by an owner that was killed: the lock is ours now.
+    unlink(m.knockPath.c_str());
+    const int on = 1;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
+        close(fd);
+        return;
+    }
+    m.knocks = fd;
+}
+
+void StopListening(NamedMutex& m) {
+    if (m.knocks < 0) return;
+    close(m.knocks);
+    m.knocks = -1;
+    unlink(m.knockPath.c_str());
+}
+
 }  // namespace
 
 MutexResult CreateNamedMutex(const char* name, NamedMutex** handle) {
@@ -67,10 +106,12 @@ MutexResult CreateNamedMutex(const char* name, NamedMutex** handle) {
         close(fd);
         return MutexResult::Failed;
     }
-    auto* m = new NamedMutex{fd, false};
+    auto* m = new NamedMutex;
+    m->fd = fd;
     *handle = m;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         m->owned = true;
+        ListenForKnocks(*m, folder, name);
         return MutexResult::Created;
     }
     if (errno == EWOULDBLOCK) return MutexResult::AlreadyExists;
@@ -79,6 +120,7 @@ MutexResult CreateNamedMutex(const char* name, NamedMutex** handle) {
 
 void ReleaseNamedMutex(NamedMutex* handle) {
     if (handle && handle->owned) {
+        StopListening(*handle);
         flock(handle->fd, LOCK_UN);
         handle->owned = false;
     }
@@ -86,8 +128,47 @@ void ReleaseNamedMutex(NamedMutex* handle) {
 
 void CloseNamedMutex(NamedMutex* handle) {
     if (!handle) return;
+    if (handle->owned) StopListening(*handle);
     if (handle->fd >= 0) close(handle->fd);
     delete handle;
+}
+
+bool KnockOnOwner(const char* name) {
+    const std::string folder = GuardFolder();
+    sockaddr_un address;
+    std::string path;
+    if (folder.empty() || !KnockAddress(folder, name, address, path)) return false;
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    static constexpr char kWord[] = "show";
+    const bool sent = sendto(fd, kWord, sizeof kWord - 1, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
+                             sizeof address) == static_cast<ssize_t>(sizeof kWord - 1);
+    close(fd);
+    return sent;
+}
+
+bool TakeKnock(NamedMutex* handle) {
+    if (handle == nullptr || handle->knocks < 0) return false;
+    bool knocked = false;
+    for (;;) {
+        char word[16];
+        iovec part{word, sizeof word};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        if (recvmsg(handle->knocks, &message, MSG_DONTWAIT) < 0) break;
+        // Only a process of this login may call the window forward.
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_CREDENTIALS) continue;
+            ucred sender;
+            std::memcpy(&sender, CMSG_DATA(c), sizeof sender);
+            if (sender.uid == getuid()) knocked = true;
+        }
+    }
+    return knocked;
 }
 
 struct FolderLock {

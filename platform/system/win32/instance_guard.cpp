@@ -4,12 +4,32 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace platform {
 
 struct NamedMutex {
     HANDLE handle;
     bool owned;
+    HANDLE knocks;  // the owner's event that second starts set; null otherwise
 };
+
+namespace {
+
+// An event of the session's namespace beside the guard, reset as it is seen.
+HANDLE KnockEvent(const char* name, bool create) {
+    const std::string eventName = std::string(name) + ".knock";
+    return create ? CreateEventA(nullptr, FALSE, FALSE, eventName.c_str())
+                  : OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName.c_str());
+}
+
+void StopListening(NamedMutex& m) {
+    if (m.knocks == nullptr) return;
+    CloseHandle(m.knocks);
+    m.knocks = nullptr;
+}
+
+}  // namespace
 
 MutexResult CreateNamedMutex(const char* name, NamedMutex** handle) {
     *handle = nullptr;
@@ -17,12 +37,13 @@ MutexResult CreateNamedMutex(const char* name, NamedMutex** handle) {
     if (h == nullptr) return MutexResult::Failed;
     // The system hands out the existing mutex without ownership.
     const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-    *handle = new NamedMutex{h, !existed};
+    *handle = new NamedMutex{h, !existed, existed ? nullptr : KnockEvent(name, true)};
     return existed ? MutexResult::AlreadyExists : MutexResult::Created;
 }
 
 void ReleaseNamedMutex(NamedMutex* handle) {
     if (handle && handle->owned) {
+        StopListening(*handle);
         ReleaseMutex(handle->handle);
         handle->owned = false;
     }
@@ -30,8 +51,24 @@ void ReleaseNamedMutex(NamedMutex* handle) {
 
 void CloseNamedMutex(NamedMutex* handle) {
     if (!handle) return;
+    StopListening(*handle);
     CloseHandle(handle->handle);
     delete handle;
+}
+
+bool KnockOnOwner(const char* name) {
+    HANDLE event = KnockEvent(name, false);
+    if (event == nullptr) return false;
+    // The program that was started last may hand the foreground on: the
+    // owner's window then comes to the front, not only flashes.
+    AllowSetForegroundWindow(ASFW_ANY);
+    const bool set = SetEvent(event) != 0;
+    CloseHandle(event);
+    return set;
+}
+
+bool TakeKnock(NamedMutex* handle) {
+    return handle != nullptr && handle->knocks != nullptr && WaitForSingleObject(handle->knocks, 0) == WAIT_OBJECT_0;
 }
 
 struct FolderLock {
