@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/wx/startup_warmup.h"
-#include "platform/wx/wx_session_end.h"
 #include "platform/wx/toolkit_language.h"
+#include "platform/wx/wx_session_end.h"
 #include "platform/wx/wx_window_title.h"
 
 namespace {
