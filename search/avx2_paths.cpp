@@ -272,6 +272,103 @@ KOVANTIS_WIDE std::size_t ConvertUnitsWide(const char16_t* s, std::size_t limit,
     return o;
 }
 
+// How many proper three-byte groups in a row, at most eight, begin a run of
+// Japanese text (a lead 0xE0-0xEF and two continuation bytes each), from the
+// masks of its leads and continuation bytes, the run's first byte in bit 0.
+inline unsigned ProperGroups(std::uint32_t leads, std::uint32_t continuations) {
+    // Bits 0, 3 ... 21 must be leads, the two bits after each continuations.
+    const std::uint32_t proper = (leads & 0x249249u) | (continuations & 0xDB6DB6u);
+    const auto end = static_cast<unsigned>(__builtin_ctz(~proper));  // at most 24
+    return (end * 11) >> 5;                                           // end / 3
+}
+
+// Converts the first `k` (1 to 8) groups at `at`, which ProperGroups found:
+// their units are formed in vector lanes, looked up together and packed by a
+// shuffle, with no branch on where the run of Japanese text ends. False, with
+// nothing kept, when one of them is the zero unit; the caller then finds it by
+// going one group at a time. Reads at[0, 28) and writes up to 24 bytes from
+// out[o].
+KOVANTIS_WIDE inline bool ConvertGroupsWide(const int* entries, const unsigned char* at, unsigned k, char* out,
+                                            std::size_t& o) {
+    // Groups 0-3 from bytes 0-11, groups 4-7 from bytes 12-23, each in a
+    // 32-bit lane as its third byte, second byte and lead.
+    const __m256i twelve =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 12)), 1);
+    const __m256i x = _mm256_shuffle_epi8(
+        twelve, _mm256_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128, 2, 1, 0, -128, 5, 4, 3,
+                                 -128, 8, 7, 6, -128, 11, 10, 9, -128));
+    const __m256i units =
+        _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(0x3F)),
+                        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(x, 2), _mm256_set1_epi32(0xFC0)),
+                                        _mm256_and_si256(_mm256_srli_epi32(x, 4), _mm256_set1_epi32(0xF000))));
+    const unsigned taken = (1u << k) - 1;
+    const auto zeros = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(units, _mm256_setzero_si256()))));
+    if ((zeros & taken) != 0) return false;
+    const __m256i forms = _mm256_i32gather_epi32(entries, units, 4);
+    // kTwoBytes (bit 16) moved to each entry's sign bit.
+    const auto two = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(forms, 15))));
+    const __m256i pick = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(&kBytePicks[two & 0xFu]))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(&kBytePicks[two >> 4])), 1);
+    const __m256i bytes = _mm256_shuffle_epi8(forms, pick);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm256_castsi256_si128(bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 4 + static_cast<std::size_t>(_mm_popcnt_u32(two & 0xFu))),
+                     _mm256_extracti128_si256(bytes, 1));
+    o += k + static_cast<std::size_t>(_mm_popcnt_u32(two & taken));
+    return true;
+}
+
+// Like ConvertPage, with markup 32 bytes at a time and Japanese text up to
+// eight characters at a time.
+KOVANTIS_WIDE std::size_t ConvertPageWide(const unsigned char* p, std::size_t size, char* out) {
+    const std::uint16_t* table = SjisStoreTable();
+    const auto* entries = reinterpret_cast<const int*>(SjisEntries());
+    std::size_t pos = TextStart(p, size);
+    std::size_t o = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top4 = _mm256_set1_epi8(static_cast<char>(0xF0));
+    const __m256i lead3 = _mm256_set1_epi8(static_cast<char>(0xE0));
+    const __m256i top2 = _mm256_set1_epi8(static_cast<char>(0xC0));
+    const __m256i cont = _mm256_set1_epi8(static_cast<char>(0x80));
+    // Less is written than read (o <= pos), and no store reaches beyond the
+    // 32 bytes read: the stores stay inside the room of the page.
+    while (pos + 32 <= size) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pos));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), v);
+        // Bytes 0x01-0x7F are positive as signed bytes.
+        const auto plain = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(v, zero)));
+        if (plain == 0xFFFFFFFFu) {
+            pos += 32;
+            o += 32;
+            continue;
+        }
+        const auto ascii = static_cast<std::size_t>(__builtin_ctz(~plain));
+        pos += ascii;
+        o += ascii;
+        if (p[pos] == 0) return o;
+        if (pos + 32 > size) break;
+        const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pos));
+        const unsigned k = ProperGroups(
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(g, top4), lead3))),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(g, top2), cont))));
+        if (k == 0) {
+            // A group of another kind: a character outside Japanese text, or
+            // bytes that are no proper UTF-8.
+            if (!ConvertGroup(table, p, size, pos, out, o)) return o;
+        } else if (ConvertGroupsWide(entries, p + pos, k, out, o)) {
+            pos += 3 * k;
+        } else {
+            ConvertGroupRun(table, p, size, pos, out, o);  // ends at the zero unit
+            return o;
+        }
+    }
+    while (pos < size && ConvertGroup(table, p, size, pos, out, o)) {
+    }
+    return o;
+}
+
 bool UseWidePaths() {
     static const bool wide = [] {
         __builtin_cpu_init();  // in case the first page comes before static constructors have run
@@ -288,6 +385,7 @@ std::size_t DecodeUnitsWide(const unsigned char* p, std::size_t length, char16_t
     return DecodeUnits(p, length, out, capacity);
 }
 std::size_t ConvertUnitsWide(const char16_t* s, std::size_t limit, char* out) { return ConvertUnits(s, limit, out); }
+std::size_t ConvertPageWide(const unsigned char* p, std::size_t size, char* out) { return ConvertPage(p, size, out); }
 
 #endif
 
