@@ -279,7 +279,7 @@ inline unsigned ProperGroups(std::uint32_t leads, std::uint32_t continuations) {
     // Bits 0, 3 ... 21 must be leads, the two bits after each continuations.
     const std::uint32_t proper = (leads & 0x249249u) | (continuations & 0xDB6DB6u);
     const auto end = static_cast<unsigned>(__builtin_ctz(~proper));  // at most 24
-    return (end * 11) >> 5;                                           // end / 3
+    return (end * 11) >> 5;                                          // end / 3
 }
 
 // Converts the first `k` (1 to 8) groups at `at`, which ProperGroups found:
@@ -295,9 +295,9 @@ KOVANTIS_WIDE inline bool ConvertGroupsWide(const int* entries, const unsigned c
     const __m256i twelve =
         _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 12)), 1);
-    const __m256i x = _mm256_shuffle_epi8(
-        twelve, _mm256_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128, 2, 1, 0, -128, 5, 4, 3,
-                                 -128, 8, 7, 6, -128, 11, 10, 9, -128));
+    const __m256i x =
+        _mm256_shuffle_epi8(twelve, _mm256_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128, 2, 1,
+                                                     0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128));
     const __m256i units =
         _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(0x3F)),
                         _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(x, 2), _mm256_set1_epi32(0xFC0)),

@@ -9,9 +9,9 @@
 #include "search/utf8_decoder.h"
 
 using page_text::AcquireBlock;
-using page_text::ConvertUnits;
 using page_text::ConvertPage;
 using page_text::ConvertPageWide;
+using page_text::ConvertUnits;
 using page_text::ConvertUnitsWide;
 using page_text::CountUnits;
 using page_text::CountUnitsWide;

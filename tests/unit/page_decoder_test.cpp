@@ -502,8 +502,8 @@ bool OnePassMatchesTwoSteps(const std::string& bytes) {
     const std::string leftOvers = terminated + std::string(70, '\xBF') + "\xE6\xA4\x9C";
     bool same = true;
     for (const auto& [area, size, what] :
-         {std::tuple{terminated, terminated.size(), "terminated"}, std::tuple{leftOvers, leftOvers.size(), "left-overs"},
-          std::tuple{bytes, bytes.size(), "no terminator"}}) {
+         {std::tuple{terminated, terminated.size(), "terminated"},
+          std::tuple{leftOvers, leftOvers.size(), "left-overs"}, std::tuple{bytes, bytes.size(), "no terminator"}}) {
         const std::string got = OnePassText(area, size);
         EXPECT_EQ(got, expected) << what << ": " << ::testing::PrintToString(bytes);
         same = same && got == expected;
@@ -522,13 +522,19 @@ TEST_P(OnePassTest, GivesTheTextOfTheTwoSteps) {
         {"empty page", "", ""},
         {"ascii unchanged", "<a href=\"/x\">A~\\</a>", "<a href=\"/x\">A~\\</a>"},
         {"mark at the start dropped", "\xEF\xBB\xBF<html>", "<html>"},
-        {"swapped mark at the start dropped", "\xEF\xBF\xBE" "a", "a"},
+        {"swapped mark at the start dropped",
+         "\xEF\xBF\xBE"
+         "a",
+         "a"},
         {"mark alone", "\xEF\xBB\xBF", ""},
         {"only the first mark dropped", "\xEF\xBB\xBF\xEF\xBB\xBF", " "},
         {"mark later becomes a space", "a\xEF\xBB\xBF", "a "},
         {"kanji and katakana", "\xE6\xA4\x9C\xE7\xB4\xA2\xEF\xBD\xB1", "\x8C\x9F\x8D\xF5\xB1"},
         {"four-byte sequence", "\xF0\x9F\x98\x80\x3C\x70\x3E", "  >"},
-        {"zero unit from C0 80", "ab\xC0\x80" "cd", "ab"},
+        {"zero unit from C0 80",
+         "ab\xC0\x80"
+         "cd",
+         "ab"},
         {"zero unit inside Japanese text",
          "0123456789abcdefghijklmnopqrstuvwxyz\xE6\xA4\x9C\xE0\x80\x80\xE6\xA4\x9C" + std::string(40, 'z'),
          "0123456789abcdefghijklmnopqrstuvwxyz\x8C\x9F"},
@@ -537,8 +543,10 @@ TEST_P(OnePassTest, GivesTheTextOfTheTwoSteps) {
         {"group cut by the end after two bytes", "a\xE3\x81", "a "},
         {"two-byte group cut by the end", "a\xC3", "aA"},
         {"eight and more characters in a row",
-         std::string(33, '<') + "\xE6\xA4\x9C\xE7\xB4\xA2\xE7\xB5\x90\xE6\x9E\x9C\xE6\xA4\x9C\xE7\xB4\xA2"
-                                "\xE7\xB5\x90\xE6\x9E\x9C\xEF\xBD\xB1\xE3\x81\x82>" + std::string(40, '>'),
+         std::string(33, '<') +
+             "\xE6\xA4\x9C\xE7\xB4\xA2\xE7\xB5\x90\xE6\x9E\x9C\xE6\xA4\x9C\xE7\xB4\xA2"
+             "\xE7\xB5\x90\xE6\x9E\x9C\xEF\xBD\xB1\xE3\x81\x82>" +
+             std::string(40, '>'),
          std::string(33, '<') + "\x8C\x9F\x8D\xF5\x8C\x8B\x89\xCA\x8C\x9F\x8D\xF5\x8C\x8B\x89\xCA\xB1\x82\xA0>" +
              std::string(40, '>')},
     };
