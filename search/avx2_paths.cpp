@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/base/codepage932.h"
 #include "search/codepage_converter.h"
@@ -272,101 +273,176 @@ KOVANTIS_WIDE std::size_t ConvertUnitsWide(const char16_t* s, std::size_t limit,
     return o;
 }
 
-// How many proper three-byte groups in a row, at most eight, begin a run of
-// Japanese text (a lead 0xE0-0xEF and two continuation bytes each), from the
-// masks of its leads and continuation bytes, the run's first byte in bit 0.
-inline unsigned ProperGroups(std::uint32_t leads, std::uint32_t continuations) {
-    // Bits 0, 3 ... 21 must be leads, the two bits after each continuations.
-    const std::uint32_t proper = (leads & 0x249249u) | (continuations & 0xDB6DB6u);
-    const auto end = static_cast<unsigned>(__builtin_ctz(~proper));  // at most 24
-    return (end * 11) >> 5;                                          // end / 3
+// Pages are mostly proper text: ASCII and three-byte groups (a lead
+// 0xE0-0xEF, two continuation bytes). A chunk of such text goes in three
+// passes, none with a branch on where a run of Japanese text begins or ends:
+// the bytes are classified sixteen at a time and copied with their
+// continuation bytes zeroed; each group's form is looked up and laid over its
+// lead and first continuation byte (a one-byte form leaves a zero behind it);
+// the zeros are then squeezed out sixteen bytes at a time. A chunk with any
+// other byte, a zero unit or the terminator goes one group at a time by the
+// plain rules, so the quirks of improper text stay exactly theirs.
+constexpr std::size_t kChunk = 256;
+
+// For every 8-bit mask, the positions of its set bits in order, one per byte.
+constexpr std::array<std::uint64_t, 256> MakeSetBits() {
+    std::array<std::uint64_t, 256> bits{};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned n = 0;
+        for (unsigned k = 0; k < 8; ++k)
+            if ((m >> k) & 1u) bits[m] |= static_cast<std::uint64_t>(k) << (8 * n++);
+    }
+    return bits;
+}
+constexpr std::array<std::uint64_t, 256> kSetBits = MakeSetBits();
+
+constexpr std::array<std::uint8_t, 256> MakeBitCounts() {
+    std::array<std::uint8_t, 256> counts{};
+    for (unsigned m = 0; m < 256; ++m)
+        for (unsigned k = 0; k < 8; ++k) counts[m] = static_cast<std::uint8_t>(counts[m] + ((m >> k) & 1u));
+    return counts;
+}
+constexpr std::array<std::uint8_t, 256> kBitCounts = MakeBitCounts();
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+
+#define KOVANTIS_SSSE3 __attribute__((target("ssse3")))
+
+// The first two passes over one chunk of kChunk bytes at q, a group's first
+// byte, with at least 16 bytes of the page behind it: `room` (kChunk + 16
+// bytes) gets the chunk's text with zeros to be squeezed out. Returns the
+// bytes of the page it takes in (kChunk plus the continuation bytes of a group
+// cut by its end), or 0 when the chunk is not made of proper text only.
+KOVANTIS_SSSE3 __attribute__((always_inline)) inline std::size_t PrepareChunk(const std::uint16_t* table,
+                                                                              const unsigned char* q,
+                                                                              unsigned char* room) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top4 = _mm_set1_epi8(static_cast<char>(0xF0));
+    const __m128i lead3 = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i contTop = _mm_set1_epi8(-64);
+    alignas(8) unsigned char leads[kChunk + 8];
+    std::size_t n = 0;
+    std::uint64_t carry = 0;  // continuation bytes that the last word's groups reach into the next
+    std::uint64_t wrong = 0;
+#pragma GCC unroll 4
+    for (std::size_t w = 0; w < kChunk; w += 64) {
+        std::uint64_t ascii = 0, lead = 0, cont = 0;
+        // Unrolled, so that the shifts are by constants.
+#pragma GCC unroll 4
+        for (std::size_t h = 0; h < 64; h += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + w + h));
+            // As signed bytes: 0x01-0x7F are positive, continuation bytes below -64.
+            const __m128i c = _mm_cmpgt_epi8(contTop, v);
+            ascii |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, zero)))) << h;
+            cont |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << h;
+            lead |= static_cast<std::uint64_t>(
+                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top4), lead3))))
+                    << h;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(room + w + h), _mm_andnot_si128(c, v));
+        }
+        // Every byte ASCII, a lead or one of the two continuation bytes of the
+        // lead before, and no other continuation byte.
+        wrong |= ~(ascii | lead | cont) | (cont ^ ((lead << 1) | (lead << 2) | carry));
+        carry = (lead >> 62) | (lead >> 63);
+#pragma GCC unroll 8
+        for (std::size_t s = 0; s < 64; s += 8) {
+            const auto m = static_cast<unsigned>((lead >> s) & 0xFFu);
+            const std::uint64_t at = kSetBits[m] + (w + s) * kEveryByte;
+            std::memcpy(leads + n, &at, 8);
+            n += kBitCounts[m];
+        }
+    }
+    // A group cut by the chunk's end takes one or two continuation bytes behind it.
+    const std::uint64_t behind = static_cast<std::uint64_t>((q[kChunk] & 0xC0u) == 0x80u) |
+                                 (static_cast<std::uint64_t>((q[kChunk + 1] & 0xC0u) == 0x80u) << 1);
+    wrong |= carry & ~behind;
+    if (wrong != 0) return 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(room + kChunk), zero);
+
+    unsigned noForm = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const unsigned i = leads[k];
+        std::uint32_t x;
+        std::memcpy(&x, q + i, 4);
+        const unsigned u = ((x & 0x0Fu) << 12) | ((x >> 2) & 0xFC0u) | ((x >> 16) & 0x3Fu);
+        const std::uint16_t e = table[u];
+        std::memcpy(room + i, &e, 2);
+        noForm |= static_cast<unsigned>(e == 0);  // the zero unit, which ends the text
+    }
+    if (noForm != 0) return 0;
+    return kChunk + (carry & 1u) + (carry >> 1);
 }
 
-// Converts the first `k` (1 to 8) groups at `at`, which ProperGroups found:
-// their units are formed in vector lanes, looked up together and packed by a
-// shuffle, with no branch on where the run of Japanese text ends. False, with
-// nothing kept, when one of them is the zero unit; the caller then finds it by
-// going one group at a time. Reads at[0, 28) and writes up to 24 bytes from
-// out[o].
-KOVANTIS_WIDE inline bool ConvertGroupsWide(const int* entries, const unsigned char* at, unsigned k, char* out,
-                                            std::size_t& o) {
-    // Groups 0-3 from bytes 0-11, groups 4-7 from bytes 12-23, each in a
-    // 32-bit lane as its third byte, second byte and lead.
-    const __m256i twelve =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 12)), 1);
-    const __m256i x =
-        _mm256_shuffle_epi8(twelve, _mm256_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128, 2, 1,
-                                                     0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128));
-    const __m256i units =
-        _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(0x3F)),
-                        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(x, 2), _mm256_set1_epi32(0xFC0)),
-                                        _mm256_and_si256(_mm256_srli_epi32(x, 4), _mm256_set1_epi32(0xF000))));
-    const unsigned taken = (1u << k) - 1;
-    const auto zeros = static_cast<unsigned>(
-        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(units, _mm256_setzero_si256()))));
-    if ((zeros & taken) != 0) return false;
-    const __m256i forms = _mm256_i32gather_epi32(entries, units, 4);
-    // kTwoBytes (bit 16) moved to each entry's sign bit.
-    const auto two = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(forms, 15))));
-    const __m256i pick = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(&kBytePicks[two & 0xFu]))),
-        _mm_load_si128(reinterpret_cast<const __m128i*>(&kBytePicks[two >> 4])), 1);
-    const __m256i bytes = _mm256_shuffle_epi8(forms, pick);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm256_castsi256_si128(bytes));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 4 + static_cast<std::size_t>(_mm_popcnt_u32(two & 0xFu))),
-                     _mm256_extracti128_si256(bytes, 1));
-    o += k + static_cast<std::size_t>(_mm_popcnt_u32(two & taken));
-    return true;
+// The last pass: the text of a prepared chunk, its zeros squeezed out, to
+// out[o]. It comes one chunk later, once the lookups' stores into `room` have
+// left the store buffer: a wide load over narrow stores still in flight waits
+// for all of them.
+KOVANTIS_SSSE3 __attribute__((always_inline)) inline void EmitChunk(const unsigned char* room, char* out,
+                                                                    std::size_t& o) {
+    const __m128i zero = _mm_setzero_si128();
+
+#pragma GCC unroll 4
+    for (std::size_t b = 0; b < kChunk; b += 16) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(room + b));
+        const unsigned keep = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, zero))) & 0xFFFFu;
+        const unsigned lo = keep & 0xFFu;
+        const unsigned hi = keep >> 8;
+        const __m128i pick =
+            _mm_set_epi64x(static_cast<long long>(kSetBits[hi] + 8 * kEveryByte), static_cast<long long>(kSetBits[lo]));
+        const __m128i packed = _mm_shuffle_epi8(t, pick);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), packed);
+        o += kBitCounts[lo];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_unpackhi_epi64(packed, packed));
+        o += kBitCounts[hi];
+    }
+    // The second byte of the form of a group cut by the end, if it has one.
+    out[o] = static_cast<char>(room[kChunk]);
+    o += static_cast<std::size_t>(room[kChunk] != 0);
 }
 
-// Like ConvertPage, with markup 32 bytes at a time and Japanese text up to
-// eight characters at a time.
-KOVANTIS_WIDE std::size_t ConvertPageWide(const unsigned char* p, std::size_t size, char* out) {
+// The chunked pass over the page, the rest (and any chunk of other text) by
+// the plain rules.
+KOVANTIS_SSSE3 __attribute__((always_inline)) inline std::size_t ConvertPageChunked(const unsigned char* p,
+                                                                                    std::size_t size, char* out) {
     const std::uint16_t* table = SjisStoreTable();
-    const auto* entries = reinterpret_cast<const int*>(SjisEntries());
+    alignas(16) unsigned char rooms[2][kChunk + 16];
+    unsigned next = 0;     // the room for the next chunk
+    bool pending = false;  // the other room holds a chunk not yet written
     std::size_t pos = TextStart(p, size);
     std::size_t o = 0;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i top4 = _mm256_set1_epi8(static_cast<char>(0xF0));
-    const __m256i lead3 = _mm256_set1_epi8(static_cast<char>(0xE0));
-    const __m256i top2 = _mm256_set1_epi8(static_cast<char>(0xC0));
-    const __m256i cont = _mm256_set1_epi8(static_cast<char>(0x80));
-    // Less is written than read (o <= pos), and no store reaches beyond the
-    // 32 bytes read: the stores stay inside the room of the page.
-    while (pos + 32 <= size) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pos));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), v);
-        // Bytes 0x01-0x7F are positive as signed bytes.
-        const auto plain = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(v, zero)));
-        if (plain == 0xFFFFFFFFu) {
-            pos += 32;
-            o += 32;
+    // Less is written than taken in (o <= pos), and no store reaches more than
+    // 16 bytes beyond the chunk: the stores stay inside the room of the page.
+    while (pos + kChunk + 16 <= size) {
+        const std::size_t taken = PrepareChunk(table, p + pos, rooms[next]);
+        if (pending) EmitChunk(rooms[next ^ 1u], out, o);
+        pending = taken != 0;
+        if (pending) {
+            pos += taken;
+            next ^= 1u;
             continue;
         }
-        const auto ascii = static_cast<std::size_t>(__builtin_ctz(~plain));
-        pos += ascii;
-        o += ascii;
-        if (p[pos] == 0) return o;
-        if (pos + 32 > size) break;
-        const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pos));
-        const unsigned k = ProperGroups(
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(g, top4), lead3))),
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(g, top2), cont))));
-        if (k == 0) {
-            // A group of another kind: a character outside Japanese text, or
-            // bytes that are no proper UTF-8.
+        for (const std::size_t end = pos + kChunk; pos < end;) {
             if (!ConvertGroup(table, p, size, pos, out, o)) return o;
-        } else if (ConvertGroupsWide(entries, p + pos, k, out, o)) {
-            pos += 3 * k;
-        } else {
-            ConvertGroupRun(table, p, size, pos, out, o);  // ends at the zero unit
-            return o;
         }
     }
-    while (pos < size && ConvertGroup(table, p, size, pos, out, o)) {
-    }
-    return o;
+    if (pending) EmitChunk(rooms[next ^ 1u], out, o);
+    return ConvertPageFrom(p, size, pos, out, o);
+}
+
+KOVANTIS_SSSE3 std::size_t ConvertPageSsse3(const unsigned char* p, std::size_t size, char* out) {
+    return ConvertPageChunked(p, size, out);
+}
+
+KOVANTIS_WIDE std::size_t ConvertPageWide(const unsigned char* p, std::size_t size, char* out) {
+    return ConvertPageChunked(p, size, out);
+}
+
+bool HasSsse3() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3");
+    }();
+    return has;
 }
 
 bool UseWidePaths() {
@@ -386,6 +462,8 @@ std::size_t DecodeUnitsWide(const unsigned char* p, std::size_t length, char16_t
 }
 std::size_t ConvertUnitsWide(const char16_t* s, std::size_t limit, char* out) { return ConvertUnits(s, limit, out); }
 std::size_t ConvertPageWide(const unsigned char* p, std::size_t size, char* out) { return ConvertPage(p, size, out); }
+bool HasSsse3() { return false; }
+std::size_t ConvertPageSsse3(const unsigned char* p, std::size_t size, char* out) { return ConvertPage(p, size, out); }
 
 #endif
 

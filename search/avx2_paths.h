@@ -16,4 +16,9 @@ std::size_t ConvertUnitsWide(const char16_t* s, std::size_t limit, char* out);
 // Like ConvertPage.
 std::size_t ConvertPageWide(const unsigned char* p, std::size_t size, char* out);
 
+// The tier for machines with SSSE3 but without AVX2 (or with AVX2 not
+// allowed): whether this machine has the instructions, and ConvertPage on it.
+bool HasSsse3();
+std::size_t ConvertPageSsse3(const unsigned char* p, std::size_t size, char* out);
+
 }  // namespace page_text

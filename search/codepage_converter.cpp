@@ -74,9 +74,11 @@ std::size_t TextStart(const unsigned char* p, std::size_t size) {
 }
 
 std::size_t ConvertPage(const unsigned char* p, std::size_t size, char* out) {
+    return ConvertPageFrom(p, size, TextStart(p, size), out, 0);
+}
+
+std::size_t ConvertPageFrom(const unsigned char* p, std::size_t size, std::size_t pos, char* out, std::size_t o) {
     const std::uint16_t* table = SjisStoreTable();
-    std::size_t pos = TextStart(p, size);
-    std::size_t o = 0;
 #if defined(__SSE2__)
     // Markup goes sixteen bytes at a time, stored whole even when only its
     // first bytes are ASCII: what follows overwrites the rest. Less is written

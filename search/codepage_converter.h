@@ -93,6 +93,10 @@ inline std::size_t PageRoom(std::size_t size) { return size + 2; }
 // PageRoom(size) bytes. Returns the bytes written, terminator not counted.
 std::size_t ConvertPage(const unsigned char* p, std::size_t size, char* out);
 
+// ConvertPage resumed at p[pos], a group's first byte, with `o` bytes of text
+// already in `out`. Returns the bytes written in all.
+std::size_t ConvertPageFrom(const unsigned char* p, std::size_t size, std::size_t pos, char* out, std::size_t o);
+
 // Where the text begins: behind a leading byte order mark (a first group that
 // decodes to 0xFEFF or 0xFFFE), otherwise at 0.
 std::size_t TextStart(const unsigned char* p, std::size_t size);

@@ -57,5 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Without a terminator the bytes the area lacks count as zero.
         if (OnePass(page, size, wide) != expected) std::abort();
     }
+    // Repeated until it is long enough to be taken in chunks, so that short
+    // inputs reach the chunked tiers too.
+    if (size > 0 && size < 4096) {
+        std::vector<char> tiled;
+        while (tiled.size() < 1200) tiled.insert(tiled.end(), data, data + size);
+        tiled.push_back('\0');
+        const std::string tiledExpected = TwoSteps(tiled);
+        for (bool wide : {true, false})
+            if (OnePass(tiled, tiled.size(), wide) != tiledExpected) std::abort();
+    }
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/base/codepage932.h"
+#include "search/avx2_paths.h"
+#include "search/codepage_converter.h"
 #include "search/text_buffer_pool.h"
 
 namespace {
@@ -636,6 +638,39 @@ TEST_P(OnePassTest, LargePageMatchesTheTwoSteps) {
         if (rng() % 50 == 0) page += kPieces[kTextPieces + rng() % (std::size(kPieces) - kTextPieces)];
     }
     EXPECT_TRUE(OnePassMatchesTwoSteps(page));
+}
+
+// Pages long enough to be taken in chunks of proper text, with an odd piece
+// at every place across the end of the first chunk and the start of the next:
+// the chunk it falls in must go by the plain rules and the chunks around it
+// stay exact. Each tier is run directly, the one without SSSE3 included.
+TEST(OnePassTiersTest, OddPiecesAcrossChunksMatchTheTwoSteps) {
+    std::mt19937 rng(257);
+    std::string base;
+    while (base.size() < 900) {
+        base.append(rng() % 7, 'x');
+        for (unsigned n = rng() % 12; n > 0; --n) base += kPieces[rng() % 3];  // three-byte groups only
+    }
+    using Convert = std::size_t (*)(const unsigned char*, std::size_t, char*);
+    std::vector<std::pair<Convert, const char*>> tiers = {{page_text::ConvertPage, "plain"}};
+    if (page_text::HasSsse3()) tiers.emplace_back(page_text::ConvertPageSsse3, "ssse3");
+    if (page_text::UseWidePaths()) tiers.emplace_back(page_text::ConvertPageWide, "wide");
+    std::vector<std::string> odds(std::begin(kPieces), std::end(kPieces));
+    odds.emplace_back(1, '\0');  // the terminator within the page
+    for (const std::string& odd : odds) {
+        for (std::size_t at = 200; at < 560; ++at) {
+            std::string page = base;
+            page.insert(at, odd);
+            page.push_back('\0');
+            const std::string expected = TwoStepText(page.substr(0, page.size() - 1));
+            for (const auto& [convert, name] : tiers) {
+                std::vector<char> out(page.size() + 2);
+                const std::size_t n =
+                    convert(reinterpret_cast<const unsigned char*>(page.data()), page.size(), out.data());
+                ASSERT_EQ(std::string(out.data(), n), expected) << name << " odd piece at " << at;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, OnePassTest, ::testing::Values(true, false),
