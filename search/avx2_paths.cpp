@@ -306,31 +306,123 @@ constexpr std::array<std::uint8_t, 256> kBitCounts = MakeBitCounts();
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
 
+// Shuffles that keep the bytes of an 8-byte half whose bits are clear in an
+// 8-bit mask of the bytes to drop: the low half's by that mask, then the high
+// half's (its bytes 8-15) at 256 + mask. With the counts of bytes kept.
+constexpr std::array<std::uint64_t, 512> MakeKeptPicks() {
+    std::array<std::uint64_t, 512> picks{};
+    for (unsigned m = 0; m < 256; ++m) {
+        picks[m] = MakeSetBits()[~m & 0xFFu];
+        picks[256 + m] = picks[m] + 8 * kEveryByte;
+    }
+    return picks;
+}
+constexpr std::array<std::uint64_t, 512> kKeptPicks = MakeKeptPicks();
+
+constexpr std::array<std::uint8_t, 256> MakeKeptCounts() {
+    std::array<std::uint8_t, 256> counts{};
+    for (unsigned m = 0; m < 256; ++m) counts[m] = static_cast<std::uint8_t>(8 - MakeBitCounts()[m]);
+    return counts;
+}
+constexpr std::array<std::uint8_t, 256> kKeptCounts = MakeKeptCounts();
+
+// A three-byte group read as a little-endian word (its lead in the low byte)
+// gives, with two shifts and masks, an index into a table that holds the form
+// of its unit: the lead's low four bits, then the other two bytes' low six
+// bits each, with two unused bits between them. Fewer steps per character
+// than putting the unit together.
+inline unsigned SpreadIndex(std::uint32_t x) { return (x & 0x0Fu) | ((x >> 4) & 0x3F3F0u); }
+constexpr std::size_t kSpreadEntries = 0x40000;
+
+// SjisStoreTable's forms by SpreadIndex; indices that no unit has hold 0.
+const std::uint16_t* SjisSpreadTable() {
+    static const std::uint16_t* const spread = [] {
+        const std::uint16_t* table = SjisStoreTable();
+        auto* t = new std::uint16_t[kSpreadEntries]();  // never destroyed: used until exit
+        for (std::uint32_t u = 0; u < 0x10000; ++u) {
+            const std::uint32_t x = (u >> 12) | (((u >> 6) & 0x3Fu) << 8) | ((u & 0x3Fu) << 16);
+            t[SpreadIndex(x)] = table[u];
+        }
+        return t;
+    }();
+    return spread;
+}
+
 #define KOVANTIS_SSSE3 __attribute__((target("ssse3")))
+
+// What the first pass finds in a chunk: for each 64-byte word, the masks of
+// its ASCII bytes (0x01-0x7F), leads 0xE0-0xEF and continuation bytes.
+struct ChunkMasks {
+    std::uint64_t ascii[kChunk / 64];
+    std::uint64_t lead[kChunk / 64];
+    std::uint64_t cont[kChunk / 64];
+};
+
+// The rest of the first pass and the second, once `room` holds the chunk at q
+// with its continuation bytes zeroed: checks that the chunk is proper text,
+// lays each group's form over its lead, and returns the bytes of the page the
+// chunk takes in (kChunk plus the continuation bytes of a group cut by its
+// end), or 0 when it is not made of proper text only.
+KOVANTIS_SSSE3 __attribute__((always_inline)) inline std::size_t FinishChunk(const std::uint16_t* spread,
+                                                                             const unsigned char* q,
+                                                                             unsigned char* room, const ChunkMasks& m) {
+    alignas(8) unsigned char leads[kChunk + 8];
+    std::size_t n = 0;
+    std::uint64_t carry = 0;  // continuation bytes that a word's last group reaches into the next
+    std::uint64_t wrong = 0;
+#pragma GCC unroll 4
+    for (std::size_t w = 0; w < kChunk / 64; ++w) {
+        const std::uint64_t lead = m.lead[w];
+        // Every byte ASCII, a lead or one of the two continuation bytes of the
+        // lead before, and no other continuation byte.
+        wrong |= ~(m.ascii[w] | lead | m.cont[w]) | (m.cont[w] ^ ((lead << 1) | (lead << 2) | carry));
+        carry = (lead >> 62) | (lead >> 63);
+    }
+    // The leads' places in order, eight bits of the masks at a time.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m.lead);
+#pragma GCC unroll 32
+    for (std::size_t s = 0; s < kChunk / 8; ++s) {
+        const unsigned bits = bytes[s];
+        const std::uint64_t at = kSetBits[bits] + 8 * s * kEveryByte;
+        std::memcpy(leads + n, &at, 8);
+        n += kBitCounts[bits];
+    }
+    // A group cut by the chunk's end takes one or two continuation bytes behind it.
+    const std::uint64_t behind = static_cast<std::uint64_t>((q[kChunk] & 0xC0u) == 0x80u) |
+                                 (static_cast<std::uint64_t>((q[kChunk + 1] & 0xC0u) == 0x80u) << 1);
+    wrong |= carry & ~behind;
+    if (wrong != 0) return 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(room + kChunk), _mm_setzero_si128());
+
+    unsigned noForm = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const unsigned i = leads[k];
+        std::uint32_t x;
+        std::memcpy(&x, q + i, 4);
+        const std::uint16_t e = spread[SpreadIndex(x)];
+        std::memcpy(room + i, &e, 2);
+        noForm |= e - 1u;  // wraps round for the zero unit, which ends the text
+    }
+    if ((noForm >> 16) != 0) return 0;
+    return kChunk + (carry & 1u) + (carry >> 1);
+}
 
 // The first two passes over one chunk of kChunk bytes at q, a group's first
 // byte, with at least 16 bytes of the page behind it: `room` (kChunk + 16
-// bytes) gets the chunk's text with zeros to be squeezed out. Returns the
-// bytes of the page it takes in (kChunk plus the continuation bytes of a group
-// cut by its end), or 0 when the chunk is not made of proper text only.
-KOVANTIS_SSSE3 __attribute__((always_inline)) inline std::size_t PrepareChunk(const std::uint16_t* table,
-                                                                              const unsigned char* q,
-                                                                              unsigned char* room) {
+// bytes) gets the chunk's text with zeros to be squeezed out. Returns what
+// FinishChunk returns.
+KOVANTIS_SSSE3 std::size_t PrepareChunkSsse3(const std::uint16_t* spread, const unsigned char* q, unsigned char* room) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i top4 = _mm_set1_epi8(static_cast<char>(0xF0));
     const __m128i lead3 = _mm_set1_epi8(static_cast<char>(0xE0));
     const __m128i contTop = _mm_set1_epi8(-64);
-    alignas(8) unsigned char leads[kChunk + 8];
-    std::size_t n = 0;
-    std::uint64_t carry = 0;  // continuation bytes that the last word's groups reach into the next
-    std::uint64_t wrong = 0;
+    ChunkMasks m;
 #pragma GCC unroll 4
-    for (std::size_t w = 0; w < kChunk; w += 64) {
+    for (std::size_t w = 0; w < kChunk / 64; ++w) {
         std::uint64_t ascii = 0, lead = 0, cont = 0;
-        // Unrolled, so that the shifts are by constants.
 #pragma GCC unroll 4
         for (std::size_t h = 0; h < 64; h += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + w + h));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 64 * w + h));
             // As signed bytes: 0x01-0x7F are positive, continuation bytes below -64.
             const __m128i c = _mm_cmpgt_epi8(contTop, v);
             ascii |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, zero)))) << h;
@@ -338,39 +430,13 @@ KOVANTIS_SSSE3 __attribute__((always_inline)) inline std::size_t PrepareChunk(co
             lead |= static_cast<std::uint64_t>(
                         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top4), lead3))))
                     << h;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(room + w + h), _mm_andnot_si128(c, v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(room + 64 * w + h), _mm_andnot_si128(c, v));
         }
-        // Every byte ASCII, a lead or one of the two continuation bytes of the
-        // lead before, and no other continuation byte.
-        wrong |= ~(ascii | lead | cont) | (cont ^ ((lead << 1) | (lead << 2) | carry));
-        carry = (lead >> 62) | (lead >> 63);
-#pragma GCC unroll 8
-        for (std::size_t s = 0; s < 64; s += 8) {
-            const auto m = static_cast<unsigned>((lead >> s) & 0xFFu);
-            const std::uint64_t at = kSetBits[m] + (w + s) * kEveryByte;
-            std::memcpy(leads + n, &at, 8);
-            n += kBitCounts[m];
-        }
+        m.ascii[w] = ascii;
+        m.lead[w] = lead;
+        m.cont[w] = cont;
     }
-    // A group cut by the chunk's end takes one or two continuation bytes behind it.
-    const std::uint64_t behind = static_cast<std::uint64_t>((q[kChunk] & 0xC0u) == 0x80u) |
-                                 (static_cast<std::uint64_t>((q[kChunk + 1] & 0xC0u) == 0x80u) << 1);
-    wrong |= carry & ~behind;
-    if (wrong != 0) return 0;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(room + kChunk), zero);
-
-    unsigned noForm = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const unsigned i = leads[k];
-        std::uint32_t x;
-        std::memcpy(&x, q + i, 4);
-        const unsigned u = ((x & 0x0Fu) << 12) | ((x >> 2) & 0xFC0u) | ((x >> 16) & 0x3Fu);
-        const std::uint16_t e = table[u];
-        std::memcpy(room + i, &e, 2);
-        noForm |= static_cast<unsigned>(e == 0);  // the zero unit, which ends the text
-    }
-    if (noForm != 0) return 0;
-    return kChunk + (carry & 1u) + (carry >> 1);
+    return FinishChunk(spread, q, room, m);
 }
 
 // The last pass: the text of a prepared chunk, its zeros squeezed out, to
@@ -380,32 +446,68 @@ KOVANTIS_SSSE3 __attribute__((always_inline)) inline std::size_t PrepareChunk(co
 KOVANTIS_SSSE3 __attribute__((always_inline)) inline void EmitChunk(const unsigned char* room, char* out,
                                                                     std::size_t& o) {
     const __m128i zero = _mm_setzero_si128();
-
 #pragma GCC unroll 4
     for (std::size_t b = 0; b < kChunk; b += 16) {
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(room + b));
-        const unsigned keep = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, zero))) & 0xFFFFu;
-        const unsigned lo = keep & 0xFFu;
-        const unsigned hi = keep >> 8;
-        const __m128i pick =
-            _mm_set_epi64x(static_cast<long long>(kSetBits[hi] + 8 * kEveryByte), static_cast<long long>(kSetBits[lo]));
+        const auto drop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, zero)));
+        const unsigned lo = drop & 0xFFu;
+        const unsigned hi = drop >> 8;
+        const __m128i pick = _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kKeptPicks[lo]))),
+                         reinterpret_cast<const double*>(&kKeptPicks[256 + hi])));
         const __m128i packed = _mm_shuffle_epi8(t, pick);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), packed);
-        o += kBitCounts[lo];
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_unpackhi_epi64(packed, packed));
-        o += kBitCounts[hi];
+        o += kKeptCounts[lo];
+        _mm_storeh_pd(reinterpret_cast<double*>(out + o), _mm_castsi128_pd(packed));
+        o += kKeptCounts[hi];
     }
     // The second byte of the form of a group cut by the end, if it has one.
     out[o] = static_cast<char>(room[kChunk]);
     o += static_cast<std::size_t>(room[kChunk] != 0);
 }
 
+KOVANTIS_SSSE3 void EmitChunkSsse3(const unsigned char* room, char* out, std::size_t& o) { EmitChunk(room, out, o); }
+
+// The first pass 32 bytes at a time.
+KOVANTIS_WIDE std::size_t PrepareChunkWide(const std::uint16_t* spread, const unsigned char* q, unsigned char* room) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top4 = _mm256_set1_epi8(static_cast<char>(0xF0));
+    const __m256i lead3 = _mm256_set1_epi8(static_cast<char>(0xE0));
+    const __m256i contTop = _mm256_set1_epi8(-64);
+    ChunkMasks m;
+#pragma GCC unroll 4
+    for (std::size_t w = 0; w < kChunk / 64; ++w) {
+        std::uint64_t ascii = 0, lead = 0, cont = 0;
+#pragma GCC unroll 2
+        for (std::size_t h = 0; h < 64; h += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64 * w + h));
+            const __m256i c = _mm256_cmpgt_epi8(contTop, v);
+            ascii |=
+                static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(v, zero))))
+                << h;
+            cont |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(c))) << h;
+            lead |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(v, top4), lead3))))
+                    << h;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(room + 64 * w + h), _mm256_andnot_si256(c, v));
+        }
+        m.ascii[w] = ascii;
+        m.lead[w] = lead;
+        m.cont[w] = cont;
+    }
+    return FinishChunk(spread, q, room, m);
+}
+
+KOVANTIS_WIDE void EmitChunkWide(const unsigned char* room, char* out, std::size_t& o) { EmitChunk(room, out, o); }
+
 // The chunked pass over the page, the rest (and any chunk of other text) by
-// the plain rules.
-KOVANTIS_SSSE3 __attribute__((always_inline)) inline std::size_t ConvertPageChunked(const unsigned char* p,
-                                                                                    std::size_t size, char* out) {
+// the plain rules. Its steps are the tier's own functions.
+template <std::size_t (*Prepare)(const std::uint16_t*, const unsigned char*, unsigned char*),
+          void (*Emit)(const unsigned char*, char*, std::size_t&)>
+std::size_t ConvertPageChunked(const unsigned char* p, std::size_t size, char* out) {
     const std::uint16_t* table = SjisStoreTable();
-    alignas(16) unsigned char rooms[2][kChunk + 16];
+    const std::uint16_t* spread = SjisSpreadTable();
+    alignas(32) unsigned char rooms[2][kChunk + 16];
     unsigned next = 0;     // the room for the next chunk
     bool pending = false;  // the other room holds a chunk not yet written
     std::size_t pos = TextStart(p, size);
@@ -413,8 +515,8 @@ KOVANTIS_SSSE3 __attribute__((always_inline)) inline std::size_t ConvertPageChun
     // Less is written than taken in (o <= pos), and no store reaches more than
     // 16 bytes beyond the chunk: the stores stay inside the room of the page.
     while (pos + kChunk + 16 <= size) {
-        const std::size_t taken = PrepareChunk(table, p + pos, rooms[next]);
-        if (pending) EmitChunk(rooms[next ^ 1u], out, o);
+        const std::size_t taken = Prepare(spread, p + pos, rooms[next]);
+        if (pending) Emit(rooms[next ^ 1u], out, o);
         pending = taken != 0;
         if (pending) {
             pos += taken;
@@ -425,16 +527,16 @@ KOVANTIS_SSSE3 __attribute__((always_inline)) inline std::size_t ConvertPageChun
             if (!ConvertGroup(table, p, size, pos, out, o)) return o;
         }
     }
-    if (pending) EmitChunk(rooms[next ^ 1u], out, o);
+    if (pending) Emit(rooms[next ^ 1u], out, o);
     return ConvertPageFrom(p, size, pos, out, o);
 }
 
-KOVANTIS_SSSE3 std::size_t ConvertPageSsse3(const unsigned char* p, std::size_t size, char* out) {
-    return ConvertPageChunked(p, size, out);
+std::size_t ConvertPageSsse3(const unsigned char* p, std::size_t size, char* out) {
+    return ConvertPageChunked<PrepareChunkSsse3, EmitChunkSsse3>(p, size, out);
 }
 
-KOVANTIS_WIDE std::size_t ConvertPageWide(const unsigned char* p, std::size_t size, char* out) {
-    return ConvertPageChunked(p, size, out);
+std::size_t ConvertPageWide(const unsigned char* p, std::size_t size, char* out) {
+    return ConvertPageChunked<PrepareChunkWide, EmitChunkWide>(p, size, out);
 }
 
 bool HasSsse3() {
