@@ -358,17 +358,14 @@ struct ChunkMasks {
     std::uint64_t cont[kChunk / 64];
 };
 
-// The rest of the first pass and the second, once `room` holds the chunk at q
-// with its continuation bytes zeroed: checks that the chunk is proper text,
-// lays each group's form over its lead, and returns the bytes of the page the
-// chunk takes in (kChunk plus the continuation bytes of a group cut by its
-// end), or 0 when it is not made of proper text only.
-KOVANTIS_SSSE3 __attribute__((always_inline)) inline std::size_t FinishChunk(const std::uint16_t* spread,
-                                                                             const unsigned char* q,
-                                                                             unsigned char* room, const ChunkMasks& m) {
-    alignas(8) unsigned char leads[kChunk + 8];
-    std::size_t n = 0;
-    std::uint64_t carry = 0;  // continuation bytes that a word's last group reaches into the next
+// The rest of the first pass, from the masks of the chunk at q: true when it
+// is proper text, with the places of its leads in order in leads[0, n) and
+// in `carry` the continuation bytes that its last group takes in behind it.
+KOVANTIS_SSSE3 __attribute__((always_inline)) inline bool ListLeads(const unsigned char* q, const ChunkMasks& m,
+                                                                    unsigned char* leads, std::size_t& n,
+                                                                    std::uint64_t& carry) {
+    n = 0;
+    carry = 0;  // continuation bytes that a word's last group reaches into the next
     std::uint64_t wrong = 0;
 #pragma GCC unroll 4
     for (std::size_t w = 0; w < kChunk / 64; ++w) {
@@ -378,6 +375,10 @@ KOVANTIS_SSSE3 __attribute__((always_inline)) inline std::size_t FinishChunk(con
         wrong |= ~(m.ascii[w] | lead | m.cont[w]) | (m.cont[w] ^ ((lead << 1) | (lead << 2) | carry));
         carry = (lead >> 62) | (lead >> 63);
     }
+    // A group cut by the chunk's end takes one or two continuation bytes behind it.
+    const std::uint64_t behind = static_cast<std::uint64_t>((q[kChunk] & 0xC0u) == 0x80u) |
+                                 (static_cast<std::uint64_t>((q[kChunk + 1] & 0xC0u) == 0x80u) << 1);
+    wrong |= carry & ~behind;
     // The leads' places in order, eight bits of the masks at a time.
     const auto* bytes = reinterpret_cast<const unsigned char*>(m.lead);
 #pragma GCC unroll 32
@@ -387,30 +388,60 @@ KOVANTIS_SSSE3 __attribute__((always_inline)) inline std::size_t FinishChunk(con
         std::memcpy(leads + n, &at, 8);
         n += kBitCounts[bits];
     }
-    // A group cut by the chunk's end takes one or two continuation bytes behind it.
-    const std::uint64_t behind = static_cast<std::uint64_t>((q[kChunk] & 0xC0u) == 0x80u) |
-                                 (static_cast<std::uint64_t>((q[kChunk + 1] & 0xC0u) == 0x80u) << 1);
-    wrong |= carry & ~behind;
-    if (wrong != 0) return 0;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(room + kChunk), _mm_setzero_si128());
+    return wrong == 0;
+}
 
+// The bytes of the page that a proper chunk takes in: kChunk and the
+// continuation bytes of a group cut by its end.
+inline std::size_t TakenIn(std::uint64_t carry) { return kChunk + (carry & 1u) + (carry >> 1); }
+
+// The second pass: each group's form laid over its lead and first
+// continuation byte in `room`, which holds the chunk with its continuation
+// bytes zeroed. False at a zero unit, which ends the text.
+KOVANTIS_SSSE3 __attribute__((always_inline)) inline bool LayForms(const std::uint16_t* spread, const unsigned char* q,
+                                                                   unsigned char* room, unsigned char* leads,
+                                                                   std::size_t n) {
+    // Four at a time; the places past the last lead do the last lead again.
+    std::memset(leads + n, leads[n == 0 ? 0 : n - 1], 4);
     unsigned noForm = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const unsigned i = leads[k];
-        std::uint32_t x;
-        std::memcpy(&x, q + i, 4);
-        const std::uint16_t e = spread[SpreadIndex(x)];
-        std::memcpy(room + i, &e, 2);
-        noForm |= e - 1u;  // wraps round for the zero unit, which ends the text
+    for (std::size_t k = 0; k < n; k += 4) {
+#pragma GCC unroll 4
+        for (std::size_t j = k; j < k + 4; ++j) {
+            const unsigned i = leads[j];
+            std::uint32_t x;
+            std::memcpy(&x, q + i, 4);
+            const std::uint16_t e = spread[SpreadIndex(x)];
+            std::memcpy(room + i, &e, 2);
+            noForm |= e - 1u;  // wraps round for the zero unit
+        }
     }
-    if ((noForm >> 16) != 0) return 0;
-    return kChunk + (carry & 1u) + (carry >> 1);
+    return (noForm >> 16) == 0;
+}
+
+// The same with the unit put together by one instruction.
+KOVANTIS_WIDE inline bool LayFormsWide(const std::uint16_t* table, const unsigned char* q, unsigned char* room,
+                                       unsigned char* leads, std::size_t n) {
+    std::memset(leads + n, leads[n == 0 ? 0 : n - 1], 4);
+    unsigned noForm = 0;
+    for (std::size_t k = 0; k < n; k += 4) {
+#pragma GCC unroll 4
+        for (std::size_t j = k; j < k + 4; ++j) {
+            const unsigned i = leads[j];
+            std::uint32_t x;
+            std::memcpy(&x, q + i, 4);
+            // The lead's low four bits, then the low six of each other byte.
+            const std::uint16_t e = table[_pext_u32(__builtin_bswap32(x), 0x0F3F3F00u)];
+            std::memcpy(room + i, &e, 2);
+            noForm |= e - 1u;
+        }
+    }
+    return (noForm >> 16) == 0;
 }
 
 // The first two passes over one chunk of kChunk bytes at q, a group's first
 // byte, with at least 16 bytes of the page behind it: `room` (kChunk + 16
-// bytes) gets the chunk's text with zeros to be squeezed out. Returns what
-// FinishChunk returns.
+// bytes) gets the chunk's text with zeros to be squeezed out. Returns the
+// bytes of the page it takes in, or 0 when it is not made of proper text only.
 KOVANTIS_SSSE3 std::size_t PrepareChunkSsse3(const std::uint16_t* spread, const unsigned char* q, unsigned char* room) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i top4 = _mm_set1_epi8(static_cast<char>(0xF0));
@@ -436,7 +467,12 @@ KOVANTIS_SSSE3 std::size_t PrepareChunkSsse3(const std::uint16_t* spread, const 
         m.lead[w] = lead;
         m.cont[w] = cont;
     }
-    return FinishChunk(spread, q, room, m);
+    alignas(8) unsigned char leads[kChunk + 8];
+    std::size_t n = 0;
+    std::uint64_t carry = 0;
+    if (!ListLeads(q, m, leads, n, carry)) return 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(room + kChunk), _mm_setzero_si128());
+    return LayForms(spread, q, room, leads, n) ? TakenIn(carry) : 0;
 }
 
 // The last pass: the text of a prepared chunk, its zeros squeezed out, to
@@ -469,7 +505,7 @@ KOVANTIS_SSSE3 __attribute__((always_inline)) inline void EmitChunk(const unsign
 KOVANTIS_SSSE3 void EmitChunkSsse3(const unsigned char* room, char* out, std::size_t& o) { EmitChunk(room, out, o); }
 
 // The first pass 32 bytes at a time.
-KOVANTIS_WIDE std::size_t PrepareChunkWide(const std::uint16_t* spread, const unsigned char* q, unsigned char* room) {
+KOVANTIS_WIDE std::size_t PrepareChunkWide(const std::uint16_t* table, const unsigned char* q, unsigned char* room) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i top4 = _mm256_set1_epi8(static_cast<char>(0xF0));
     const __m256i lead3 = _mm256_set1_epi8(static_cast<char>(0xE0));
@@ -495,7 +531,13 @@ KOVANTIS_WIDE std::size_t PrepareChunkWide(const std::uint16_t* spread, const un
         m.lead[w] = lead;
         m.cont[w] = cont;
     }
-    return FinishChunk(spread, q, room, m);
+    alignas(8) unsigned char leads[kChunk + 8];
+    std::size_t n = 0;
+    std::uint64_t carry = 0;
+    if (!ListLeads(q, m, leads, n, carry)) return 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(room + kChunk), _mm_setzero_si128());
+    // Gathering the groups' bytes and forms eight at a time was slower here.
+    return LayFormsWide(table, q, room, leads, n) ? TakenIn(carry) : 0;
 }
 
 KOVANTIS_WIDE void EmitChunkWide(const unsigned char* room, char* out, std::size_t& o) { EmitChunk(room, out, o); }
@@ -504,9 +546,8 @@ KOVANTIS_WIDE void EmitChunkWide(const unsigned char* room, char* out, std::size
 // the plain rules. Its steps are the tier's own functions.
 template <std::size_t (*Prepare)(const std::uint16_t*, const unsigned char*, unsigned char*),
           void (*Emit)(const unsigned char*, char*, std::size_t&)>
-std::size_t ConvertPageChunked(const unsigned char* p, std::size_t size, char* out) {
+std::size_t ConvertPageChunked(const std::uint16_t* forms, const unsigned char* p, std::size_t size, char* out) {
     const std::uint16_t* table = SjisStoreTable();
-    const std::uint16_t* spread = SjisSpreadTable();
     alignas(32) unsigned char rooms[2][kChunk + 16];
     unsigned next = 0;     // the room for the next chunk
     bool pending = false;  // the other room holds a chunk not yet written
@@ -515,7 +556,7 @@ std::size_t ConvertPageChunked(const unsigned char* p, std::size_t size, char* o
     // Less is written than taken in (o <= pos), and no store reaches more than
     // 16 bytes beyond the chunk: the stores stay inside the room of the page.
     while (pos + kChunk + 16 <= size) {
-        const std::size_t taken = Prepare(spread, p + pos, rooms[next]);
+        const std::size_t taken = Prepare(forms, p + pos, rooms[next]);
         if (pending) Emit(rooms[next ^ 1u], out, o);
         pending = taken != 0;
         if (pending) {
@@ -532,11 +573,11 @@ std::size_t ConvertPageChunked(const unsigned char* p, std::size_t size, char* o
 }
 
 std::size_t ConvertPageSsse3(const unsigned char* p, std::size_t size, char* out) {
-    return ConvertPageChunked<PrepareChunkSsse3, EmitChunkSsse3>(p, size, out);
+    return ConvertPageChunked<PrepareChunkSsse3, EmitChunkSsse3>(SjisSpreadTable(), p, size, out);
 }
 
 std::size_t ConvertPageWide(const unsigned char* p, std::size_t size, char* out) {
-    return ConvertPageChunked<PrepareChunkWide, EmitChunkWide>(p, size, out);
+    return ConvertPageChunked<PrepareChunkWide, EmitChunkWide>(SjisStoreTable(), p, size, out);
 }
 
 bool HasSsse3() {
