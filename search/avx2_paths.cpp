@@ -362,10 +362,11 @@ struct ChunkMasks {
 // is proper text, with the places of its leads in order in leads[0, n) and
 // in `carry` the continuation bytes that its last group takes in behind it.
 KOVANTIS_SSSE3 __attribute__((always_inline)) inline bool ListLeads(const unsigned char* q, const ChunkMasks& m,
-                                                                    unsigned char* leads, std::size_t& n,
-                                                                    std::uint64_t& carry) {
-    n = 0;
-    carry = 0;  // continuation bytes that a word's last group reaches into the next
+                                                                    unsigned char* leads, std::size_t& count,
+                                                                    std::uint64_t& behindBytes) {
+    // Kept in registers: the stores into `leads` could otherwise change them.
+    std::size_t n = 0;
+    std::uint64_t carry = 0;  // continuation bytes that a word's last group reaches into the next
     std::uint64_t wrong = 0;
 #pragma GCC unroll 4
     for (std::size_t w = 0; w < kChunk / 64; ++w) {
@@ -388,6 +389,8 @@ KOVANTIS_SSSE3 __attribute__((always_inline)) inline bool ListLeads(const unsign
         std::memcpy(leads + n, &at, 8);
         n += kBitCounts[bits];
     }
+    count = n;
+    behindBytes = carry;
     return wrong == 0;
 }
 
@@ -480,7 +483,9 @@ KOVANTIS_SSSE3 std::size_t PrepareChunkSsse3(const std::uint16_t* spread, const 
 // left the store buffer: a wide load over narrow stores still in flight waits
 // for all of them.
 KOVANTIS_SSSE3 __attribute__((always_inline)) inline void EmitChunk(const unsigned char* room, char* out,
-                                                                    std::size_t& o) {
+                                                                    std::size_t& written) {
+    // Kept in a register: the stores through `out` could otherwise change it.
+    std::size_t o = written;
     const __m128i zero = _mm_setzero_si128();
 #pragma GCC unroll 4
     for (std::size_t b = 0; b < kChunk; b += 16) {
@@ -499,7 +504,7 @@ KOVANTIS_SSSE3 __attribute__((always_inline)) inline void EmitChunk(const unsign
     }
     // The second byte of the form of a group cut by the end, if it has one.
     out[o] = static_cast<char>(room[kChunk]);
-    o += static_cast<std::size_t>(room[kChunk] != 0);
+    written = o + static_cast<std::size_t>(room[kChunk] != 0);
 }
 
 KOVANTIS_SSSE3 void EmitChunkSsse3(const unsigned char* room, char* out, std::size_t& o) { EmitChunk(room, out, o); }
