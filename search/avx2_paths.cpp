@@ -327,11 +327,12 @@ constexpr std::array<std::uint8_t, 256> MakeKeptCounts() {
 constexpr std::array<std::uint8_t, 256> kKeptCounts = MakeKeptCounts();
 
 // A three-byte group read as a little-endian word (its lead in the low byte)
-// gives, with two shifts and masks, an index into a table that holds the form
-// of its unit: the lead's low four bits, then the other two bytes' low six
-// bits each, with two unused bits between them. Fewer steps per character
-// than putting the unit together.
-inline unsigned SpreadIndex(std::uint32_t x) { return (x & 0x0Fu) | ((x >> 4) & 0x3F3F0u); }
+// gives, with a mask, a multiplication and a shift, an index into a table
+// that holds the form of its unit: the multiplication moves the lead's low
+// four bits and the other two bytes' low six bits each into 18 bits without
+// two of them meeting (every one of the 65,536 has its own index). Fewer steps
+// per character than putting the unit together.
+inline unsigned SpreadIndex(std::uint32_t x) { return ((x & 0x3F3F0Fu) * 0x20041u) >> 14; }
 constexpr std::size_t kSpreadEntries = 0x40000;
 
 // SjisStoreTable's forms by SpreadIndex; indices that no unit has hold 0.
