@@ -351,12 +351,16 @@ const std::uint16_t* SjisSpreadTable() {
 
 #define KOVANTIS_SSSE3 __attribute__((target("ssse3")))
 
-// What the first pass finds in a chunk: for each 64-byte word, the masks of
-// its ASCII bytes (0x01-0x7F), leads 0xE0-0xEF and continuation bytes.
+// What the first pass finds in a chunk, for each 64-byte word. Every byte from
+// 0x80 that is no continuation byte is taken as the lead of a three-byte
+// group, which is what the plain rules make of 0xE0-0xFF; the chunk is proper
+// text when each is followed by two continuation bytes and no other
+// continuation byte is there, and it has neither a zero byte nor a two-byte
+// lead.
 struct ChunkMasks {
-    std::uint64_t ascii[kChunk / 64];
-    std::uint64_t lead[kChunk / 64];
-    std::uint64_t cont[kChunk / 64];
+    std::uint64_t high[kChunk / 64];  // bytes from 0x80
+    std::uint64_t cont[kChunk / 64];  // continuation bytes, 0x80-0xBF
+    bool odd;                         // a zero byte or a two-byte lead (0xC0-0xDF) anywhere
 };
 
 // The rest of the first pass, from the masks of the chunk at q: true when it
@@ -368,13 +372,14 @@ KOVANTIS_SSSE3 __attribute__((always_inline)) inline bool ListLeads(const unsign
     // Kept in registers: the stores into `leads` could otherwise change them.
     std::size_t n = 0;
     std::uint64_t carry = 0;  // continuation bytes that a word's last group reaches into the next
-    std::uint64_t wrong = 0;
+    std::uint64_t leadWords[kChunk / 64];
+    std::uint64_t wrong = static_cast<std::uint64_t>(m.odd);
 #pragma GCC unroll 4
     for (std::size_t w = 0; w < kChunk / 64; ++w) {
-        const std::uint64_t lead = m.lead[w];
-        // Every byte ASCII, a lead or one of the two continuation bytes of the
-        // lead before, and no other continuation byte.
-        wrong |= ~(m.ascii[w] | lead | m.cont[w]) | (m.cont[w] ^ ((lead << 1) | (lead << 2) | carry));
+        const std::uint64_t lead = m.high[w] & ~m.cont[w];
+        leadWords[w] = lead;
+        // The two continuation bytes of each lead, and no other.
+        wrong |= m.cont[w] ^ ((lead << 1) | (lead << 2) | carry);
         carry = (lead >> 62) | (lead >> 63);
     }
     // A group cut by the chunk's end takes one or two continuation bytes behind it.
@@ -382,7 +387,7 @@ KOVANTIS_SSSE3 __attribute__((always_inline)) inline bool ListLeads(const unsign
                                  (static_cast<std::uint64_t>((q[kChunk + 1] & 0xC0u) == 0x80u) << 1);
     wrong |= carry & ~behind;
     // The leads' places in order, eight bits of the masks at a time.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(m.lead);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(leadWords);
 #pragma GCC unroll 32
     for (std::size_t s = 0; s < kChunk / 8; ++s) {
         const unsigned bits = bytes[s];
@@ -447,30 +452,30 @@ KOVANTIS_WIDE inline bool LayFormsWide(const std::uint16_t* table, const unsigne
 // bytes) gets the chunk's text with zeros to be squeezed out. Returns the
 // bytes of the page it takes in, or 0 when it is not made of proper text only.
 KOVANTIS_SSSE3 std::size_t PrepareChunkSsse3(const std::uint16_t* spread, const unsigned char* q, unsigned char* room) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i top4 = _mm_set1_epi8(static_cast<char>(0xF0));
-    const __m128i lead3 = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i top3 = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i lead2 = _mm_set1_epi8(static_cast<char>(0xC0));
     const __m128i contTop = _mm_set1_epi8(-64);
+    __m128i least = _mm_set1_epi8(-1);
+    __m128i twoByte = _mm_setzero_si128();
     ChunkMasks m;
 #pragma GCC unroll 4
     for (std::size_t w = 0; w < kChunk / 64; ++w) {
-        std::uint64_t ascii = 0, lead = 0, cont = 0;
+        std::uint64_t high = 0, cont = 0;
 #pragma GCC unroll 4
         for (std::size_t h = 0; h < 64; h += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 64 * w + h));
-            // As signed bytes: 0x01-0x7F are positive, continuation bytes below -64.
+            // As signed bytes, continuation bytes are below -64.
             const __m128i c = _mm_cmpgt_epi8(contTop, v);
-            ascii |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, zero)))) << h;
+            high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << h;
             cont |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << h;
-            lead |= static_cast<std::uint64_t>(
-                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top4), lead3))))
-                    << h;
+            least = _mm_min_epu8(least, v);
+            twoByte = _mm_or_si128(twoByte, _mm_cmpeq_epi8(_mm_and_si128(v, top3), lead2));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(room + 64 * w + h), _mm_andnot_si128(c, v));
         }
-        m.ascii[w] = ascii;
-        m.lead[w] = lead;
+        m.high[w] = high;
         m.cont[w] = cont;
     }
+    m.odd = _mm_movemask_epi8(_mm_or_si128(twoByte, _mm_cmpeq_epi8(least, _mm_setzero_si128()))) != 0;
     alignas(8) unsigned char leads[kChunk + 8];
     std::size_t n = 0;
     std::uint64_t carry = 0;
@@ -512,31 +517,30 @@ KOVANTIS_SSSE3 void EmitChunkSsse3(const unsigned char* room, char* out, std::si
 
 // The first pass 32 bytes at a time.
 KOVANTIS_WIDE std::size_t PrepareChunkWide(const std::uint16_t* table, const unsigned char* q, unsigned char* room) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i top4 = _mm256_set1_epi8(static_cast<char>(0xF0));
-    const __m256i lead3 = _mm256_set1_epi8(static_cast<char>(0xE0));
+    const __m256i top3 = _mm256_set1_epi8(static_cast<char>(0xE0));
+    const __m256i lead2 = _mm256_set1_epi8(static_cast<char>(0xC0));
     const __m256i contTop = _mm256_set1_epi8(-64);
+    __m256i least = _mm256_set1_epi8(-1);
+    __m256i twoByte = _mm256_setzero_si256();
     ChunkMasks m;
 #pragma GCC unroll 4
     for (std::size_t w = 0; w < kChunk / 64; ++w) {
-        std::uint64_t ascii = 0, lead = 0, cont = 0;
+        std::uint64_t high = 0, cont = 0;
 #pragma GCC unroll 2
         for (std::size_t h = 0; h < 64; h += 32) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64 * w + h));
             const __m256i c = _mm256_cmpgt_epi8(contTop, v);
-            ascii |=
-                static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(v, zero))))
-                << h;
+            high |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v))) << h;
             cont |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(c))) << h;
-            lead |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(v, top4), lead3))))
-                    << h;
+            least = _mm256_min_epu8(least, v);
+            twoByte = _mm256_or_si256(twoByte, _mm256_cmpeq_epi8(_mm256_and_si256(v, top3), lead2));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(room + 64 * w + h), _mm256_andnot_si256(c, v));
         }
-        m.ascii[w] = ascii;
-        m.lead[w] = lead;
+        m.high[w] = high;
         m.cont[w] = cont;
     }
+    m.odd = !_mm256_testz_si256(_mm256_or_si256(twoByte, _mm256_cmpeq_epi8(least, _mm256_setzero_si256())),
+                                _mm256_set1_epi8(-1));
     alignas(8) unsigned char leads[kChunk + 8];
     std::size_t n = 0;
     std::uint64_t carry = 0;

@@ -371,6 +371,8 @@ const char* const kPieces[] = {
     "\xC3",              // two-byte lead taking in whatever follows
     "\xE3",              // three-byte lead taking in whatever follows
     "\xED\xA0\xBD",      // a lone surrogate unit
+    "\xF5\x81\x81",      // leads from 0xF0 with two continuation bytes: three-byte groups by the plain rules
+    "\xFF\xBF\xBF",      //
 };
 
 TEST_P(PageDecoderPathsTest, FuzzedPagesMatchThePlainRules) {
