@@ -12,9 +12,11 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/base/codepage932.h"
 #include "platform/system/file_streams.h"
+#include "search/codepage_converter.h"
 #include "search/engines.h"
 #include "search/entry_scan.h"
 #include "search/page_decoder.h"
@@ -356,7 +358,9 @@ void BM_PageProcessing(benchmark::State& state) {
 }
 BENCHMARK(BM_PageProcessing)->Unit(benchmark::kMillisecond);
 
-// The same on the paths that a machine without AVX2 takes.
+// The same on the paths that a machine without AVX2 takes: the SSSE3 tier
+// where the processor has SSSE3 (BM_PageToShiftJisSse2Only shows the one for
+// processors without it).
 void BM_PageProcessingPlainPaths(benchmark::State& state) {
     const std::string& page = Page().utf8;
     AllowWideDecoderPaths(false);
@@ -399,6 +403,16 @@ void BM_PageToShiftJisPlainPaths(benchmark::State& state) {
     AllowWideDecoderPaths(true);
 }
 BENCHMARK(BM_PageToShiftJisPlainPaths)->Unit(benchmark::kMillisecond);
+
+// The conversion on processors with neither AVX2 nor SSSE3: SSE2 only.
+void BM_PageToShiftJisSse2Only(benchmark::State& state) {
+    const std::string& page = Page().utf8;
+    std::vector<char> out(page_text::PageRoom(page.size() + 1));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(page.c_str());
+    for (auto _ : state) benchmark::DoNotOptimize(page_text::ConvertPage(bytes, page.size() + 1, out.data()));
+    SetPageCounters(state);
+}
+BENCHMARK(BM_PageToShiftJisSse2Only)->Unit(benchmark::kMillisecond);
 
 // The two steps that the one pass replaced: decoding to UTF-16, then the
 // conversion of the units.

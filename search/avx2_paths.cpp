@@ -558,7 +558,7 @@ template <std::size_t (*Prepare)(const std::uint16_t*, const unsigned char*, uns
           void (*Emit)(const unsigned char*, char*, std::size_t&)>
 std::size_t ConvertPageChunked(const std::uint16_t* forms, const unsigned char* p, std::size_t size, char* out) {
     const std::uint16_t* table = SjisStoreTable();
-    alignas(32) unsigned char rooms[2][kChunk + 16];
+    alignas(16) unsigned char rooms[2][kChunk + 16];
     unsigned next = 0;     // the room for the next chunk
     bool pending = false;  // the other room holds a chunk not yet written
     std::size_t pos = TextStart(p, size);
