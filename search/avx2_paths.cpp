@@ -312,7 +312,7 @@ constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
 constexpr std::array<std::uint64_t, 512> MakeKeptPicks() {
     std::array<std::uint64_t, 512> picks{};
     for (unsigned m = 0; m < 256; ++m) {
-        picks[m] = MakeSetBits()[~m & 0xFFu];
+        picks[m] = kSetBits[~m & 0xFFu];
         picks[256 + m] = picks[m] + 8 * kEveryByte;
     }
     return picks;
@@ -321,7 +321,7 @@ constexpr std::array<std::uint64_t, 512> kKeptPicks = MakeKeptPicks();
 
 constexpr std::array<std::uint8_t, 256> MakeKeptCounts() {
     std::array<std::uint8_t, 256> counts{};
-    for (unsigned m = 0; m < 256; ++m) counts[m] = static_cast<std::uint8_t>(8 - MakeBitCounts()[m]);
+    for (unsigned m = 0; m < 256; ++m) counts[m] = static_cast<std::uint8_t>(8 - kBitCounts[m]);
     return counts;
 }
 constexpr std::array<std::uint8_t, 256> kKeptCounts = MakeKeptCounts();
