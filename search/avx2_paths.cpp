@@ -497,8 +497,8 @@ KOVANTIS_SSSE3 __attribute__((always_inline)) inline void EmitChunk(const unsign
     for (std::size_t b = 0; b < kChunk; b += 16) {
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(room + b));
         const auto drop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, zero)));
-        const unsigned lo = drop & 0xFFu;
-        const unsigned hi = drop >> 8;
+        const std::size_t lo = drop & 0xFFu;
+        const std::size_t hi = drop >> 8;
         const __m128i pick = _mm_castpd_si128(
             _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kKeptPicks[lo]))),
                          reinterpret_cast<const double*>(&kKeptPicks[256 + hi])));
