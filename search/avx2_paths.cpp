@@ -505,7 +505,7 @@ KOVANTIS_SSSE3 __attribute__((always_inline)) inline void EmitChunk(const unsign
         const __m128i packed = _mm_shuffle_epi8(t, pick);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), packed);
         o += kKeptCounts[lo];
-        _mm_storeh_pd(reinterpret_cast<double*>(out + o), _mm_castsi128_pd(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_unpackhi_epi64(packed, packed));
         o += kKeptCounts[hi];
     }
     // The second byte of the form of a group cut by the end, if it has one.
