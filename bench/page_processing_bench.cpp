@@ -1,5 +1,5 @@
-// Whole-page processing of a result page near PageBuffer's size: decoding to
-// UTF-16, conversion to code page 932, the total hit count and the entry scan.
+// Whole-page processing of a result page near PageBuffer's size: the one pass
+// from UTF-8 to code page 932, the total hit count and the entry scan.
 // Shown beside two yardsticks: a scalar loop that only sums the page's bytes,
 // and the same steps written the straightforward way (one iconv call per unit,
 // a comparison at every position).
@@ -12,9 +12,11 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/base/codepage932.h"
 #include "platform/system/file_streams.h"
+#include "search/codepage_converter.h"
 #include "search/engines.h"
 #include "search/entry_scan.h"
 #include "search/page_decoder.h"
@@ -143,18 +145,28 @@ platform::CStream* NullCsv() {
 
 // ---- The tool's own processing ----
 
-Outcome ProcessPage(const char* pageBuffer) {
+Outcome ProcessPage(const std::string& page) {
     Outcome o;
-    int units = 0;
-    char16_t* wide = DecodeUtf8(pageBuffer, &units);
-    char* text = WideToShiftJis(wide, &o.textLength);
-    ReleaseText(wide);
+    // The page and its terminator, as PageBuffer holds them.
+    char* text = PageToShiftJis(page.c_str(), page.size() + 1, &o.textLength);
     TotalHitsResult total = ExtractTotalHits(EngineYahoo, text, o.textLength);
     o.totalFound = total.found;
     o.total = total.number;
     ScanResultHosts(EngineYahoo, text, o.textLength, NullCsv(), Page().itemUrl.c_str(), o.counter, o.rank);
     ReleaseText(text);
     return o;
+}
+
+// The one pass gives the text of the two steps it replaced, byte for byte.
+bool SameTextAsTwoSteps(const std::string& page) {
+    int units = 0;
+    const WideText wide(DecodeUtf8(page.c_str(), &units));
+    int twoStepLength = 0;
+    const SjisText twoStep(WideToShiftJis(wide.get(), &twoStepLength));
+    int length = 0;
+    const SjisText onePass(PageToShiftJis(page.c_str(), page.size() + 1, &length));
+    return twoStep && onePass && length == twoStepLength &&
+           std::memcmp(onePass.get(), twoStep.get(), static_cast<std::size_t>(length) + 1) == 0;
 }
 
 // ---- The straightforward form of the same steps ----
@@ -325,12 +337,12 @@ BENCHMARK(BM_ScalarByteSum)->Unit(benchmark::kMillisecond);
 void BM_PageProcessing(benchmark::State& state) {
     const std::string& page = Page().utf8;
     Outcome expected = Straightforward().Process(page.c_str());
-    Outcome got = ProcessPage(page.c_str());
-    if (!(got == expected) || got.counter != 10 || !got.totalFound || got.rank == 0) {
+    Outcome got = ProcessPage(page);
+    if (!SameTextAsTwoSteps(page) || !(got == expected) || got.counter != 10 || !got.totalFound || got.rank == 0) {
         state.SkipWithError("results differ from the straightforward form");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(ProcessPage(page.c_str()));
+    for (auto _ : state) benchmark::DoNotOptimize(ProcessPage(page));
     SetPageCounters(state);
     std::size_t high = 0;
     std::size_t runs = 0;
@@ -346,15 +358,17 @@ void BM_PageProcessing(benchmark::State& state) {
 }
 BENCHMARK(BM_PageProcessing)->Unit(benchmark::kMillisecond);
 
-// The same on the paths that a machine without AVX2 takes.
+// The same on the paths that a machine without AVX2 takes: the SSSE3 tier
+// where the processor has SSSE3 (BM_PageToShiftJisSse2Only shows the one for
+// processors without it).
 void BM_PageProcessingPlainPaths(benchmark::State& state) {
     const std::string& page = Page().utf8;
     AllowWideDecoderPaths(false);
     Outcome expected = Straightforward().Process(page.c_str());
-    if (!(ProcessPage(page.c_str()) == expected)) {
+    if (!SameTextAsTwoSteps(page) || !(ProcessPage(page) == expected)) {
         state.SkipWithError("results differ from the straightforward form");
     } else {
-        for (auto _ : state) benchmark::DoNotOptimize(ProcessPage(page.c_str()));
+        for (auto _ : state) benchmark::DoNotOptimize(ProcessPage(page));
         SetPageCounters(state);
     }
     AllowWideDecoderPaths(true);
@@ -371,38 +385,56 @@ BENCHMARK(BM_Straightforward)->Unit(benchmark::kMillisecond);
 
 // ---- Where the time goes ----
 
-void BM_DecodeUtf8(benchmark::State& state) {
+void BM_PageToShiftJis(benchmark::State& state) {
+    const std::string& page = Page().utf8;
+    for (auto _ : state) {
+        int length = 0;
+        char* text = PageToShiftJis(page.c_str(), page.size() + 1, &length);
+        benchmark::DoNotOptimize(text);
+        ReleaseText(text);
+    }
+    SetPageCounters(state);
+}
+BENCHMARK(BM_PageToShiftJis)->Unit(benchmark::kMillisecond);
+
+void BM_PageToShiftJisPlainPaths(benchmark::State& state) {
+    AllowWideDecoderPaths(false);
+    BM_PageToShiftJis(state);
+    AllowWideDecoderPaths(true);
+}
+BENCHMARK(BM_PageToShiftJisPlainPaths)->Unit(benchmark::kMillisecond);
+
+// The conversion on processors with neither AVX2 nor SSSE3: SSE2 only.
+void BM_PageToShiftJisSse2Only(benchmark::State& state) {
+    const std::string& page = Page().utf8;
+    std::vector<char> out(page_text::PageRoom(page.size() + 1));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(page.c_str());
+    for (auto _ : state) benchmark::DoNotOptimize(page_text::ConvertPage(bytes, page.size() + 1, out.data()));
+    SetPageCounters(state);
+}
+BENCHMARK(BM_PageToShiftJisSse2Only)->Unit(benchmark::kMillisecond);
+
+// The two steps that the one pass replaced: decoding to UTF-16, then the
+// conversion of the units.
+void BM_TwoStepDecodeAndConvert(benchmark::State& state) {
     const std::string& page = Page().utf8;
     for (auto _ : state) {
         int units = 0;
         char16_t* wide = DecodeUtf8(page.c_str(), &units);
-        benchmark::DoNotOptimize(wide);
+        int length = 0;
+        char* text = WideToShiftJis(wide, &length);
         ReleaseText(wide);
-    }
-    SetPageCounters(state);
-}
-BENCHMARK(BM_DecodeUtf8)->Unit(benchmark::kMillisecond);
-
-void BM_WideToShiftJis(benchmark::State& state) {
-    int units = 0;
-    char16_t* wide = DecodeUtf8(Page().utf8.c_str(), &units);
-    for (auto _ : state) {
-        int bytes = 0;
-        char* text = WideToShiftJis(wide, &bytes);
         benchmark::DoNotOptimize(text);
         ReleaseText(text);
     }
-    ReleaseText(wide);
     SetPageCounters(state);
 }
-BENCHMARK(BM_WideToShiftJis)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoStepDecodeAndConvert)->Unit(benchmark::kMillisecond);
 
 void BM_TotalAndScan(benchmark::State& state) {
-    int units = 0;
-    char16_t* wide = DecodeUtf8(Page().utf8.c_str(), &units);
+    const std::string& page = Page().utf8;
     int length = 0;
-    char* text = WideToShiftJis(wide, &length);
-    ReleaseText(wide);
+    char* text = PageToShiftJis(page.c_str(), page.size() + 1, &length);
     for (auto _ : state) {
         TotalHitsResult total = ExtractTotalHits(EngineYahoo, text, length);
         std::int32_t counter = 0, rank = 0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/base/codepage932.h"
 #include "search/codepage_converter.h"
@@ -272,6 +273,331 @@ KOVANTIS_WIDE std::size_t ConvertUnitsWide(const char16_t* s, std::size_t limit,
     return o;
 }
 
+// Pages are mostly proper text: ASCII and three-byte groups (a lead
+// 0xE0-0xEF, two continuation bytes). A chunk of such text goes in three
+// passes, none with a branch on where a run of Japanese text begins or ends:
+// the bytes are classified sixteen at a time and copied with their
+// continuation bytes zeroed; each group's form is looked up and laid over its
+// lead and first continuation byte (a one-byte form leaves a zero behind it);
+// the zeros are then squeezed out sixteen bytes at a time. A chunk with any
+// other byte, a zero unit or the terminator goes one group at a time by the
+// plain rules, so the quirks of improper text stay exactly theirs.
+constexpr std::size_t kChunk = 256;
+
+// For every 8-bit mask, the positions of its set bits in order, one per byte.
+constexpr std::array<std::uint64_t, 256> MakeSetBits() {
+    std::array<std::uint64_t, 256> bits{};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned n = 0;
+        for (unsigned k = 0; k < 8; ++k)
+            if ((m >> k) & 1u) bits[m] |= static_cast<std::uint64_t>(k) << (8 * n++);
+    }
+    return bits;
+}
+constexpr std::array<std::uint64_t, 256> kSetBits = MakeSetBits();
+
+constexpr std::array<std::uint8_t, 256> MakeBitCounts() {
+    std::array<std::uint8_t, 256> counts{};
+    for (unsigned m = 0; m < 256; ++m)
+        for (unsigned k = 0; k < 8; ++k) counts[m] = static_cast<std::uint8_t>(counts[m] + ((m >> k) & 1u));
+    return counts;
+}
+constexpr std::array<std::uint8_t, 256> kBitCounts = MakeBitCounts();
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+
+// Shuffles that keep the bytes of an 8-byte half whose bits are clear in an
+// 8-bit mask of the bytes to drop: the low half's by that mask, then the high
+// half's (its bytes 8-15) at 256 + mask. With the counts of bytes kept.
+constexpr std::array<std::uint64_t, 512> MakeKeptPicks() {
+    std::array<std::uint64_t, 512> picks{};
+    for (unsigned m = 0; m < 256; ++m) {
+        picks[m] = kSetBits[~m & 0xFFu];
+        picks[256 + m] = picks[m] + 8 * kEveryByte;
+    }
+    return picks;
+}
+constexpr std::array<std::uint64_t, 512> kKeptPicks = MakeKeptPicks();
+
+constexpr std::array<std::uint8_t, 256> MakeKeptCounts() {
+    std::array<std::uint8_t, 256> counts{};
+    for (unsigned m = 0; m < 256; ++m) counts[m] = static_cast<std::uint8_t>(8 - kBitCounts[m]);
+    return counts;
+}
+constexpr std::array<std::uint8_t, 256> kKeptCounts = MakeKeptCounts();
+
+// A three-byte group read as a little-endian word (its lead in the low byte)
+// gives, with a mask, a multiplication and a shift, an index into a table
+// that holds the form of its unit: the multiplication moves the lead's low
+// four bits and the other two bytes' low six bits each into 18 bits without
+// two of them meeting (every one of the 65,536 has its own index). Fewer steps
+// per character than putting the unit together.
+inline unsigned SpreadIndex(std::uint32_t x) { return ((x & 0x3F3F0Fu) * 0x20041u) >> 14; }
+constexpr std::size_t kSpreadEntries = 0x40000;
+
+// SjisStoreTable's forms by SpreadIndex; indices that no unit has hold 0.
+const std::uint16_t* SjisSpreadTable() {
+    static const std::uint16_t* const spread = [] {
+        const std::uint16_t* table = SjisStoreTable();
+        auto* t = new std::uint16_t[kSpreadEntries]();  // never destroyed: used until exit
+        for (std::uint32_t u = 0; u < 0x10000; ++u) {
+            const std::uint32_t x = (u >> 12) | (((u >> 6) & 0x3Fu) << 8) | ((u & 0x3Fu) << 16);
+            t[SpreadIndex(x)] = table[u];
+        }
+        return t;
+    }();
+    return spread;
+}
+
+#define KOVANTIS_SSSE3 __attribute__((target("ssse3")))
+
+// What the first pass finds in a chunk, for each 64-byte word. Every byte from
+// 0x80 that is no continuation byte is taken as the lead of a three-byte
+// group, which is what the plain rules make of 0xE0-0xFF; the chunk is proper
+// text when each is followed by two continuation bytes and no other
+// continuation byte is there, and it has neither a zero byte nor a two-byte
+// lead.
+struct ChunkMasks {
+    std::uint64_t high[kChunk / 64];  // bytes from 0x80
+    std::uint64_t cont[kChunk / 64];  // continuation bytes, 0x80-0xBF
+    bool odd;                         // a zero byte or a two-byte lead (0xC0-0xDF) anywhere
+};
+
+// The rest of the first pass, from the masks of the chunk at q: true when it
+// is proper text, with the places of its leads in order in leads[0, n) and
+// in `carry` the continuation bytes that its last group takes in behind it.
+KOVANTIS_SSSE3 __attribute__((always_inline)) inline bool ListLeads(const unsigned char* q, const ChunkMasks& m,
+                                                                    unsigned char* leads, std::size_t& count,
+                                                                    std::uint64_t& behindBytes) {
+    // Kept in registers: the stores into `leads` could otherwise change them.
+    std::size_t n = 0;
+    std::uint64_t carry = 0;  // continuation bytes that a word's last group reaches into the next
+    std::uint64_t leadWords[kChunk / 64];
+    std::uint64_t wrong = static_cast<std::uint64_t>(m.odd);
+#pragma GCC unroll 4
+    for (std::size_t w = 0; w < kChunk / 64; ++w) {
+        const std::uint64_t lead = m.high[w] & ~m.cont[w];
+        leadWords[w] = lead;
+        // The two continuation bytes of each lead, and no other.
+        wrong |= m.cont[w] ^ ((lead << 1) | (lead << 2) | carry);
+        carry = (lead >> 62) | (lead >> 63);
+    }
+    // A group cut by the chunk's end takes one or two continuation bytes behind it.
+    const std::uint64_t behind = static_cast<std::uint64_t>((q[kChunk] & 0xC0u) == 0x80u) |
+                                 (static_cast<std::uint64_t>((q[kChunk + 1] & 0xC0u) == 0x80u) << 1);
+    wrong |= carry & ~behind;
+    // The leads' places in order, eight bits of the masks at a time.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(leadWords);
+#pragma GCC unroll 32
+    for (std::size_t s = 0; s < kChunk / 8; ++s) {
+        const unsigned bits = bytes[s];
+        const std::uint64_t at = kSetBits[bits] + 8 * s * kEveryByte;
+        std::memcpy(leads + n, &at, 8);
+        n += kBitCounts[bits];
+    }
+    count = n;
+    behindBytes = carry;
+    return wrong == 0;
+}
+
+// The bytes of the page that a proper chunk takes in: kChunk and the
+// continuation bytes of a group cut by its end.
+inline std::size_t TakenIn(std::uint64_t carry) { return kChunk + (carry & 1u) + (carry >> 1); }
+
+// The second pass: each group's form laid over its lead and first
+// continuation byte in `room`, which holds the chunk with its continuation
+// bytes zeroed. False at a zero unit, which ends the text.
+KOVANTIS_SSSE3 __attribute__((always_inline)) inline bool LayForms(const std::uint16_t* spread, const unsigned char* q,
+                                                                   unsigned char* room, unsigned char* leads,
+                                                                   std::size_t n) {
+    // Four at a time; the places past the last lead do the last lead again.
+    std::memset(leads + n, leads[n == 0 ? 0 : n - 1], 4);
+    unsigned noForm = 0;
+    for (std::size_t k = 0; k < n; k += 4) {
+#pragma GCC unroll 4
+        for (std::size_t j = k; j < k + 4; ++j) {
+            const unsigned i = leads[j];
+            std::uint32_t x;
+            std::memcpy(&x, q + i, 4);
+            const std::uint16_t e = spread[SpreadIndex(x)];
+            std::memcpy(room + i, &e, 2);
+            noForm |= e - 1u;  // wraps round for the zero unit
+        }
+    }
+    return (noForm >> 16) == 0;
+}
+
+// The same with the unit put together by one instruction.
+KOVANTIS_WIDE inline bool LayFormsWide(const std::uint16_t* table, const unsigned char* q, unsigned char* room,
+                                       unsigned char* leads, std::size_t n) {
+    std::memset(leads + n, leads[n == 0 ? 0 : n - 1], 4);
+    unsigned noForm = 0;
+    for (std::size_t k = 0; k < n; k += 4) {
+#pragma GCC unroll 4
+        for (std::size_t j = k; j < k + 4; ++j) {
+            const unsigned i = leads[j];
+            std::uint32_t x;
+            std::memcpy(&x, q + i, 4);
+            // The lead's low four bits, then the low six of each other byte.
+            const std::uint16_t e = table[_pext_u32(__builtin_bswap32(x), 0x0F3F3F00u)];
+            std::memcpy(room + i, &e, 2);
+            noForm |= e - 1u;
+        }
+    }
+    return (noForm >> 16) == 0;
+}
+
+// The first two passes over one chunk of kChunk bytes at q, a group's first
+// byte, with at least 16 bytes of the page behind it: `room` (kChunk + 16
+// bytes) gets the chunk's text with zeros to be squeezed out. Returns the
+// bytes of the page it takes in, or 0 when it is not made of proper text only.
+KOVANTIS_SSSE3 std::size_t PrepareChunkSsse3(const std::uint16_t* spread, const unsigned char* q, unsigned char* room) {
+    const __m128i top3 = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i lead2 = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i contTop = _mm_set1_epi8(-64);
+    __m128i least = _mm_set1_epi8(-1);
+    __m128i twoByte = _mm_setzero_si128();
+    ChunkMasks m;
+#pragma GCC unroll 4
+    for (std::size_t w = 0; w < kChunk / 64; ++w) {
+        std::uint64_t high = 0, cont = 0;
+#pragma GCC unroll 4
+        for (std::size_t h = 0; h < 64; h += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 64 * w + h));
+            // As signed bytes, continuation bytes are below -64.
+            const __m128i c = _mm_cmpgt_epi8(contTop, v);
+            high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << h;
+            cont |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << h;
+            least = _mm_min_epu8(least, v);
+            twoByte = _mm_or_si128(twoByte, _mm_cmpeq_epi8(_mm_and_si128(v, top3), lead2));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(room + 64 * w + h), _mm_andnot_si128(c, v));
+        }
+        m.high[w] = high;
+        m.cont[w] = cont;
+    }
+    m.odd = _mm_movemask_epi8(_mm_or_si128(twoByte, _mm_cmpeq_epi8(least, _mm_setzero_si128()))) != 0;
+    alignas(8) unsigned char leads[kChunk + 8];
+    std::size_t n = 0;
+    std::uint64_t carry = 0;
+    if (!ListLeads(q, m, leads, n, carry)) return 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(room + kChunk), _mm_setzero_si128());
+    return LayForms(spread, q, room, leads, n) ? TakenIn(carry) : 0;
+}
+
+// The last pass: the text of a prepared chunk, its zeros squeezed out, to
+// out[o]. It comes one chunk later, once the lookups' stores into `room` have
+// left the store buffer: a wide load over narrow stores still in flight waits
+// for all of them.
+KOVANTIS_SSSE3 __attribute__((always_inline)) inline void EmitChunk(const unsigned char* room, char* out,
+                                                                    std::size_t& written) {
+    // Kept in a register: the stores through `out` could otherwise change it.
+    std::size_t o = written;
+    const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 4
+    for (std::size_t b = 0; b < kChunk; b += 16) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(room + b));
+        const auto drop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, zero)));
+        const std::size_t lo = drop & 0xFFu;
+        const std::size_t hi = drop >> 8;
+        const __m128i pick = _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kKeptPicks[lo]))),
+                         reinterpret_cast<const double*>(&kKeptPicks[256 + hi])));
+        const __m128i packed = _mm_shuffle_epi8(t, pick);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), packed);
+        o += kKeptCounts[lo];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_unpackhi_epi64(packed, packed));
+        o += kKeptCounts[hi];
+    }
+    // The second byte of the form of a group cut by the end, if it has one.
+    out[o] = static_cast<char>(room[kChunk]);
+    written = o + static_cast<std::size_t>(room[kChunk] != 0);
+}
+
+KOVANTIS_SSSE3 void EmitChunkSsse3(const unsigned char* room, char* out, std::size_t& o) { EmitChunk(room, out, o); }
+
+// The first pass 32 bytes at a time.
+KOVANTIS_WIDE std::size_t PrepareChunkWide(const std::uint16_t* table, const unsigned char* q, unsigned char* room) {
+    const __m256i top3 = _mm256_set1_epi8(static_cast<char>(0xE0));
+    const __m256i lead2 = _mm256_set1_epi8(static_cast<char>(0xC0));
+    const __m256i contTop = _mm256_set1_epi8(-64);
+    __m256i least = _mm256_set1_epi8(-1);
+    __m256i twoByte = _mm256_setzero_si256();
+    ChunkMasks m;
+#pragma GCC unroll 4
+    for (std::size_t w = 0; w < kChunk / 64; ++w) {
+        std::uint64_t high = 0, cont = 0;
+#pragma GCC unroll 2
+        for (std::size_t h = 0; h < 64; h += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64 * w + h));
+            const __m256i c = _mm256_cmpgt_epi8(contTop, v);
+            high |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v))) << h;
+            cont |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(c))) << h;
+            least = _mm256_min_epu8(least, v);
+            twoByte = _mm256_or_si256(twoByte, _mm256_cmpeq_epi8(_mm256_and_si256(v, top3), lead2));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(room + 64 * w + h), _mm256_andnot_si256(c, v));
+        }
+        m.high[w] = high;
+        m.cont[w] = cont;
+    }
+    m.odd = !_mm256_testz_si256(_mm256_or_si256(twoByte, _mm256_cmpeq_epi8(least, _mm256_setzero_si256())),
+                                _mm256_set1_epi8(-1));
+    alignas(8) unsigned char leads[kChunk + 8];
+    std::size_t n = 0;
+    std::uint64_t carry = 0;
+    if (!ListLeads(q, m, leads, n, carry)) return 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(room + kChunk), _mm_setzero_si128());
+    // Gathering the groups' bytes and forms eight at a time was slower here.
+    return LayFormsWide(table, q, room, leads, n) ? TakenIn(carry) : 0;
+}
+
+KOVANTIS_WIDE void EmitChunkWide(const unsigned char* room, char* out, std::size_t& o) { EmitChunk(room, out, o); }
+
+// The chunked pass over the page, the rest (and any chunk of other text) by
+// the plain rules. Its steps are the tier's own functions.
+template <std::size_t (*Prepare)(const std::uint16_t*, const unsigned char*, unsigned char*),
+          void (*Emit)(const unsigned char*, char*, std::size_t&)>
+std::size_t ConvertPageChunked(const std::uint16_t* forms, const unsigned char* p, std::size_t size, char* out) {
+    const std::uint16_t* table = SjisStoreTable();
+    alignas(16) unsigned char rooms[2][kChunk + 16];
+    unsigned next = 0;     // the room for the next chunk
+    bool pending = false;  // the other room holds a chunk not yet written
+    std::size_t pos = TextStart(p, size);
+    std::size_t o = 0;
+    // Less is written than taken in (o <= pos), and no store reaches more than
+    // 16 bytes beyond the chunk: the stores stay inside the room of the page.
+    while (pos + kChunk + 16 <= size) {
+        const std::size_t taken = Prepare(forms, p + pos, rooms[next]);
+        if (pending) Emit(rooms[next ^ 1u], out, o);
+        pending = taken != 0;
+        if (pending) {
+            pos += taken;
+            next ^= 1u;
+            continue;
+        }
+        for (const std::size_t end = pos + kChunk; pos < end;) {
+            if (!ConvertGroup(table, p, size, pos, out, o)) return o;
+        }
+    }
+    if (pending) Emit(rooms[next ^ 1u], out, o);
+    return ConvertPageFrom(p, size, pos, out, o);
+}
+
+std::size_t ConvertPageSsse3(const unsigned char* p, std::size_t size, char* out) {
+    return ConvertPageChunked<PrepareChunkSsse3, EmitChunkSsse3>(SjisSpreadTable(), p, size, out);
+}
+
+std::size_t ConvertPageWide(const unsigned char* p, std::size_t size, char* out) {
+    return ConvertPageChunked<PrepareChunkWide, EmitChunkWide>(SjisStoreTable(), p, size, out);
+}
+
+bool HasSsse3() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3");
+    }();
+    return has;
+}
+
 bool UseWidePaths() {
     static const bool wide = [] {
         __builtin_cpu_init();  // in case the first page comes before static constructors have run
@@ -288,6 +614,9 @@ std::size_t DecodeUnitsWide(const unsigned char* p, std::size_t length, char16_t
     return DecodeUnits(p, length, out, capacity);
 }
 std::size_t ConvertUnitsWide(const char16_t* s, std::size_t limit, char* out) { return ConvertUnits(s, limit, out); }
+std::size_t ConvertPageWide(const unsigned char* p, std::size_t size, char* out) { return ConvertPage(p, size, out); }
+bool HasSsse3() { return false; }
+std::size_t ConvertPageSsse3(const unsigned char* p, std::size_t size, char* out) { return ConvertPage(p, size, out); }
 
 #endif
 

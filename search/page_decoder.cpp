@@ -9,13 +9,18 @@
 #include "search/utf8_decoder.h"
 
 using page_text::AcquireBlock;
+using page_text::ConvertPage;
+using page_text::ConvertPageSsse3;
+using page_text::ConvertPageWide;
 using page_text::ConvertUnits;
 using page_text::ConvertUnitsWide;
 using page_text::CountUnits;
 using page_text::CountUnitsWide;
 using page_text::DecodeUnits;
 using page_text::DecodeUnitsWide;
+using page_text::HasSsse3;
 using page_text::LiveSize;
+using page_text::PageRoom;
 using page_text::UseWidePaths;
 
 namespace {
@@ -62,6 +67,20 @@ char* WideToShiftJis(const char16_t* text, int* count) {
     auto* out = static_cast<char*>(AcquireBlock(2 * limit + 1));
     if (out == nullptr) return nullptr;
     std::size_t written = UseWidePaths() ? ConvertUnitsWide(s, limit, out) : ConvertUnits(s, limit, out);
+    out[written] = 0;
+    if (count != nullptr) *count = static_cast<int>(written);
+    return out;
+}
+
+char* PageToShiftJis(const char* pageBuffer, std::size_t size, int* count) {
+    const auto* p = reinterpret_cast<const unsigned char*>(pageBuffer != nullptr ? pageBuffer : "");
+    if (pageBuffer == nullptr) size = 0;
+    // No text is longer than its page, but for the second byte of a cut group.
+    auto* out = static_cast<char*>(AcquireBlock(PageRoom(size)));
+    if (out == nullptr) return nullptr;
+    const std::size_t written = UseWidePaths() ? ConvertPageWide(p, size, out)
+                                : HasSsse3()   ? ConvertPageSsse3(p, size, out)
+                                               : ConvertPage(p, size, out);
     out[written] = 0;
     if (count != nullptr) *count = static_cast<int>(written);
     return out;

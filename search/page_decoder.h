@@ -1,5 +1,6 @@
 // A fetched page (UTF-8 bytes up to the first zero byte) turned into Shift-JIS text.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -15,12 +16,21 @@ char16_t* DecodeUtf8(const char* pageBuffer, int* count);
 // leaves *count as it was. Release with ReleaseText.
 char* WideToShiftJis(const char16_t* text, int* count);
 
-// Releases a text of DecodeUtf8 or WideToShiftJis (nothing for no text). The
+// The page in one pass from its UTF-8 bytes to code page 932: the bytes of
+// `pageBuffer` before its first zero byte among the `size` there (all `size`
+// when none is zero) give the same text as WideToShiftJis of their DecodeUtf8,
+// without the units in between. Reads nothing outside pageBuffer[0, size).
+// Sets *count to the bytes written (terminator not counted) and returns the
+// text, to be released with ReleaseText; returns no text, leaving *count as it
+// was, when no buffer can be had.
+char* PageToShiftJis(const char* pageBuffer, std::size_t size, int* count);
+
+// Releases a text of DecodeUtf8, WideToShiftJis or PageToShiftJis (nothing for no text). The
 // buffers of the last page are kept and handed out again for the next one;
 // bytes behind a text's terminator are not cleared.
 void ReleaseText(void* text);
 
-// A text of DecodeUtf8 or WideToShiftJis that releases itself when it goes.
+// A text of DecodeUtf8, WideToShiftJis or PageToShiftJis that releases itself when it goes.
 struct TextRelease {
     void operator()(void* text) const { ReleaseText(text); }
 };

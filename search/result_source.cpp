@@ -30,12 +30,7 @@ public:
         if (page.failed) page.cause = FailureCause(fetched);
 
         int length = 0;
-        SjisText pageText;
-        {
-            int units = 0;
-            const WideText wide(DecodeUtf8(PageBuffer(), &units));
-            pageText.reset(WideToShiftJis(wide.get(), &length));
-        }
+        const SjisText pageText(PageToShiftJis(PageBuffer(), kPageBufferSize, &length));
         const char* text = pageText ? pageText.get() : "";
         if (!pageText) length = 0;
 

@@ -14,8 +14,8 @@ for t in $targets; do
   work=$(mktemp -d)
   seeds="tests/fuzz/corpus/${t#fuzz_}"
   [ -d "$seeds" ] && cp -r "$seeds/." "$work/"
-  # The decoder's seeds are the fake engine's result pages themselves.
-  [ "$t" = fuzz_page_decode ] && cp tests/fake_engine/fixtures/*.html "$work/"
+  # The decoders' seeds are the fake engine's result pages themselves.
+  case "$t" in fuzz_page_decode | fuzz_page_one_pass) cp tests/fake_engine/fixtures/*.html "$work/" ;; esac
   echo "== $t for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1 "$build/$t" "$work" -max_total_time="$seconds" -max_len=65536 \
     -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$build/$t-" -print_final_stats=1 2>&1 | tail -n 12

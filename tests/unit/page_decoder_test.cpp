@@ -6,9 +6,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/base/codepage932.h"
+#include "search/avx2_paths.h"
+#include "search/codepage_converter.h"
 #include "search/text_buffer_pool.h"
 
 namespace {
@@ -368,6 +371,8 @@ const char* const kPieces[] = {
     "\xC3",              // two-byte lead taking in whatever follows
     "\xE3",              // three-byte lead taking in whatever follows
     "\xED\xA0\xBD",      // a lone surrogate unit
+    "\xF5\x81\x81",      // leads from 0xF0 with two continuation bytes: three-byte groups by the plain rules
+    "\xFF\xBF\xBF",      //
 };
 
 TEST_P(PageDecoderPathsTest, FuzzedPagesMatchThePlainRules) {
@@ -454,5 +459,223 @@ TEST_P(PageDecoderPathsTest, RandomUnitsConvertAsThePlainRules) {
         ASSERT_TRUE(MatchesThePlainRules(page)) << "round " << round;
     }
 }
+
+// ---- The one pass against the two steps ----
+//
+// PageToShiftJis must give, byte for byte, what DecodeUtf8 and then
+// WideToShiftJis give: the two steps are the reference. Each case runs on the
+// wide and on the plain paths.
+
+// The text of the two steps for the page `bytes` (its terminator added).
+std::string TwoStepText(const std::string& bytes) {
+    std::vector<char> buffer = PageBufferOf(bytes);
+    int units = 0;
+    const WideText wide(DecodeUtf8(buffer.data(), &units));
+    int length = -1;
+    const SjisText sjis(WideToShiftJis(wide.get(), &length));
+    if (!sjis) {
+        ADD_FAILURE() << "no two-step text";
+        return {};
+    }
+    return std::string(sjis.get(), static_cast<std::size_t>(length));
+}
+
+// The one pass over `size` bytes of a heap area of exactly that size, so that
+// the address sanitizer sees any read past it.
+std::string OnePassText(const std::string& area, std::size_t size) {
+    auto page = std::make_unique<char[]>(size);
+    std::memcpy(page.get(), area.data(), size);
+    int length = -1;
+    const SjisText sjis(PageToShiftJis(page.get(), size, &length));
+    if (!sjis) {
+        ADD_FAILURE() << "no one-pass text";
+        return {};
+    }
+    const std::string text(sjis.get(), static_cast<std::size_t>(length));
+    EXPECT_EQ(sjis.get()[length], 0);
+    EXPECT_EQ(std::strlen(sjis.get()), static_cast<std::size_t>(length));
+    return text;
+}
+
+// The one pass over the page with its terminator, with left-overs of an older
+// page behind it, and without a terminator at all (the area ends with the
+// page) must all give the two steps' text.
+bool OnePassMatchesTwoSteps(const std::string& bytes) {
+    const std::string expected = TwoStepText(bytes);
+    const std::string terminated = bytes + '\0';
+    const std::string leftOvers = terminated + std::string(70, '\xBF') + "\xE6\xA4\x9C";
+    bool same = true;
+    for (const auto& [area, size, what] :
+         {std::tuple{terminated, terminated.size(), "terminated"},
+          std::tuple{leftOvers, leftOvers.size(), "left-overs"}, std::tuple{bytes, bytes.size(), "no terminator"}}) {
+        const std::string got = OnePassText(area, size);
+        EXPECT_EQ(got, expected) << what << ": " << ::testing::PrintToString(bytes);
+        same = same && got == expected;
+    }
+    return same;
+}
+
+using OnePassTest = PageDecoderPathsTest;
+
+TEST_P(OnePassTest, GivesTheTextOfTheTwoSteps) {
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::string sjis;
+    } cases[] = {
+        {"empty page", "", ""},
+        {"ascii unchanged", "<a href=\"/x\">A~\\</a>", "<a href=\"/x\">A~\\</a>"},
+        {"mark at the start dropped", "\xEF\xBB\xBF<html>", "<html>"},
+        {"swapped mark at the start dropped",
+         "\xEF\xBF\xBE"
+         "a",
+         "a"},
+        {"mark alone", "\xEF\xBB\xBF", ""},
+        {"only the first mark dropped", "\xEF\xBB\xBF\xEF\xBB\xBF", " "},
+        {"mark later becomes a space", "a\xEF\xBB\xBF", "a "},
+        {"kanji and katakana", "\xE6\xA4\x9C\xE7\xB4\xA2\xEF\xBD\xB1", "\x8C\x9F\x8D\xF5\xB1"},
+        {"four-byte sequence", "\xF0\x9F\x98\x80\x3C\x70\x3E", "  >"},
+        {"zero unit from C0 80",
+         "ab\xC0\x80"
+         "cd",
+         "ab"},
+        {"zero unit inside Japanese text",
+         "0123456789abcdefghijklmnopqrstuvwxyz\xE6\xA4\x9C\xE0\x80\x80\xE6\xA4\x9C" + std::string(40, 'z'),
+         "0123456789abcdefghijklmnopqrstuvwxyz\x8C\x9F"},
+        {"a lead takes in ASCII bytes", "\xE3\x41\x42" + std::string(40, 'z'), "\x82\xA0" + std::string(40, 'z')},
+        {"two-byte group with a best fit", "\xC2\xA5" + std::string(40, 'z'), "\x5C" + std::string(40, 'z')},
+        {"group cut by the end after two bytes", "a\xE3\x81", "a "},
+        {"two-byte group cut by the end", "a\xC3", "aA"},
+        {"eight and more characters in a row",
+         std::string(33, '<') +
+             "\xE6\xA4\x9C\xE7\xB4\xA2\xE7\xB5\x90\xE6\x9E\x9C\xE6\xA4\x9C\xE7\xB4\xA2"
+             "\xE7\xB5\x90\xE6\x9E\x9C\xEF\xBD\xB1\xE3\x81\x82>" +
+             std::string(40, '>'),
+         std::string(33, '<') + "\x8C\x9F\x8D\xF5\x8C\x8B\x89\xCA\x8C\x9F\x8D\xF5\x8C\x8B\x89\xCA\xB1\x82\xA0>" +
+             std::string(40, '>')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TwoStepText(c.utf8), c.sjis) << c.name;
+        EXPECT_TRUE(OnePassMatchesTwoSteps(c.utf8)) << c.name;
+    }
+}
+
+TEST_P(OnePassTest, NoPageGivesAnEmptyText) {
+    int length = -1;
+    const SjisText none(PageToShiftJis(nullptr, 100, &length));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(none.get()[0], 0);
+    const SjisText empty(PageToShiftJis("abc", 0, &length));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(length, 0);
+}
+
+TEST_P(OnePassTest, FuzzedPagesMatchTheTwoSteps) {
+    std::mt19937 rng(3393);
+    for (int round = 0; round < 1500; ++round) {
+        std::string page;
+        const std::size_t target = rng() % 400;
+        const unsigned kind = round % 4;
+        while (page.size() < target) {
+            const unsigned r = rng() % 10;
+            if (kind == 3) {
+                page.push_back(static_cast<char>(1 + rng() % 255));  // any bytes at all
+            } else if (r < 3) {
+                page.append(rng() % 70, static_cast<char>('!' + rng() % 90));  // markup
+            } else if (r < 8 || kind == 0) {
+                for (unsigned n = 1 + rng() % 12; n > 0; --n) page += kPieces[rng() % kTextPieces];  // Japanese run
+            } else {
+                page += kPieces[rng() % std::size(kPieces)];
+            }
+        }
+        if (kind == 1 && rng() % 2 == 0) page.insert(0, "\xEF\xBB\xBF");
+        ASSERT_TRUE(OnePassMatchesTwoSteps(page)) << "round " << round;
+    }
+}
+
+// Runs of Japanese text of every length, an odd group at every place in and
+// after them, across the blocks of markup and of characters, and cut at every
+// length.
+TEST_P(OnePassTest, EveryCutAndEveryShiftMatchesTheTwoSteps) {
+    for (const char* odd : kPieces) {
+        for (std::size_t shift = 0; shift < 36; shift += 5) {
+            for (std::size_t before = 0; before < 11; before += 3) {
+                std::string page(shift, 'a');
+                for (std::size_t n = 0; n < before; ++n) page += "\xE6\xA4\x9C";
+                page += odd;
+                page += "\xE7\xB4\xA2<b>\xE6\x9D\xB1\xE4\xBA\xAC</b>";
+                page += odd;
+                page += std::string(40, 'z') + "\xEF\xBD\xB1";
+                for (int n = 0; n < 12; ++n) page += "\xE6\xA4\x9C";
+                for (std::size_t length = 0; length <= page.size(); ++length) {
+                    ASSERT_TRUE(OnePassMatchesTwoSteps(page.substr(0, length)))
+                        << "shift " << shift << " before " << before << " length " << length;
+                }
+            }
+        }
+    }
+}
+
+// Every unit as a three-byte group, in runs long and short: each one's form
+// (one byte, two bytes, the space, the end at the zero unit) in every lane.
+TEST_P(OnePassTest, EveryUnitConvertsAsTheTwoSteps) {
+    std::mt19937 rng(65536);
+    std::string page;
+    for (unsigned u = 1; u < 0x10000; ++u) {
+        if (rng() % 9 == 0) page.append(rng() % 40, 'x');
+        page.push_back(static_cast<char>(0xE0 | (u >> 12)));
+        page.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        page.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+    EXPECT_TRUE(OnePassMatchesTwoSteps(page));
+}
+
+TEST_P(OnePassTest, LargePageMatchesTheTwoSteps) {
+    std::mt19937 rng(6);
+    std::string page;
+    while (page.size() < 300000) {
+        page.append(rng() % 90, 'x');
+        for (unsigned n = rng() % 14; n > 0; --n) page += kPieces[rng() % kTextPieces];
+        if (rng() % 50 == 0) page += kPieces[kTextPieces + rng() % (std::size(kPieces) - kTextPieces)];
+    }
+    EXPECT_TRUE(OnePassMatchesTwoSteps(page));
+}
+
+// Pages long enough to be taken in chunks of proper text, with an odd piece
+// at every place across the end of the first chunk and the start of the next:
+// the chunk it falls in must go by the plain rules and the chunks around it
+// stay exact. Each tier is run directly, the one without SSSE3 included.
+TEST(OnePassTiersTest, OddPiecesAcrossChunksMatchTheTwoSteps) {
+    std::mt19937 rng(257);
+    std::string base;
+    while (base.size() < 900) {
+        base.append(rng() % 7, 'x');
+        for (unsigned n = rng() % 12; n > 0; --n) base += kPieces[rng() % 3];  // three-byte groups only
+    }
+    using Convert = std::size_t (*)(const unsigned char*, std::size_t, char*);
+    std::vector<std::pair<Convert, const char*>> tiers = {{page_text::ConvertPage, "plain"}};
+    if (page_text::HasSsse3()) tiers.emplace_back(page_text::ConvertPageSsse3, "ssse3");
+    if (page_text::UseWidePaths()) tiers.emplace_back(page_text::ConvertPageWide, "wide");
+    std::vector<std::string> odds(std::begin(kPieces), std::end(kPieces));
+    odds.emplace_back(1, '\0');  // the terminator within the page
+    for (const std::string& odd : odds) {
+        for (std::size_t at = 200; at < 560; ++at) {
+            std::string page = base;
+            page.insert(at, odd);
+            page.push_back('\0');
+            const std::string expected = TwoStepText(page.substr(0, page.size() - 1));
+            for (const auto& [convert, name] : tiers) {
+                std::vector<char> out(page.size() + 2);
+                const std::size_t n =
+                    convert(reinterpret_cast<const unsigned char*>(page.data()), page.size(), out.data());
+                ASSERT_EQ(std::string(out.data(), n), expected) << name << " odd piece at " << at;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, OnePassTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Plain"; });
 
 }  // namespace
