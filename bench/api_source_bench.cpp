@@ -88,11 +88,13 @@ void BM_ReadPage(benchmark::State& state) {
     const bool api = state.range(0) == 1;
     const std::string body = api ? ApiPageJson() : ResultPage();
     std::int32_t entries = 0;
+    const search::ItemAddress item = search::ReadItemAddress("nowhere.example");
     for (auto _ : state) {
         EntryTally tally;
         if (api) {
             const ApiPage page = ReadApiPage(body.data(), body.size(), 200);
-            for (const std::string& text : page.entries) RecordEntry(text, NullCsv(), "nowhere.example", tally);
+            for (const ApiEntry& entry : page.entries)
+                RecordEntry(entry.text, search::LinkMatchesItem(entry.link, item), NullCsv(), tally);
             benchmark::DoNotOptimize(page.totalHits);
         } else {
             int units = 0, length = 0;

@@ -43,6 +43,10 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::HintCheckFolder,      "フォルダーの空き容量と書き込み権限を確認してください。"},
     {RunTextId::AutoRunSummary,       "順位を確認しました：%d項目（上昇%d・下降%d・エラー%d）"},
     {RunTextId::AutoRunTip,           "Kovantis %02d/%02d %02d:%02d %d項目 エラー%d"},
+    {RunTextId::ApiResultsUnreadable, "検索結果を読み取れません"},
+    {RunTextId::UnreadableLink,       "リンク先を確認できない結果があります"},
+    {RunTextId::PlaceDisagrees,       "APIの示す順位と数えた順位が異なります"},
+    {RunTextId::ApiServiceCode,       "APIのエラー（%ld）"},
 };
 // clang-format on
 
@@ -54,7 +58,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
-static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::AutoRunTip) + 1);
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::ApiServiceCode) + 1);
 
 }  // namespace
 

@@ -203,12 +203,26 @@ ApiPage ReadApiPage(const char* body, std::size_t length, long httpStatus) {
     page.entries.reserve(results->value.Size());
     for (const auto& result : results->value.GetArray()) {
         if (!result.IsObject()) continue;
+        ++page.results;
         const auto link = result.FindMember("link");
         if (link == result.MemberEnd() || !link->value.IsString()) continue;
+        const auto position = result.FindMember("position");
+        const std::int64_t place =
+            position != result.MemberEnd() && position->value.IsInt64() ? position->value.GetInt64() : 0;
         page.entries.push_back(
-            EntryTextOfLink(std::string_view(link->value.GetString(), link->value.GetStringLength())));
+            EntryOfLink(std::string_view(link->value.GetString(), link->value.GetStringLength()), place));
     }
     return page;
+}
+
+ApiEntry EntryOfLink(std::string_view link, std::int64_t place) {
+    ApiEntry entry;
+    search::ResultLink read = search::UnwrapLink(link);
+    entry.linkUnknown = read.kind == search::ResultLink::Kind::WrappedNoTarget;
+    entry.link = std::move(read.link);
+    entry.text = EntryTextOfLink(entry.link);
+    entry.place = place;
+    return entry;
 }
 
 std::string EntryTextOfLink(std::string_view link) {

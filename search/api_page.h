@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "search/engines.h"
+#include "search/link_match.h"
 #include "search/query_builder.h"
 #include "search/source_settings.h"
 
@@ -31,6 +32,14 @@ bool ApiKeyUsable(std::string_view key);
 ApiRequest BuildApiRequest(search::ApiService service, Engine engine, const std::string& serviceUrl,
                            const PreparedKeywords& keywords, int pageOffset, const std::string& key);
 
+// One result of an answer.
+struct ApiEntry {
+    std::string link;          // as the service gave it, a redirect wrapper taken off
+    std::string text;          // the entry text (Shift-JIS) of that link
+    bool linkUnknown = false;  // a wrapper without its target: where it leads cannot be told
+    std::int64_t place = 0;    // the service's own place field; 0 when absent
+};
+
 // What an answer came to.
 struct ApiPage {
     enum class Kind {
@@ -39,13 +48,19 @@ struct ApiPage {
         QuotaReached,   // 429, or an error naming the quota, plan or searches left
         Unreadable,     // not a JSON object
         RefusedStatus,  // any other status outside 2xx
+        ServiceCode,    // the service's own status code says it failed (serviceCode)
     };
     Kind kind = Kind::Page;
     bool totalFound = false;
     std::string totalText;  // the total's digits
     std::int32_t totalHits = 0;
-    std::vector<std::string> entries;  // Shift-JIS, in the answer's order
+    std::int32_t results = 0;       // the organic results the answer held, with a link or not
+    std::vector<ApiEntry> entries;  // the results with a link, in the answer's order
+    long serviceCode = 0;           // for ServiceCode
 };
+
+// One result's link read into an entry; `place` is the service's place field.
+ApiEntry EntryOfLink(std::string_view link, std::int64_t place);
 
 ApiPage ReadApiPage(const char* body, std::size_t length, long httpStatus);
 

@@ -46,6 +46,8 @@ std::string FailureCause(const FetchOutcome& outcome) {
     return Format(RunTextId::HttpStatus, outcome.httpStatus);
 }
 
+std::string ServiceCodeCause(long code) { return Format(RunTextId::ApiServiceCode, code); }
+
 std::string NotAResultPageCause() { return RunText(RunTextId::NotAResultPage); }
 
 std::string EngineLabel(const char* engineName, const char* serviceName) {
@@ -54,7 +56,15 @@ std::string EngineLabel(const char* engineName, const char* serviceName) {
 }
 
 std::string FailedPageLine(const char* engineName, int pageOffset, const std::string& cause) {
-    return Format(RunTextId::FailedPage, engineName, pageOffset + 1, pageOffset + kPageStep, cause.c_str());
+    return FailedRangeLine(engineName, pageOffset, kPageStep, cause);
+}
+
+std::string FailedRangeLine(const char* engineName, int pageOffset, int count, const std::string& cause) {
+    return Format(RunTextId::FailedPage, engineName, pageOffset + 1, pageOffset + count, cause.c_str());
+}
+
+std::string PageNoteCause(PageNote note) {
+    return RunText(note == PageNote::UnreadableLink ? RunTextId::UnreadableLink : RunTextId::PlaceDisagrees);
 }
 
 std::string TimeUpLine(const char* engineName, int pageOffset) {

@@ -5,9 +5,12 @@
 #include <string>
 
 #include "search/page_fetch.h"
+#include "search/result_source.h"
 
 // Why a failed page failed, as the line shows it.
 std::string FailureCause(const FetchOutcome& outcome);
+// The cause of an answer whose service said it failed with its own `code`.
+std::string ServiceCodeCause(long code);
 // The cause of a page that came back but is no result page.
 std::string NotAResultPageCause();
 
@@ -17,6 +20,11 @@ std::string EngineLabel(const char* engineName, const char* serviceName);
 
 // The page that holds the entries after `pageOffset` failed for `cause`.
 std::string FailedPageLine(const char* engineName, int pageOffset, const std::string& cause);
+// The same for an answer that stands for `count` results from there.
+std::string FailedRangeLine(const char* engineName, int pageOffset, int count, const std::string& cause);
+
+// What a note about a page that did not fail says, as its line shows it.
+std::string PageNoteCause(PageNote note);
 
 // The pages from the entry after `pageOffset` on were not asked for: the
 // engine's time ran out.

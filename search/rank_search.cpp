@@ -69,9 +69,11 @@ void SearchEngine(const EngineRun& run, Engine engine) {
             page.failed = true;
             page.cause = NotAResultPageCause();
         }
+        // A service's answer may stand for the whole range at once.
+        const int covered = page.resultsCovered > 0 ? page.resultsCovered : kPageStep;
         if (page.failed) {
             result.hadFailedPage = true;
-            report(FailedPageLine(label.c_str(), pageOffset, page.cause));
+            report(FailedRangeLine(label.c_str(), pageOffset, covered, page.cause));
         }
         if (page.totalFound) {
             totalHits = page.totalHits;
@@ -81,6 +83,9 @@ void SearchEngine(const EngineRun& run, Engine engine) {
         }
         const bool foundBefore = rank.rank != 0;
         rank = AfterPage(rank, tally.foundRank, page.failed);
+        if (page.rankUnsure && !foundBefore && rank.rank != 0) rank.unsure = true;
+        for (const PageNote note : page.notes)
+            report(FailedRangeLine(label.c_str(), pageOffset, covered, PageNoteCause(note)));
         if (kind == PageKind::NoEntries && !foundBefore) emptyPagesBeforeFound.push_back(pageOffset);
         if (!foundBefore && rank.rank != 0 && !emptyPagesBeforeFound.empty()) {
             // Entries the empty pages should have held were never counted: the
@@ -91,9 +96,10 @@ void SearchEngine(const EngineRun& run, Engine engine) {
                 report(FailedPageLine(label.c_str(), emptyOffset, NotAResultPageCause()));
         }
 
-        pageOffset += kPageStep;
+        pageOffset += covered;
         run.observer.OnProgress(ProgressPosition(pageOffset, run.options));
         run.observer.PumpPaint();
+        if (page.resultsCovered > 0) break;
         // A service's answer may lack the total: its pages go on while they hold entries.
         if (service != nullptr ? !ContinueApiPaging(pageOffset, result.totalFound, totalHits, page.entries, run.options)
                                : !ContinuePaging(pageOffset, totalHits, run.options))

@@ -5,10 +5,10 @@
 #include "res/run_texts.h"
 #include "search/api_page.h"
 #include "search/entry_scan.h"
+#include "search/link_match.h"
 #include "search/no_results_page.h"
 #include "search/page_decoder.h"
 #include "search/problem_lines.h"
-#include "search/rank_match.h"
 #include "search/rank_rules.h"
 #include "search/result_line.h"
 #include "search/total_hits.h"
@@ -64,7 +64,11 @@ class ApiResults : public PageSource {
 public:
     ApiResults(const PageSourceContext& context, search::ApiService service, std::string url,
                std::optional<std::string> key)
-        : c_(context), service_(service), url_(std::move(url)), key_(std::move(key)) {}
+        : c_(context),
+          service_(service),
+          url_(std::move(url)),
+          key_(std::move(key)),
+          item_(search::ReadItemAddress(context.itemUrl != nullptr ? context.itemUrl : "")) {}
 
     const char* ServiceName() const override { return search::ServiceName(service_); }
 
@@ -92,6 +96,8 @@ public:
                 return Failed(RunText(RunTextId::ApiUnreadable));
             case ApiPage::Kind::RefusedStatus:
                 return Failed(FailureCause(fetched));
+            case ApiPage::Kind::ServiceCode:
+                return Failed(ServiceCodeCause(answer.serviceCode));
             case ApiPage::Kind::Page:
                 break;
         }
@@ -100,7 +106,7 @@ public:
             page.totalText = answer.totalText;
             page.totalHits = answer.totalHits;
         }
-        for (const std::string& text : answer.entries) RecordEntry(text, csv, c_.itemUrl, tally);
+        CountEntries(answer, csv, tally, page);
         page.entries = static_cast<std::int32_t>(answer.entries.size());
         // An answer read with no entry is the service's "nothing found".
         page.saysNothingFound = page.entries == 0;
@@ -108,6 +114,30 @@ public:
     }
 
 private:
+    // Counts the answer's entries into `tally`, matching each by host and
+    // path; notes what makes the item's count uncertain.
+    void CountEntries(const ApiPage& answer, platform::CStream* csv, EntryTally& tally, SourcePage& page) {
+        bool unknownHere = false;
+        std::int64_t onPage = 0;
+        for (const ApiEntry& entry : answer.entries) {
+            ++onPage;
+            const bool foundBefore = tally.foundRank != 0;
+            if (entry.linkUnknown && !foundBefore) {
+                // It may be the item's: any place counted after it may be one short.
+                linkUnknownBefore_ = true;
+                unknownHere = true;
+            }
+            RecordEntry(entry.text, !entry.linkUnknown && search::LinkMatchesItem(entry.link, item_), csv, tally);
+            if (foundBefore || tally.foundRank == 0) continue;
+            if (linkUnknownBefore_) page.rankUnsure = true;
+            if (entry.place != 0 && entry.place != tally.foundRank && entry.place != onPage) {
+                page.rankUnsure = true;
+                page.notes.push_back(PageNote::PlaceDisagrees);
+            }
+        }
+        if (unknownHere) page.notes.insert(page.notes.begin(), PageNote::UnreadableLink);
+    }
+
     static SourcePage Failed(std::string cause) {
         SourcePage page;
         page.failed = true;
@@ -119,6 +149,8 @@ private:
     search::ApiService service_;
     std::string url_;
     std::optional<std::string> key_;
+    search::ItemAddress item_;
+    bool linkUnknownBefore_ = false;  // a link that could not be told came before the item, on any page so far
 };
 
 }  // namespace
@@ -131,9 +163,8 @@ std::unique_ptr<PageSource> MakePageSource(const PageSourceContext& context, con
     return std::make_unique<ApiResults>(context, *service, search::ServiceUrl(sources, *service), keys.Of(*service));
 }
 
-void RecordEntry(const std::string& text, platform::CStream* csv, const char* itemUrl, EntryTally& tally) {
+void RecordEntry(const std::string& text, bool namesItem, platform::CStream* csv, EntryTally& tally) {
     ++tally.resultCounter;
     if (csv != nullptr) WriteResultLine(csv, tally.resultCounter, text.c_str());
-    if (tally.foundRank == 0 && EntryNamesItem(text.c_str(), text.size(), itemUrl))
-        tally.foundRank = tally.resultCounter;
+    if (tally.foundRank == 0 && namesItem) tally.foundRank = tally.resultCounter;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/system/file_streams.h"
 #include "search/engines.h"
@@ -20,6 +21,12 @@ struct EntryTally {
     std::int32_t foundRank = 0;
 };
 
+// What a page that did not fail says about the rank counted from it.
+enum class PageNote {
+    UnreadableLink,  // a result's link was a wrapper without its target, before the item was met
+    PlaceDisagrees,  // the service placed the item's entry neither at its count nor at its place on the page
+};
+
 // What one page came to.
 struct SourcePage {
     bool failed = false;
@@ -29,6 +36,14 @@ struct SourcePage {
     std::int32_t totalHits = 0;
     std::int32_t entries = 0;       // the entries counted from it
     bool saysNothingFound = false;  // it says plainly that nothing was found
+    // The item's entry was counted on this page, but its count may not be
+    // its place (a link before it could not be told, or the service placed it
+    // elsewhere).
+    bool rankUnsure = false;
+    std::vector<PageNote> notes;  // each gives the page a line
+    // The results the answer stood for when it covers the whole range at once
+    // (no page follows it); 0 for a page of ten.
+    int resultsCovered = 0;
 };
 
 // The keys of the services for one run, looked up before it starts.
@@ -64,6 +79,6 @@ struct PageSourceContext {
 std::unique_ptr<PageSource> MakePageSource(const PageSourceContext& context, const search::SourceSettings& sources,
                                            const ApiKeys& keys);
 
-// One entry of an API page: counted, written as its result line, and
-// compared with the item's URL.
-void RecordEntry(const std::string& text, platform::CStream* csv, const char* itemUrl, EntryTally& tally);
+// One entry of an API page: counted and written as its result line; the
+// first one that `namesItem` gives the rank.
+void RecordEntry(const std::string& text, bool namesItem, platform::CStream* csv, EntryTally& tally);

@@ -210,9 +210,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return dict(route, status=401, body=json.dumps({"error": "Invalid API key."}))
         entries = api.get("entries", [])[offset:offset + api.get("perPage", 10)]
         results = []
-        for i, link in enumerate(entries):
-            results.append({"position": offset + i + 1, "title": f"Result {offset + i + 1}", "link": link,
-                            "displayed_link": link, "snippet": "x" * api.get("snippet", 100)})
+        for i, entry in enumerate(entries):
+            # An entry is its link, or an object whose fields replace the usual
+            # ones ({"position": 7} to disagree, {"link": null} to have none).
+            link = entry if isinstance(entry, str) else entry.get("link")
+            result = {"position": offset + i + 1, "title": f"Result {offset + i + 1}", "link": link,
+                      "displayed_link": link, "snippet": "x" * api.get("snippet", 100)}
+            if isinstance(entry, dict):
+                result.update(entry)
+            results.append({k: v for k, v in result.items() if v is not None})
         answer = {"search_metadata": {"status": "Success"},
                   "search_parameters": {k: v for k, v in params.items() if k != "api_key"}}
         if api.get("total") is not None:

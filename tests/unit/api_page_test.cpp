@@ -121,7 +121,9 @@ TEST(ApiPageTest, AnswersAndTheirKinds) {
         EXPECT_EQ(page.kind, c.kind);
         EXPECT_EQ(page.totalFound, c.totalFound);
         EXPECT_EQ(page.totalText, c.total);
-        EXPECT_EQ(page.entries, c.entries);
+        std::vector<std::string> texts;
+        for (const ApiEntry& entry : page.entries) texts.push_back(entry.text);
+        EXPECT_EQ(texts, c.entries);
     }
     EXPECT_EQ(Read(R"({"search_information":{"total_results":98765432101}})").totalHits, INT32_MAX);
     EXPECT_EQ(Read(R"({"search_information":{"total_results":35}})").totalHits, 35);
