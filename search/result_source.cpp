@@ -101,6 +101,11 @@ public:
             case ApiPage::Kind::Page:
                 break;
         }
+        // A first answer that claims results but gives none to read is no
+        // answer: "-" would claim the item is not there.
+        if (pageOffset == 0 && ((answer.totalFound && answer.totalHits > 0 && answer.results == 0) ||
+                                (answer.results > 0 && answer.entries.empty())))
+            return Failed(RunText(RunTextId::ApiResultsUnreadable));
         if (pageOffset == 0 && answer.totalFound) {
             page.totalFound = true;
             page.totalText = answer.totalText;

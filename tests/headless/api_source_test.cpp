@@ -232,7 +232,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // A service's "nothing found" and an empty list are pages with no entry.
                       FailureCase{"NoResultsError",
                                   Route(R"("body": "{\"error\": \"Google hasn't returned any results.\"}")"), "", "-"},
-                      FailureCase{"EmptyList", Route(R"("body": "{\"organic_results\": []}")"), "", "-"}),
+                      FailureCase{"EmptyList", Route(R"("body": "{\"organic_results\": []}")"), "", "-"},
+                      // A total with nothing to read is no answer, nor are results without links.
+                      FailureCase{"TotalWithoutResults",
+                                  Route(R"("body": "{\"search_information\": {\"total_results\": 4560000}}")"),
+                                  "Google（SerpApi） 1～10件目：検索結果を読み取れません", "エラー"},
+                      FailureCase{"ResultsWithoutLinks",
+                                  Route(R"("body": "{\"organic_results\": [{\"title\": \"a\"}, {\"link\": 3}]}")"),
+                                  "Google（SerpApi） 1～10件目：検索結果を読み取れません", "エラー"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 // The service's JSON for a list of results, each a link or an object of fields.
