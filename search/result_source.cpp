@@ -82,6 +82,9 @@ public:
         platform::InternetRequestOptions options;
         options.extraHeader = request.header.empty() ? nullptr : request.header.c_str();
         options.followRedirects = false;
+        // The key never crosses a proxy in the clear; this machine is asked directly.
+        options.carriesSecret = true;
+        options.direct = search::ApiUrlIsLoopback(request.url);
         FetchOutcome fetched;
         { const Request handle(FetchPage(c_.internet, request.url.c_str(), options, &fetched)); }
         if (fetched.error != FetchError::None) return Failed(FailureCause(fetched));

@@ -81,13 +81,15 @@ const std::string& ServiceUrl(const SourceSettings& sources, ApiService service)
     return service == ApiService::SerpApi ? sources.serpApiUrl : sources.searchApiUrl;
 }
 
-bool ApiUrlAllowed(std::string_view url) {
-    const auto startsWith = [&](std::string_view prefix) {
-        return url.size() >= prefix.size() && SameAscii(url.substr(0, prefix.size()), prefix);
-    };
-    if (startsWith("https://")) return url.size() > 8;
-    if (!startsWith("http://")) return false;
-    std::string_view rest = url.substr(7);
+namespace {
+
+bool StartsWithAscii(std::string_view url, std::string_view prefix) {
+    return url.size() >= prefix.size() && SameAscii(url.substr(0, prefix.size()), prefix);
+}
+
+// Whether the address after the scheme names this machine: 127.0.0.1, [::1]
+// or localhost, followed by nothing or by its port, path, query or fragment.
+bool NamesThisMachine(std::string_view rest) {
     // A user part would make the host the one after the '@'.
     if (rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string_view::npos) return false;
     std::string_view host;
@@ -101,10 +103,21 @@ bool ApiUrlAllowed(std::string_view url) {
         host = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
     }
-    // Whatever follows the host must start its port, path, query or fragment;
     // "localhost.example.com" or "127.0.0.1.example" are other hosts.
     if (!rest.empty() && rest[0] != ':' && rest[0] != '/' && rest[0] != '?' && rest[0] != '#') return false;
     return SameAscii(host, "localhost") || host == "127.0.0.1" || host == "[::1]";
+}
+
+}  // namespace
+
+bool ApiUrlAllowed(std::string_view url) {
+    if (StartsWithAscii(url, "https://")) return url.size() > 8;
+    return StartsWithAscii(url, "http://") && NamesThisMachine(url.substr(7));
+}
+
+bool ApiUrlIsLoopback(std::string_view url) {
+    if (StartsWithAscii(url, "https://")) return NamesThisMachine(url.substr(8));
+    return StartsWithAscii(url, "http://") && NamesThisMachine(url.substr(7));
 }
 
 }  // namespace search

@@ -37,6 +37,9 @@ const std::string& ServiceUrl(const SourceSettings& sources, ApiService service)
 // An API is asked over https only, except on this machine (a local fake):
 // http is accepted for 127.0.0.1, [::1] and localhost alone.
 bool ApiUrlAllowed(std::string_view url);
+// Whether an http or https address names this machine (127.0.0.1, [::1],
+// localhost): its requests go to it directly, never through a proxy.
+bool ApiUrlIsLoopback(std::string_view url);
 
 // The key of a service, or nullopt when none can be had. A run without
 // anyone at the screen asks with mayPrompt false: nothing may pop up.

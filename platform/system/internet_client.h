@@ -52,6 +52,13 @@ struct InternetRequestOptions {
     const char* extraHeader = nullptr;
     // False: a redirect is not followed; its status and body are the answer.
     bool followRedirects = true;
+    // The request carries a secret (a key in its URL or header): it never
+    // passes a proxy in the clear. Through a proxy it goes only as a tunnel
+    // (CONNECT), and a plain http request that cannot be tunnelled goes
+    // direct.
+    bool carriesSecret = false;
+    // To this machine: no proxy at all.
+    bool direct = false;
 };
 
 // Fetches `url`, storing the body bytes in order at `body`, at most `capacity`

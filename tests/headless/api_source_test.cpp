@@ -314,6 +314,42 @@ TEST_F(ApiSourceTest, AServicePlaceThatDisagreesMakesTheRankUnsure) {
               "Google（SerpApi） 1～10件目：APIの示す順位と数えた順位が異なります");
 }
 
+TEST_F(ApiSourceTest, AKeyNeverPassesAProxyInTheClear) {
+    FakeEngine service;
+    ASSERT_TRUE(
+        service.Start("{\"apis\": {\"google\": " + ApiJson("10", Links(10, 4, "https://target.example/"), kSerpKey) +
+                      ", \"yahoo\": " + ApiJson("10", Links(10, 2, "https://target.example/"), kSearchKey) + "}}"));
+    // A second engine stands as the proxy that http_proxy names from now on.
+    FakeEngine proxy;
+    ASSERT_TRUE(proxy.Start());
+    ASSERT_EQ(std::string(getenv("http_proxy")), proxy.ProxyUrl());
+    WriteSources("SearchApi", "SerpApi", service);
+    EXPECT_EQ(RunOnce(), (std::vector<std::string>{"10", "2", "10", "4"}));
+    // The loopback address was asked directly.
+    EXPECT_TRUE(proxy.Requests().empty()) << proxy.LogText();
+    EXPECT_EQ(service.Requests().size(), 2u);
+    for (const auto& r : service.Requests()) EXPECT_EQ(r.target.rfind("/search?", 0), 0u) << r.requestLine;
+    ExpectNoKeyInAnyFile();
+}
+
+TEST_F(ApiSourceTest, AnHttpsAddressPassesAProxyOnlyAsATunnel) {
+    FakeEngine proxy;
+    ASSERT_TRUE(proxy.Start());
+    // The proxy refuses tunnels: the page fails, and nothing but the tunnel's request reached it.
+    WriteFile("KOVANTIS.ini",
+              S("[検索元]\r\nYahoo=標準\r\nGoogle=SerpApi\r\nSerpApiURL=https://serpapi.example/search\r\n"));
+    EXPECT_EQ(RunOnce()[3], "エラー");
+    const auto requests = proxy.Requests();
+    ASSERT_FALSE(requests.empty());
+    for (const auto& r : requests) {
+        if (r.target.rfind("http://search.yahoo.co.jp/", 0) == 0) continue;  // the result pages of 標準
+        EXPECT_EQ(r.method, "CONNECT") << r.requestLine;
+        EXPECT_EQ(r.target, "serpapi.example:443");
+    }
+    EXPECT_EQ(proxy.LogText().find("SECRET"), std::string::npos);
+    ExpectNoKeyInAnyFile();
+}
+
 TEST_F(ApiSourceTest, AMissingKeyFailsOnlyItsEngineAndAsksNothing) {
     unsetenv("SERPAPI_API_KEY");
     FakeEngine engine;

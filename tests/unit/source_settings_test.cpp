@@ -41,6 +41,25 @@ TEST(SourceSettingsTest, ApiUrlAllowed) {
     for (const Case& c : cases) EXPECT_EQ(search::ApiUrlAllowed(c.url), c.allowed) << c.url;
 }
 
+TEST(SourceSettingsTest, ApiUrlIsLoopback) {
+    struct Case {
+        const char* url;
+        bool loopback;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/search", true},
+        {"https://127.0.0.1:8443/search", true},
+        {"http://localhost/x", true},
+        {"https://[::1]/x", true},
+        {"https://serpapi.com/search", false},
+        {"https://localhost.example.com/", false},
+        {"http://127.0.0.1@evil.example/", false},
+        {"ftp://127.0.0.1/", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(search::ApiUrlIsLoopback(c.url), c.loopback) << c.url;
+}
+
 class SourceSettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -309,6 +309,10 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     if ((options.extraHeader != nullptr && headers == nullptr) || !SetPointer(s, CURLOPT_URL, url) ||
         !SetPointer(s, CURLOPT_HTTPHEADER, headers) ||
         !SetLong(s, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L) ||
+        // A secret passes a proxy only inside a tunnel; "*" bypasses every proxy, and no list
+        // (null) lets no_proxy from the environment decide again.
+        !SetPointer(s, CURLOPT_NOPROXY, options.direct ? "*" : nullptr) ||
+        !SetLong(s, CURLOPT_HTTPPROXYTUNNEL, options.carriesSecret && !options.direct ? 1L : 0L) ||
         !SetLong(s, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs) || !SetLong(s, CURLOPT_TIMEOUT_MS, limits.totalMs)) {
         code = CURLE_BAD_FUNCTION_ARGUMENT;
     } else {

@@ -69,6 +69,10 @@ struct InternetSession {
     WinInetFunctions fn{};
     HMODULE module = nullptr;
     HINTERNET internet = nullptr;
+    // Opened on first need, without any proxy: for this machine, and for a
+    // secret that a proxy could only carry in the clear.
+    HINTERNET directInternet = nullptr;
+    std::string userAgent;
     char reason[256] = {};
 
     bool (*waitHook)(void*) = nullptr;
@@ -86,6 +90,8 @@ struct Request {
     std::string url;
     std::string extraHeader;  // empty: none
     bool followRedirects = true;
+    bool direct = false;
+    bool carriesSecret = false;
     char* body;
     std::size_t capacity;
     std::size_t stallBytes;
@@ -169,7 +175,10 @@ HINTERNET OpenRequest(Request& r, const std::string& url) {
     if (parts.lpszExtraInfo) object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
     if (object.empty()) object = "/";
     const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    HINTERNET connection = fn.connect(r.s->internet, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    // A proxy carries https in a tunnel, but plain http in the clear.
+    const bool direct = r.direct || (r.carriesSecret && !secure);
+    HINTERNET session = direct ? r.s->directInternet : r.s->internet;
+    HINTERNET connection = fn.connect(session, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     HINTERNET request = nullptr;
     if (connection != nullptr) {
         // No cache either way, no dialog, redirects followed here (to check their scheme).
@@ -309,6 +318,7 @@ InternetSession* InternetOpen(LibraryHandle library, const char* userAgent) {
     s->fn = fn;
     s->module = static_cast<HMODULE>(library);
     s->internet = internet;
+    s->userAgent = userAgent != nullptr ? userAgent : "";
     return s;
 }
 
@@ -322,6 +332,17 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     }
     DWORD connectMs = static_cast<DWORD>(limits.connectMs);
     s->fn.setOption(s->internet, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
+    if ((options.direct || options.carriesSecret) && s->directInternet == nullptr)
+        s->directInternet = s->fn.open(s->userAgent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (s->directInternet != nullptr)
+        s->fn.setOption(s->directInternet, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
+    if ((options.direct || options.carriesSecret) && s->directInternet == nullptr) {
+        // Never through the proxy instead.
+        result->error = InternetError::Other;
+        std::snprintf(s->reason, sizeof s->reason, "no direct internet session");
+        result->reason = s->reason;
+        return;
+    }
 
     auto r = std::make_shared<Request>();
     r->s = s;
@@ -329,6 +350,8 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     r->url = url;
     if (options.extraHeader != nullptr) r->extraHeader = options.extraHeader;
     r->followRedirects = options.followRedirects;
+    r->direct = options.direct;
+    r->carriesSecret = options.carriesSecret;
     r->body = body;
     r->capacity = capacity;
     r->stallBytes = limits.stallBytes;
@@ -419,6 +442,7 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
 
 void InternetClose(InternetSession* s) {
     if (s == nullptr) return;
+    if (s->directInternet != nullptr) s->fn.closeHandle(s->directInternet);
     if (s->internet != nullptr) s->fn.closeHandle(s->internet);
     delete s;
 }
