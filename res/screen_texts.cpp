@@ -67,6 +67,7 @@ constexpr Entry kTexts[] = {
      "秘密情報の保管場所（キーリング）が見つかりません。\r\nAPIキーはこのセッションの間だけ保持され、終了すると消えます。"},
     {ScreenText::SerpApiKeyLabel,         "Kovantis SerpApi APIキー"},
     {ScreenText::SearchApiKeyLabel,       "Kovantis SearchApi APIキー"},
+    {ScreenText::DataForSeoKeyLabel,      "Kovantis DataForSEO パスワード"},
 };
 // clang-format on
 
@@ -78,7 +79,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kTexts lists every ScreenText in its order");
-static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::SearchApiKeyLabel) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::DataForSeoKeyLabel) + 1);
 
 }  // namespace
 

@@ -64,6 +64,7 @@ enum class ScreenText {
     // What the desktop's key manager shows for each stored key.
     SerpApiKeyLabel,
     SearchApiKeyLabel,
+    DataForSeoKeyLabel,
 };
 
 // The entry in UTF-8, as written here.

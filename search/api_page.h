@@ -18,6 +18,7 @@ constexpr std::size_t kApiEntryTextMax = 511;
 struct ApiRequest {
     std::string url;     // carries the key for a service that takes it there: never shown
     std::string header;  // "Authorization: Bearer <key>", or empty
+    std::string body;    // the JSON posted, or empty for a GET
 };
 
 // The keywords as the result pages join them (a space between, keyword 3 only
@@ -39,6 +40,14 @@ struct ApiEntry {
     bool linkUnknown = false;  // a wrapper without its target: where it leads cannot be told
     std::int64_t place = 0;    // the service's own place field; 0 when absent
 };
+
+// SearchApi's Google rank tracking: `depth` results in one request.
+ApiRequest BuildRankTrackingRequest(const std::string& serviceUrl, const PreparedKeywords& keywords, int depth,
+                                    const std::string& key);
+
+// DataForSEO's live Google organic task for `depth` results (its login goes
+// with the request as Basic authentication, not in it).
+ApiRequest BuildDataForSeoRequest(const std::string& serviceUrl, const PreparedKeywords& keywords, int depth);
 
 // What an answer came to.
 struct ApiPage {
@@ -63,6 +72,10 @@ struct ApiPage {
 ApiEntry EntryOfLink(std::string_view link, std::int64_t place);
 
 ApiPage ReadApiPage(const char* body, std::size_t length, long httpStatus);
+
+// DataForSEO's answer: the answer's and the task's status_code, the total
+// (se_results_count), the items of type "organic" with their rank_group.
+ApiPage ReadDataForSeoAnswer(const char* body, std::size_t length, long httpStatus);
 
 // A result's link as its entry text: percent-decoded as UTF-8, in Shift-JIS,
 // without its scheme and "://", at most kApiEntryTextMax bytes (cut at a

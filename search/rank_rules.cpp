@@ -47,3 +47,9 @@ PageKind KindOfPage(int pageOffset, bool failed, bool totalFound, std::int32_t e
     if (pageOffset > 0) return PageKind::NoEntries;
     return totalFound || saysNothingFound ? PageKind::ResultPage : PageKind::NotAResultPage;
 }
+
+int ResultsAtOnce(const RankSearchOptions& options) {
+    if (options.searchToMax || options.searchRange >= kMaxResults) return kMaxResults;
+    if (options.searchRange <= kPageStep) return kPageStep;
+    return (options.searchRange + kPageStep - 1) / kPageStep * kPageStep;
+}

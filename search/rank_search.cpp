@@ -33,7 +33,8 @@ void SearchEngine(const EngineRun& run, Engine engine) {
     const EngineRow& row = EngineRowOf(engine);
     EngineOutcome& result = run.outcome.engines[engine];
     const std::unique_ptr<PageSource> source =
-        MakePageSource(PageSourceContext{run.internet, engine, run.keywords, run.itemUrl}, run.sources, run.keys);
+        MakePageSource(PageSourceContext{run.internet, engine, run.keywords, run.itemUrl, ResultsAtOnce(run.options)},
+                       run.sources, run.keys);
     // A service's pages say so in every line about them.
     const char* service = source->ServiceName();
     if (service != nullptr) result.serviceName = service;

@@ -59,28 +59,55 @@ private:
     PageSourceContext c_;
 };
 
-// A search API: one JSON answer per page, asked with the service's key.
+// A search API: one JSON answer per page of ten, or one for the whole range
+// (DataForSEO, SearchApi's rank tracking), asked with the service's key.
 class ApiResults : public PageSource {
 public:
-    ApiResults(const PageSourceContext& context, search::ApiService service, std::string url,
-               std::optional<std::string> key)
+    ApiResults(const PageSourceContext& context, search::ResultSource source, std::string url,
+               std::optional<std::string> key, std::optional<std::string> login)
         : c_(context),
-          service_(service),
+          source_(source),
+          service_(*search::ServiceOf(source)),
           url_(std::move(url)),
           key_(std::move(key)),
+          login_(std::move(login)),
           item_(search::ReadItemAddress(context.itemUrl != nullptr ? context.itemUrl : "")) {}
 
     const char* ServiceName() const override { return search::ServiceName(service_); }
 
     SourcePage Page(int pageOffset, platform::CStream* csv, EntryTally& tally) override {
+        SourcePage page = Ask(pageOffset, csv, tally);
+        // An answer for the whole range stands for it, failed or not; no page follows.
+        if (search::AnswersAtOnce(source_)) page.resultsCovered = Depth();
+        return page;
+    }
+
+private:
+    int Depth() const { return c_.resultsAtOnce > 0 ? c_.resultsAtOnce : kMaxResults; }
+
+    SourcePage Ask(int pageOffset, platform::CStream* csv, EntryTally& tally) {
         SourcePage page;
         // Nothing is asked of an address that is refused, or without a key.
         if (!search::ApiUrlAllowed(url_)) return Failed(RunText(RunTextId::ApiUrlNotHttps));
         if (!key_ || !ApiKeyUsable(*key_)) return Failed(RunText(RunTextId::ApiKeyMissing));
+        const bool dataForSeo = service_ == search::ApiService::DataForSeo;
+        // Basic authentication cannot carry a login with a colon.
+        if (dataForSeo && (!login_ || !ApiKeyUsable(*login_) || login_->find(':') != std::string::npos))
+            return Failed(RunText(RunTextId::ApiKeyMissing));
 
-        const ApiRequest request = BuildApiRequest(service_, c_.engine, url_, c_.keywords, pageOffset, *key_);
+        const int depth = Depth();
+        const bool atOnce = search::AnswersAtOnce(source_);
+        const ApiRequest request = dataForSeo ? BuildDataForSeoRequest(url_, c_.keywords, depth)
+                                   : atOnce
+                                       ? BuildRankTrackingRequest(url_, c_.keywords, depth, *key_)
+                                       : BuildApiRequest(service_, c_.engine, url_, c_.keywords, pageOffset, *key_);
         platform::InternetRequestOptions options;
         options.extraHeader = request.header.empty() ? nullptr : request.header.c_str();
+        if (dataForSeo) {
+            options.postJson = request.body.c_str();
+            options.basicUser = login_->c_str();
+            options.basicPassword = key_->c_str();
+        }
         options.followRedirects = false;
         // The key never crosses a proxy in the clear; this machine is asked directly.
         options.carriesSecret = true;
@@ -89,7 +116,10 @@ public:
         { const Request handle(FetchPage(c_.internet, request.url.c_str(), options, &fetched)); }
         if (fetched.error != FetchError::None) return Failed(FailureCause(fetched));
 
-        const ApiPage answer = ReadApiPage(PageBuffer(), fetched.length, fetched.httpStatus);
+        ApiPage answer = dataForSeo ? ReadDataForSeoAnswer(PageBuffer(), fetched.length, fetched.httpStatus)
+                                    : ReadApiPage(PageBuffer(), fetched.length, fetched.httpStatus);
+        // No more of an answer for the range counts than was asked for.
+        if (atOnce && answer.entries.size() > static_cast<std::size_t>(depth)) answer.entries.resize(depth);
         switch (answer.kind) {
             case ApiPage::Kind::KeyInvalid:
                 return Failed(RunText(RunTextId::ApiKeyInvalid));
@@ -121,7 +151,6 @@ public:
         return page;
     }
 
-private:
     // Counts the answer's entries into `tally`, matching each by host and
     // path; notes what makes the item's count uncertain.
     void CountEntries(const ApiPage& answer, platform::CStream* csv, EntryTally& tally, SourcePage& page) {
@@ -154,9 +183,11 @@ private:
     }
 
     PageSourceContext c_;
+    search::ResultSource source_;
     search::ApiService service_;
     std::string url_;
     std::optional<std::string> key_;
+    std::optional<std::string> login_;  // DataForSEO's, beside its password in key_
     search::ItemAddress item_;
     bool linkUnknownBefore_ = false;  // a link that could not be told came before the item, on any page so far
 };
@@ -168,7 +199,9 @@ std::unique_ptr<PageSource> MakePageSource(const PageSourceContext& context, con
     const search::ResultSource source = context.engine == EngineYahoo ? sources.yahoo : sources.google;
     const std::optional<search::ApiService> service = search::ServiceOf(source);
     if (!service) return std::make_unique<ResultPages>(context);
-    return std::make_unique<ApiResults>(context, *service, search::ServiceUrl(sources, *service), keys.Of(*service));
+    return std::make_unique<ApiResults>(
+        context, source, search::ServiceUrl(sources, *service), keys.Of(*service),
+        *service == search::ApiService::DataForSeo ? keys.dataForSeoLogin : std::nullopt);
 }
 
 void RecordEntry(const std::string& text, bool namesItem, platform::CStream* csv, EntryTally& tally) {

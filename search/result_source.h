@@ -50,8 +50,21 @@ struct SourcePage {
 struct ApiKeys {
     std::optional<std::string> serpApi;
     std::optional<std::string> searchApi;
+    std::optional<std::string> dataForSeo;  // the password; both or neither of it and the login
+    std::optional<std::string> dataForSeoLogin;
+    std::optional<std::string>& Of(search::ApiService service) {
+        switch (service) {
+            case search::ApiService::SerpApi:
+                return serpApi;
+            case search::ApiService::SearchApi:
+                break;
+            case search::ApiService::DataForSeo:
+                return dataForSeo;
+        }
+        return searchApi;
+    }
     const std::optional<std::string>& Of(search::ApiService service) const {
-        return service == search::ApiService::SerpApi ? serpApi : searchApi;
+        return const_cast<ApiKeys*>(this)->Of(service);
     }
 };
 
@@ -73,6 +86,8 @@ struct PageSourceContext {
     Engine engine;
     const PreparedKeywords& keywords;
     const char* itemUrl;
+    // The results a service that answers the whole range at once is asked for.
+    int resultsAtOnce = 0;
 };
 
 // The engine's source as the settings name it.

@@ -32,13 +32,19 @@ std::string ValueOf(const platform::PrivateProfile& settings, const char* key) {
     return value;
 }
 
-ResultSource SourceOf(std::string_view value, bool serpApiServes) {
-    if (serpApiServes && SameAscii(value, ServiceName(ApiService::SerpApi))) return ResultSource::SerpApi;
+const char* SearchApi100Value() { return "SearchApi100"; }
+
+// SerpApi, DataForSEO and SearchApi's hundred in one request serve Google alone.
+ResultSource SourceOf(std::string_view value, bool google) {
+    if (google && SameAscii(value, ServiceName(ApiService::SerpApi))) return ResultSource::SerpApi;
     if (SameAscii(value, ServiceName(ApiService::SearchApi))) return ResultSource::SearchApi;
+    if (google && SameAscii(value, ServiceName(ApiService::DataForSeo))) return ResultSource::DataForSeo;
+    if (google && SameAscii(value, SearchApi100Value())) return ResultSource::SearchApi100;
     return ResultSource::Pages;
 }
 
 const char* SourceValue(ResultSource source) {
+    if (source == ResultSource::SearchApi100) return SearchApi100Value();
     const std::optional<ApiService> service = ServiceOf(source);
     return service ? ServiceName(*service) : PagesValue();
 }
@@ -53,6 +59,8 @@ SourceSettings ReadSourceSettings(const platform::PrivateProfile& settings) {
     if (!url.empty()) sources.serpApiUrl = url;
     url = ValueOf(settings, "SearchApiURL");
     if (!url.empty()) sources.searchApiUrl = url;
+    url = ValueOf(settings, "DataForSEOURL");
+    if (!url.empty()) sources.dataForSeoUrl = url;
     return sources;
 }
 
@@ -61,16 +69,35 @@ void WriteSourceSettings(platform::PrivateProfile& settings, const SourceSetting
     settings.SetString(Section(), "Google", SourceValue(sources.google));
     settings.SetString(Section(), "SerpApiURL", sources.serpApiUrl.c_str());
     settings.SetString(Section(), "SearchApiURL", sources.searchApiUrl.c_str());
+    // Left out while it says nothing: a file that never named the service stays as it was.
+    char present[2] = {};
+    settings.GetString(Section(), "DataForSEOURL", "", present, sizeof present);
+    if (present[0] != '\0' || sources.dataForSeoUrl != kDataForSeoDefaultUrl ||
+        sources.google == ResultSource::DataForSeo)
+        settings.SetString(Section(), "DataForSEOURL", sources.dataForSeoUrl.c_str());
 }
 
-const char* ServiceName(ApiService service) { return service == ApiService::SerpApi ? "SerpApi" : "SearchApi"; }
+const char* ServiceName(ApiService service) {
+    switch (service) {
+        case ApiService::SerpApi:
+            return "SerpApi";
+        case ApiService::SearchApi:
+            break;
+        case ApiService::DataForSeo:
+            return "DataForSEO";
+    }
+    return "SearchApi";
+}
 
 std::optional<ApiService> ServiceOf(ResultSource source) {
     switch (source) {
         case ResultSource::SerpApi:
             return ApiService::SerpApi;
         case ResultSource::SearchApi:
+        case ResultSource::SearchApi100:
             return ApiService::SearchApi;
+        case ResultSource::DataForSeo:
+            return ApiService::DataForSeo;
         case ResultSource::Pages:
             break;
     }
@@ -78,7 +105,19 @@ std::optional<ApiService> ServiceOf(ResultSource source) {
 }
 
 const std::string& ServiceUrl(const SourceSettings& sources, ApiService service) {
-    return service == ApiService::SerpApi ? sources.serpApiUrl : sources.searchApiUrl;
+    switch (service) {
+        case ApiService::SerpApi:
+            return sources.serpApiUrl;
+        case ApiService::SearchApi:
+            break;
+        case ApiService::DataForSeo:
+            return sources.dataForSeoUrl;
+    }
+    return sources.searchApiUrl;
+}
+
+bool AnswersAtOnce(ResultSource source) {
+    return source == ResultSource::DataForSeo || source == ResultSource::SearchApi100;
 }
 
 namespace {

@@ -12,14 +12,19 @@ class PrivateProfile;
 
 namespace search {
 
-enum class ResultSource { Pages, SerpApi, SearchApi };
-enum class ApiService { SerpApi, SearchApi };
+// SearchApi100 is SearchApi asked for the whole range in one request, DataForSEO
+// always is (both for Google alone).
+enum class ResultSource { Pages, SerpApi, SearchApi, DataForSeo, SearchApi100 };
+enum class ApiService { SerpApi, SearchApi, DataForSeo };
+
+constexpr const char* kDataForSeoDefaultUrl = "https://api.dataforseo.com/v3/serp/google/organic/live/advanced";
 
 struct SourceSettings {
     ResultSource yahoo = ResultSource::Pages;
     ResultSource google = ResultSource::Pages;
     std::string serpApiUrl = "https://serpapi.com/search";
     std::string searchApiUrl = "https://www.searchapi.io/api/v1/search";
+    std::string dataForSeoUrl = kDataForSeoDefaultUrl;
 };
 
 // A missing or unknown value reads as the result pages (SerpApi does not
@@ -31,6 +36,8 @@ void WriteSourceSettings(platform::PrivateProfile& settings, const SourceSetting
 // The service's name as the settings file, problem lines and history write it.
 const char* ServiceName(ApiService service);
 std::optional<ApiService> ServiceOf(ResultSource source);
+// Whether the source gives the whole range in one answer.
+bool AnswersAtOnce(ResultSource source);
 // The address a service is asked at.
 const std::string& ServiceUrl(const SourceSettings& sources, ApiService service);
 

@@ -59,6 +59,13 @@ struct InternetRequestOptions {
     bool carriesSecret = false;
     // To this machine: no proxy at all.
     bool direct = false;
+    // Non-null: the request is a POST of this JSON text (UTF-8, zero-ended),
+    // sent with "Content-Type: application/json"; null: a GET.
+    const char* postJson = nullptr;
+    // Non-null: HTTP Basic authentication with this user and password, sent
+    // to the server alone (never to a proxy), and never logged.
+    const char* basicUser = nullptr;
+    const char* basicPassword = nullptr;
 };
 
 // Fetches `url`, storing the body bytes in order at `body`, at most `capacity`
