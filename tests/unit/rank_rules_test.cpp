@@ -42,6 +42,19 @@ TEST(RankRulesTest, ContinuePaging) {
     }
 }
 
+TEST(RankRulesTest, ResultsAtOnce) {
+    struct Case {
+        bool max;
+        int range;
+        int results;
+    };
+    const Case cases[] = {{true, 5, 100},   {false, 0, 10},    {false, -3, 10},   {false, 1, 10},
+                          {false, 10, 10},  {false, 11, 20},   {false, 25, 30},   {false, 90, 90},
+                          {false, 91, 100}, {false, 100, 100}, {false, 500, 100}, {false, INT32_MAX, 100}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultsAtOnce(RankSearchOptions{c.max, c.range}), c.results) << c.max << " " << c.range;
+}
+
 TEST(RankRulesTest, ProgressPosition) {
     struct Case {
         int line;

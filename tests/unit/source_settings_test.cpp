@@ -94,6 +94,9 @@ TEST_F(SourceSettingsFileTest, ValuesReadWithoutRegardToCaseUnknownAsPages) {
         {"searchapi", "SERPAPI", ResultSource::SearchApi, ResultSource::SerpApi},
         {"SerpApi", "SearchApi", ResultSource::Pages, ResultSource::SearchApi},  // no SerpApi for Yahoo! JAPAN
         {"bing", "", ResultSource::Pages, ResultSource::Pages},
+        // DataForSEO and SearchApi's hundred in one request serve Google alone.
+        {"DataForSEO", "dataforseo", ResultSource::Pages, ResultSource::DataForSeo},
+        {"SearchApi100", "SEARCHAPI100", ResultSource::Pages, ResultSource::SearchApi100},
     };
     for (const Case& c : cases) {
         Write(std::string("[検索元]\r\nYahoo=") + c.yahoo + "\r\nGoogle=" + c.google + "\r\n");
@@ -123,6 +126,36 @@ TEST_F(SourceSettingsFileTest, WrittenAndReadBack) {
     EXPECT_EQ(back.yahoo, ResultSource::SearchApi);
     EXPECT_EQ(back.google, ResultSource::SerpApi);
     EXPECT_EQ(back.serpApiUrl, s.serpApiUrl);
+}
+
+TEST_F(SourceSettingsFileTest, DataForSeosAddressIsWrittenOnlyOnceItSaysSomething) {
+    Write("[検索元]\r\nGoogle=DataForSEO\r\nDataForSEOURL=http://127.0.0.1:9/v3/x\r\n");
+    search::SourceSettings s = search::ReadSourceSettings(platform::PrivateProfile(path_.c_str()));
+    EXPECT_EQ(s.google, ResultSource::DataForSeo);
+    EXPECT_EQ(s.dataForSeoUrl, "http://127.0.0.1:9/v3/x");
+    EXPECT_EQ(search::ServiceUrl(s, search::ApiService::DataForSeo), "http://127.0.0.1:9/v3/x");
+
+    // A file that never named it keeps without it; choosing the service writes its address.
+    Write("");
+    search::SourceSettings plain;
+    plain.google = ResultSource::SearchApi100;
+    {
+        platform::PrivateProfile settings(path_.c_str());
+        search::WriteSourceSettings(settings, plain);
+        ASSERT_TRUE(settings.Save());
+    }
+    EXPECT_EQ(Read().find("DataForSEOURL"), std::string::npos);
+    EXPECT_NE(Read().find("Google=SearchApi100\r\n"), std::string::npos) << Read();
+    plain.google = ResultSource::DataForSeo;
+    {
+        platform::PrivateProfile settings(path_.c_str());
+        search::WriteSourceSettings(settings, plain);
+        ASSERT_TRUE(settings.Save());
+    }
+    EXPECT_NE(Read().find("Google=DataForSEO\r\n"), std::string::npos) << Read();
+    EXPECT_NE(Read().find("DataForSEOURL=https://api.dataforseo.com/v3/serp/google/organic/live/advanced\r\n"),
+              std::string::npos);
+    EXPECT_EQ(search::ReadSourceSettings(platform::PrivateProfile(path_.c_str())).google, ResultSource::DataForSeo);
 }
 
 }  // namespace
