@@ -23,8 +23,11 @@ public:
     void OnGooglePages();
     void OnGoogleSerpApi();
     void OnGoogleSearchApi();
+    void OnGoogleSearchApi100();
+    void OnGoogleDataForSeo();
     void OnRemoveSerpApiKey();
     void OnRemoveSearchApiKey();
+    void OnRemoveDataForSeoKey();
 
 private:
     DECLARE_ROUTES()
@@ -38,11 +41,14 @@ private:
     // user what is wrong.
     bool ReadUrl(search::ApiService service, std::string& url);
     bool ReadKey(search::ApiService service, std::string& key);
+    // For a service whose key is a pair: its login beside the key, both or
+    // neither.
+    bool ReadLogin(search::ApiService service, const std::string& key, std::string& login);
     // Keeps or removes the key as the user asked; false after telling the
     // user what could not be done.
-    bool ApplyKey(search::ApiService service, const std::string& key);
+    bool ApplyKey(search::ApiService service, const std::string& login, const std::string& key);
 
     std::string settingsPath_;
     search::SourceSettings sources_;
-    bool removeKey_[2] = {};
+    bool removeKey_[3] = {};
 };

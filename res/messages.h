@@ -54,6 +54,7 @@ enum class MessageId {
     HourInvalid,    // the automatic mode's hour field
     MinuteInvalid,  // the automatic mode's minute field
     HistoryCsvNotWritten,
+    ApiLoginKeyIncomplete,  // a login without its password, or the other way round
 };
 
 struct UserMessage {

@@ -103,10 +103,10 @@ def labels(dialog):
 
 
 def key_fields(dialog):
-    """The two hidden key fields, SerpApi's first."""
+    """The hidden key fields, top to bottom: SerpApi's, SearchApi's, DataForSEO's password."""
     fields = shown_of(dialog, "password text")
     fields.sort(key=lambda f: centre(f)[1])
-    check(len(fields) == 2, "the dialog has %d hidden fields" % len(fields))
+    check(len(fields) == 3, "the dialog has %d hidden fields" % len(fields))
     return fields
 
 
@@ -145,11 +145,12 @@ def test():
             frame = p.window(MAIN_CAPTION)
             dialog = open_sources(p, frame, "sources_menu.png")
             rows = radios(dialog)
-            check([name for name, _ in rows] == ["標準", "SearchApi", "標準", "SerpApi", "SearchApi"],
+            check([name for name, _ in rows] == ["標準", "SearchApi", "標準", "SerpApi", "SearchApi", "SearchApi（100件）",
+                                                 "DataForSEO"],
                   "the sources read %r" % [name for name, _ in rows])
             before = [name for name, r in rows if r.getState().contains(pyatspi.STATE_CHECKED)]
             check(before == ["標準", "標準"], "at first the checked sources are %r" % before)
-            check(labels(dialog).count("設定されていません") == 2, "at first the dialog says %r" % labels(dialog))
+            check(labels(dialog).count("設定されていません") == 3, "at first the dialog says %r" % labels(dialog))
             check("APIキーはシステムの秘密情報の保管場所に保存され、ここには表示されません。" in labels(dialog),
                   "with a keyring the dialog says %r" % labels(dialog))
 

@@ -124,6 +124,59 @@ TEST_F(SourcesDialogTest, ChosenSourcesGoToTheSettingsAndTheKeyToTheStoreOnly) {
     for (const std::string& call : secrets.calls) EXPECT_EQ(call.find("prompt"), std::string::npos) << call;
 }
 
+TEST_F(SourcesDialogTest, DataForSeoIsChosenWithItsAddressAndItsLoginAndPasswordGoTogether) {
+    constexpr const char* kPassword = "dfsPass-0123456789abcdef";
+    WriteFile("KOVANTIS.ini", S("[実行]\r\n方法=0\r\n"));
+    std::vector<int> checkedBefore, checkedAfter;
+    std::string stateBefore, stateAfter, urlShown;
+    InDialog([&](HeadlessBackend& b) {
+        HeadlessWindow* w = b.Top();
+        stateBefore = U(w->GetText(IDC_DATAFORSEO_KEY_STATE));
+        urlShown = w->GetText(IDC_DATAFORSEO_URL);
+        b.Click(IDC_GOOGLE_DATAFORSEO);
+        for (int id : {IDC_GOOGLE_PAGES, IDC_GOOGLE_SERPAPI, IDC_GOOGLE_SEARCHAPI, IDC_GOOGLE_SEARCHAPI100,
+                       IDC_GOOGLE_DATAFORSEO})
+            if (w->GetCheck(id)) checkedBefore.push_back(id);
+        b.Type(IDC_DATAFORSEO_URL, "http://127.0.0.1:8080/v3/serp/google/organic/live/advanced");
+        // A password without its login is refused, and so is a login with a colon.
+        b.Type(IDC_DATAFORSEO_KEY, kPassword);
+        b.Click(IDOK);
+        b.Type(IDC_DATAFORSEO_LOGIN, "me:you");
+        b.Click(IDOK);
+        b.Type(IDC_DATAFORSEO_LOGIN, " owner@site.example ");
+        b.Click(IDOK);
+    });
+    InDialog([&](HeadlessBackend& b) {
+        HeadlessWindow* w = b.Top();
+        stateAfter = U(w->GetText(IDC_DATAFORSEO_KEY_STATE));
+        for (int id : {IDC_GOOGLE_PAGES, IDC_GOOGLE_SERPAPI, IDC_GOOGLE_SEARCHAPI, IDC_GOOGLE_SEARCHAPI100,
+                       IDC_GOOGLE_DATAFORSEO})
+            if (w->GetCheck(id)) checkedAfter.push_back(id);
+        EXPECT_EQ(w->GetText(IDC_DATAFORSEO_LOGIN), "");
+        EXPECT_EQ(w->GetText(IDC_DATAFORSEO_KEY), "");
+        b.Click(IDC_GOOGLE_SEARCHAPI100);
+        b.Click(IDOK);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+
+    EXPECT_EQ(stateBefore, "設定されていません");
+    EXPECT_EQ(urlShown, "https://api.dataforseo.com/v3/serp/google/organic/live/advanced");
+    EXPECT_EQ(checkedBefore, (std::vector<int>{IDC_GOOGLE_DATAFORSEO}));
+    const std::string incomplete = "ログインとパスワードは両方とも入力して下さい。ログインに「:」は使えません。";
+    EXPECT_EQ(Messages(), (std::vector<std::string>{incomplete, incomplete}));
+    EXPECT_EQ(checkedAfter, (std::vector<int>{IDC_GOOGLE_DATAFORSEO}));
+    EXPECT_EQ(stateAfter, "設定されています");
+    EXPECT_EQ(secrets.secrets["DataForSEO"], kPassword);
+    EXPECT_EQ(secrets.logins["DataForSEO"], "owner@site.example");
+    const std::string ini = U(ReadFile("KOVANTIS.ini"));
+    EXPECT_NE(ini.find("Google=SearchApi100\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("DataForSEOURL=http://127.0.0.1:8080/v3/serp/google/organic/live/advanced\r\n"),
+              std::string::npos)
+        << ini;
+    EXPECT_EQ(FilesHolding(kPassword), std::vector<std::string>{});
+}
+
 TEST_F(SourcesDialogTest, AnAddressOtherThanHttpsOrThisMachineIsRefusedAndNothingIsWritten) {
     struct Case {
         const char* typed;
