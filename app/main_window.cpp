@@ -126,7 +126,7 @@ void CmolvarDlg::OnSysCommand(UINT id, LPARAM) {
     } else if ((id & 0xFFF0) == IDM_SOURCES) {
         // Chosen while a run began (the menu was open): it waits for the next time.
         if (!RunUnderWay()) {
-            CSourcesDlg sources(SettingsFilePath);
+            CSourcesDlg sources(SettingsFilePath, InternetLibrary);
             sources.DoModal();
         }
     } else {

@@ -10,6 +10,8 @@
 #include "res/messages.h"
 #include "res/resource.h"
 #include "res/screen_texts.h"
+#include "search/account_check.h"
+#include "search/page_fetch.h"
 
 using search::ApiService;
 using search::ResultSource;
@@ -92,7 +94,8 @@ const CSourcesDlg::ServiceControls& CSourcesDlg::ControlsOf(ApiService service) 
     return kControls[IndexOf(service)];
 }
 
-CSourcesDlg::CSourcesDlg(std::string settingsPath) : CDialog(IDD_SOURCES), settingsPath_(std::move(settingsPath)) {}
+CSourcesDlg::CSourcesDlg(std::string settingsPath, platform::LibraryHandle internetLibrary)
+    : CDialog(IDD_SOURCES), settingsPath_(std::move(settingsPath)), internetLibrary_(internetLibrary) {}
 
 BEGIN_ROUTES(CSourcesDlg)
 ON_BN_CLICKED(IDOK, OnOkClicked)
@@ -107,6 +110,8 @@ ON_BN_CLICKED(IDC_GOOGLE_DATAFORSEO, OnGoogleDataForSeo)
 ON_BN_CLICKED(IDC_SERPAPI_KEY_REMOVE, OnRemoveSerpApiKey)
 ON_BN_CLICKED(IDC_SEARCHAPI_KEY_REMOVE, OnRemoveSearchApiKey)
 ON_BN_CLICKED(IDC_DATAFORSEO_KEY_REMOVE, OnRemoveDataForSeoKey)
+ON_BN_CLICKED(IDC_SERPAPI_TEST, OnTestSerpApi)
+ON_BN_CLICKED(IDC_DATAFORSEO_TEST, OnTestDataForSeo)
 END_ROUTES(CSourcesDlg)
 
 BOOL CSourcesDlg::OnInitDialog() {
@@ -143,6 +148,35 @@ void CSourcesDlg::OnGoogleDataForSeo() { CheckOne(kGoogleRadios, kGoogleRadioCou
 void CSourcesDlg::OnRemoveSerpApiKey() { MarkKeyForRemoval(ApiService::SerpApi); }
 void CSourcesDlg::OnRemoveSearchApiKey() { MarkKeyForRemoval(ApiService::SearchApi); }
 void CSourcesDlg::OnRemoveDataForSeoKey() { MarkKeyForRemoval(ApiService::DataForSeo); }
+void CSourcesDlg::OnTestSerpApi() { TestConnection(ApiService::SerpApi); }
+void CSourcesDlg::OnTestDataForSeo() { TestConnection(ApiService::DataForSeo); }
+
+void CSourcesDlg::TestConnection(ApiService service) {
+    std::string url, key, login;
+    if (!ReadUrl(service, url) || !ReadKey(service, key) || !ReadLogin(service, key, login)) return;
+    if (key.empty()) {
+        // Nothing typed: the key kept, as a run would take it (the user is here to unlock the store).
+        if (ApiKeyHasLogin(service)) {
+            if (std::optional<ApiLoginKey> pair = ApiLoginKeyFor(service, true)) {
+                login = std::move(pair->login);
+                key = std::move(pair->key);
+            }
+        } else if (std::optional<std::string> kept = ApiKeyFor(service, true)) {
+            key = std::move(*kept);
+        }
+    }
+    search::AccountAnswer answer;
+    {
+        const Internet internet(OpenInternet(internetLibrary_));
+        answer = search::CheckAccount(internet.get(), service, url, login, key);
+    }
+    for (char& c : key) static_cast<volatile char&>(c) = '\0';
+    const bool left = answer.kind == search::AccountAnswer::Kind::Left;
+    const MessageId id = left ? MessageId::ConnectionTestLeft : MessageId::ConnectionTestFailed;
+    char text[1024];
+    std::snprintf(text, sizeof text, MessageText(id), search::ServiceName(service), answer.text.c_str());
+    ShowMessage(*this, id, text);
+}
 
 void CSourcesDlg::ShowKeyState(ApiService service) {
     const ServiceControls& c = ControlsOf(service);

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "platform/system/libraries.h"
 #include "platform/ui/dialog.h"
 #include "search/source_settings.h"
 
@@ -13,7 +14,8 @@ class CSourcesDlg : public CDialog {
 
 public:
     // `settingsPath`: the settings file the sources are read from and written to.
-    explicit CSourcesDlg(std::string settingsPath);
+    // `internetLibrary`: the internet client library start-up bound, for 接続テスト.
+    CSourcesDlg(std::string settingsPath, platform::LibraryHandle internetLibrary);
 
     BOOL OnInitDialog() override;
     void OnOkClicked();
@@ -28,6 +30,8 @@ public:
     void OnRemoveSerpApiKey();
     void OnRemoveSearchApiKey();
     void OnRemoveDataForSeoKey();
+    void OnTestSerpApi();
+    void OnTestDataForSeo();
 
 private:
     DECLARE_ROUTES()
@@ -47,8 +51,12 @@ private:
     // Keeps or removes the key as the user asked; false after telling the
     // user what could not be done.
     bool ApplyKey(search::ApiService service, const std::string& login, const std::string& key);
+    // Asks the service's free account endpoint what the key has left: the key
+    // typed here, or else the one kept.
+    void TestConnection(search::ApiService service);
 
     std::string settingsPath_;
+    platform::LibraryHandle internetLibrary_;
     search::SourceSettings sources_;
     bool removeKey_[3] = {};
 };

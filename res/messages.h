@@ -55,6 +55,8 @@ enum class MessageId {
     MinuteInvalid,  // the automatic mode's minute field
     HistoryCsvNotWritten,
     ApiLoginKeyIncomplete,  // a login without its password, or the other way round
+    ConnectionTestLeft,     // a format: the service, what its key has left
+    ConnectionTestFailed,   // a format: the service, why
 };
 
 struct UserMessage {

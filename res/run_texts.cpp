@@ -47,6 +47,8 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::UnreadableLink,       "リンク先を確認できない結果があります"},
     {RunTextId::PlaceDisagrees,       "APIの示す順位と数えた順位が異なります"},
     {RunTextId::ApiServiceCode,       "APIのエラー（%ld）"},
+    {RunTextId::SerpApiSearchesLeft,  "今月の残り %lld回・全体の残り %lld回"},
+    {RunTextId::DataForSeoBalance,    "残高 %.2f USD"},
 };
 // clang-format on
 
@@ -58,7 +60,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
-static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::ApiServiceCode) + 1);
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::DataForSeoBalance) + 1);
 
 }  // namespace
 

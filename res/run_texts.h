@@ -39,6 +39,8 @@ enum class RunTextId {
     UnreadableLink,        // a page's note: a wrapped link without its target
     PlaceDisagrees,        // a page's note: the service placed the item's entry elsewhere than it was counted
     ApiServiceCode,        // a format: a page's cause: the service's own status code
+    SerpApiSearchesLeft,   // a format: the searches left this month and in all (long long)
+    DataForSeoBalance,     // a format: the account's balance in dollars (double)
 };
 
 // The entry's text as written in the table (UTF-8).

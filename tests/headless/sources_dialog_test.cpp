@@ -326,6 +326,51 @@ TEST_F(SourcesDialogTest, AKeyFromTheEnvironmentIsNamedAndCannotBeRemovedHere) {
     EXPECT_EQ(shown.searchKey, "");
 }
 
+TEST_F(SourcesDialogTest, ConnectionTestAsksTheFreeAccountEndpointsAndSaysWhatIsLeft) {
+    constexpr const char* kPassword = "dfsPass-SECRET-77";
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start(
+        std::string(R"({"routes": [)") +
+        R"({"match": {"path": "/account.json", "query": {"api_key": "wrong-key"}}, "status": 401,)"
+        R"( "body": "{\"error\": \"Invalid API key.\"}"},)"
+        R"({"match": {"path": "/account.json"}, "headers": {"Content-Type": "application/json"},)"
+        R"( "body": "{\"api_key\": \"echoed\", \"plan_searches_left\": 5958, \"total_searches_left\": 6120}"},)"
+        R"({"match": {"path": "/v3/appendix/user_data"}, "headers": {"Content-Type": "application/json"},)"
+        R"( "body": "{\"status_code\": 20000, \"tasks\": [{\"status_code\": 20000, \"result\": [{\"money\": {\"balance\": 48.5}}]}]}"}]})"));
+    const std::string local = "http://127.0.0.1:" + std::to_string(engine.Port());
+    WriteFile("KOVANTIS.ini", S("[検索元]\r\nSerpApiURL=" + local + "/search\r\nDataForSEOURL=" + local +
+                                "/v3/serp/google/organic/live/advanced\r\n"));
+    secrets.secrets["SerpApi"] = kKey;
+    secrets.secrets["DataForSEO"] = kPassword;
+    secrets.logins["DataForSEO"] = "owner";
+    InDialog([&](HeadlessBackend& b) {
+        b.Click(IDC_SERPAPI_TEST);             // the key kept
+        b.Type(IDC_SERPAPI_KEY, "wrong-key");  // the key typed, not yet kept
+        b.Click(IDC_SERPAPI_TEST);
+        b.Click(IDC_DATAFORSEO_TEST);
+        b.Click(IDCANCEL);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"SerpApi：OK（今月の残り 5958回・全体の残り 6120回）",
+                                                    "SerpApi：APIキーが無効です", "DataForSEO：OK（残高 48.50 USD）"}));
+    const auto requests = engine.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].Path(), "/account.json");
+    EXPECT_EQ(requests[0].Param("api_key"), kKey);
+    EXPECT_EQ(requests[1].Param("api_key"), "wrong-key");
+    EXPECT_EQ(requests[2].Path(), "/v3/appendix/user_data");
+    EXPECT_EQ(requests[2].method, "GET");
+    EXPECT_FALSE(requests[2].HasParam("api_key"));
+    EXPECT_EQ(requests[2].Header("Authorization"), "Basic b3duZXI6ZGZzUGFzcy1TRUNSRVQtNzc=");
+    // キャンセル: nothing was kept, and nothing of either key reached a file.
+    EXPECT_EQ(secrets.secrets["SerpApi"], kKey);
+    EXPECT_EQ(FilesHolding(kKey), std::vector<std::string>{});
+    EXPECT_EQ(FilesHolding("SECRET"), std::vector<std::string>{});
+    EXPECT_EQ(FilesHolding("wrong-key"), std::vector<std::string>{});
+}
+
 TEST_F(SourcesDialogTest, TheEntryFollowsTheRunCommandsAndIsGreyedDuringARun) {
     FakeEngine engine;
     ASSERT_TRUE(

@@ -46,6 +46,8 @@ ALLOWED = {
     ("search/rank_history.cpp",
      "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態"),
     ("search/rank_history.cpp", "正常"),
+    # The usage file's header line.
+    ("search/service_usage.cpp", "年月,サービス,回数"),
     # The item CSV file's header line.
     ("items/item_csv.cpp", "項目名,検索URL,キーワード1,キーワード2,キーワード3"),
     ("search/rank_history.cpp", "エラー"),
