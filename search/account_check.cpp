@@ -73,8 +73,9 @@ AccountAnswer ReadAccountAnswer(ApiService service, const char* body, std::size_
     if (service == ApiService::DataForSeo && httpStatus == 402) return Failed(RunText(RunTextId::ApiQuotaReached));
     std::vector<char> text(body, body + length);
     text.push_back('\0');
-    rapidjson::Document doc;
-    doc.ParseInsitu(text.data());
+    rapidjson::Document parsed;
+    parsed.ParseInsitu(text.data());
+    const rapidjson::Document& doc = parsed;
     const bool refused = httpStatus != 0 && (httpStatus < 200 || httpStatus > 299);
     if (std::memchr(body, 0, length) != nullptr || doc.HasParseError() || !doc.IsObject()) {
         if (refused) {
@@ -98,9 +99,11 @@ AccountAnswer ReadAccountAnswer(ApiService service, const char* body, std::size_
     long long code = 0;
     if (!Whole(doc, "status_code", &code)) return Failed(RunText(RunTextId::ApiUnreadable));
     const auto tasks = doc.FindMember("tasks");
-    if (code == 20000 && tasks != doc.MemberEnd() && tasks->value.IsArray() && !tasks->value.Empty() &&
-        tasks->value[0].IsObject() && !Whole(tasks->value[0], "status_code", &code))
-        return Failed(RunText(RunTextId::ApiUnreadable));
+    const bool hasTask =
+        tasks != doc.MemberEnd() && tasks->value.IsArray() && !tasks->value.Empty() && tasks->value[0].IsObject();
+    if (code == 20000) {
+        if (!hasTask || !Whole(tasks->value[0], "status_code", &code)) return Failed(RunText(RunTextId::ApiUnreadable));
+    }
     if (code == 40100) return KeyInvalid();
     if (code != 20000) return Failed(ServiceCodeCause(static_cast<long>(code)));
     const auto result = tasks->value[0].FindMember("result");

@@ -69,6 +69,10 @@ TEST(AccountCheckTest, AnswersRead) {
          R"({"status_code":20000,"tasks":[{"status_code":20000,"result":[{"money":{}}]}]})", K::Failed,
          "APIの応答を読み取れません"},
         {"not JSON", ApiService::DataForSeo, 200, "<html/>", K::Failed, "APIの応答を読み取れません"},
+        {"Ok without a task", ApiService::DataForSeo, 200, R"({"status_code":20000})", K::Failed,
+         "APIの応答を読み取れません"},
+        {"Ok with a task that is no object", ApiService::DataForSeo, 200, R"({"status_code":20000,"tasks":[1]})",
+         K::Failed, "APIの応答を読み取れません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
