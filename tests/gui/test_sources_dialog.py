@@ -1,10 +1,11 @@
 """The dialog 「検索元の設定」 with a Secret Service in the test's session (the
 desktop's keyring daemon, unlocked for the test, keeping its keyrings in the
 test's folder): opened from the window's context menu with real mouse events,
-SerpApi chosen for Google and a key typed into its hidden field; OK writes
-[検索元] to the settings file and the key to the keyring, where the desktop's own
-library finds it under the service's name, and into no file of the program's
-folder. Opened again, the dialog says a key is set and shows none of it. Then
+SerpApi chosen for Google and a key typed into its hidden field, DataForSEO's
+login and password typed too; OK writes [検索元] to the settings file and the
+keys to the keyring, where the desktop's own library finds them under the
+service's name (DataForSEO's with its login beside it), and into no file of the
+program's folder. Opened again, the dialog says a key is set and shows none of it. Then
 実行 asks Google through SerpApi (a local fake answering as the service, the
 key taken from the keyring) and Yahoo! JAPAN through its result pages: the
 row shows both engines' figures and the history says where Google's came
@@ -31,6 +32,11 @@ ABOUT_ENTRY = "バージョン情報 molvar(A)..."
 KEY = "kv7TestKey0123456789abcdefABCDEF-_serp"
 SCHEMA = Secret.Schema.new("io.github.kovantis.ApiKey", Secret.SchemaFlags.NONE,
                            {"service": Secret.SchemaAttributeType.STRING})
+LOGIN_SCHEMA = Secret.Schema.new("io.github.kovantis.ApiKey", Secret.SchemaFlags.NONE,
+                                 {"service": Secret.SchemaAttributeType.STRING,
+                                  "login": Secret.SchemaAttributeType.STRING})
+DFS_LOGIN = "owner-site.example"
+DFS_PASSWORD = "dfsTestPass0123456789abcdef"
 
 
 class Keyring:
@@ -63,6 +69,10 @@ class Keyring:
     @staticmethod
     def lookup(service):
         return Secret.password_lookup_sync(SCHEMA, {"service": service}, None)
+
+    @staticmethod
+    def lookup_with_login(service, login):
+        return Secret.password_lookup_sync(LOGIN_SCHEMA, {"service": service, "login": login}, None)
 
     def __enter__(self):
         return self
@@ -108,6 +118,13 @@ def key_fields(dialog):
     fields.sort(key=lambda f: centre(f)[1])
     check(len(fields) == 3, "the dialog has %d hidden fields" % len(fields))
     return fields
+
+
+def type_into(field, text):
+    click_on(field)
+    wait_for(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), what="the focus in the field")
+    subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
+    wait_for(lambda: field.queryText().characterCount == len(text), what="the text to be typed")
 
 
 def files_holding(folder, needle):
@@ -166,6 +183,12 @@ def test():
             wait_for(lambda: field.queryText().characterCount == len(KEY), what="the key to be typed")
             shown = field.queryText().getText(0, -1)
             check(KEY not in shown, "the key field shows the key")
+            # DataForSEO's login (the lowest plain field) and its password (the lowest hidden one).
+            plain = shown_of(dialog, "text")
+            plain.sort(key=lambda f: centre(f)[1])
+            type_into(plain[-1], DFS_LOGIN)
+            type_into(key_fields(dialog)[2], DFS_PASSWORD)
+            check(DFS_PASSWORD not in key_fields(dialog)[2].queryText().getText(0, -1), "the password is shown")
             time.sleep(0.3)
             screenshot(window_titled(p.pid, SOURCES_CAPTION), "sources_dialog_typing.png")
             click_on(button(dialog, "OK"))
@@ -182,13 +205,16 @@ def test():
             stored = keyring.lookup("SerpApi")
             check(stored == KEY, "the keyring holds %s for SerpApi" % ("nothing" if stored is None else "another key"))
             check(keyring.lookup("SearchApi") is None, "the keyring holds a key for SearchApi")
+            # DataForSEO's password is kept with its login beside it.
+            check(keyring.lookup_with_login("DataForSEO", DFS_LOGIN) == DFS_PASSWORD,
+                  "the keyring holds no password for DataForSEO's login")
 
             # Opened again: the key is set, and not shown.
             dialog = open_sources(p, frame)
             rows = radios(dialog)
             now = [name for name, r in rows if r.getState().contains(pyatspi.STATE_CHECKED)]
             check(now == ["標準", "SerpApi"], "after OK the checked sources are %r" % now)
-            check("設定されています" in labels(dialog), "reopened, the dialog says %r" % labels(dialog))
+            check(labels(dialog).count("設定されています") == 2, "reopened, the dialog says %r" % labels(dialog))
             check(key_fields(dialog)[0].queryText().characterCount == 0, "the key field is not empty")
             time.sleep(0.3)
             screenshot(window_titled(p.pid, SOURCES_CAPTION), "sources_dialog.png")
@@ -221,6 +247,8 @@ def test():
             check(files_holding(APP_DIR, KEY.encode()) == [],
                   "files holding the key: %r" % files_holding(APP_DIR, KEY.encode()))
             check(KEY not in p.log(), "the program's output holds the key")
+            check(files_holding(APP_DIR, DFS_PASSWORD.encode()) == [], "a file holds DataForSEO's password")
+            check(DFS_PASSWORD not in p.log(), "the program's output holds DataForSEO's password")
             p.check_quiet()
 
 
