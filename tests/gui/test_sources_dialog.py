@@ -11,6 +11,7 @@ key taken from the keyring) and Yahoo! JAPAN through its result pages: the
 row shows both engines' figures and the history says where Google's came
 from. Under a window manager, as a user sees it; the screenshot is kept for a
 person to look at."""
+import json
 import os
 import subprocess
 import time
@@ -144,6 +145,10 @@ def files_holding(folder, needle):
 def engine_config():
     """Yahoo! JAPAN's result pages, and SerpApi's answers for the test's key only."""
     return {"engines": {"yahoo": {"total": 35, "entries": ["www.a.example/", "www.target.example/x"]}},
+            # SerpApi's free account endpoint beside the search, for 接続テスト.
+            "routes": [{"match": {"path": "/account.json", "query": {"api_key": KEY}},
+                        "headers": {"Content-Type": "application/json"},
+                        "body": json.dumps({"plan_searches_left": 5958, "total_searches_left": 6120})}],
             "apis": {"google": {"total": 50, "key": KEY,
                                 "entries": ["https://www.b.example/", "https://www.c.example/",
                                             "https://www.target.example/page"]}}}
@@ -218,6 +223,24 @@ def test():
             check(key_fields(dialog)[0].queryText().characterCount == 0, "the key field is not empty")
             time.sleep(0.3)
             screenshot(window_titled(p.pid, SOURCES_CAPTION), "sources_dialog.png")
+
+            # 接続テスト (SerpApi's, the upper one) with the kept key: what the account has left, no search made.
+            tests = shown_of(dialog, "push button", "接続テスト")
+            tests.sort(key=lambda b: centre(b)[1])
+            check(len(tests) == 2, "the dialog has %d connection tests" % len(tests))
+            searches = len(engine.requests())
+            click_on(tests[0])
+            alert = p.window(roles=("alert",), timeout=30)
+            texts = alert_texts(alert)
+            check("SerpApi：OK（今月の残り 5958回・全体の残り 6120回）" in texts, "接続テスト says %r" % texts)
+            time.sleep(0.3)
+            screenshot(window_titled(p.pid, "確認"), "connection_test.png")
+            click_on(alert_ok(alert))
+            wait_for(lambda: SOURCES_CAPTION in [w.name for w in p.showing_windows()] and
+                     len([w for w in p.showing_windows()]) == 2, what="the message to close")
+            asked = [line for line, _ in engine.requests()[searches:]]
+            check(len(asked) == 1 and "/account.json?api_key=" in asked[0] and "engine=" not in asked[0],
+                  "接続テスト asked %d requests" % len(asked))
             click_on(button(dialog, "キャンセル"))
             wait_for(lambda: [w.name for w in p.showing_windows()] == [MAIN_CAPTION], what="the dialog to close")
 
