@@ -1,8 +1,10 @@
 """Google asked through DataForSEO (the fake engine answering as its live
 organic endpoint), the login and password from the Credential Manager (the
 credential's user name and secret): one POST through WinINet with the task as
-JSON and Basic authentication, a hundred results in one answer, the row shows
-the figure and the rank, and no file the run wrote holds the password."""
+JSON and Basic authentication, straight to the service on this machine while
+the system's proxy (another fake, serving Yahoo! JAPAN's pages) sees none of
+it; a hundred results in one answer, the row shows the figure and the rank,
+and no file the run wrote holds the password."""
 import base64
 import json
 import os
@@ -29,11 +31,11 @@ def test(s):
 
 
 def ask_google_through_dataforseo(s):
-    config = {"engines": {"yahoo": {"total": len(YAHOO), "entries": YAHOO}},
-              "dataforseo": {"login": LOGIN, "password": PASSWORD, "total": 4560000, "entries": ENTRIES,
+    pages = {"engines": {"yahoo": {"total": len(YAHOO), "entries": YAHOO}}}
+    config = {"dataforseo": {"login": LOGIN, "password": PASSWORD, "total": 4560000, "entries": ENTRIES,
                              "cut": False}}
-    with FakeEngineProcess(WORK, config) as engine:
-        set_proxy(engine.port)
+    with FakeEngineProcess(WORK, config) as engine, FakeEngineProcess(WORK, pages) as proxy:
+        set_proxy(proxy.port)
         folder = new_folder()
         with open(folder + "/KOVANTIS.bin", "wb") as f:
             f.write(item_record(1, "対象ページ", "target.example", "abc"))
@@ -61,6 +63,11 @@ def ask_google_through_dataforseo(s):
         task = json.loads(body.decode("utf-8"))
         check(task == [{"keyword": "%61%62%63", "location_code": 2392, "language_code": "ja", "device": "desktop",
                         "depth": 100}], "the task %r" % task)
+        through_proxy = [line for line, _ in proxy.requests()]
+        check(through_proxy and all("search.yahoo.co.jp" in line for line in through_proxy),
+              "the proxy saw %r" % through_proxy)
+        check(all("Authorization" not in headers for _, headers in proxy.requests()),
+              "the proxy saw an authorization")
         main.post(WM_SYSCOMMAND, SC_CLOSE)
         check(p.wait_exit() == 0, "exit status after closing")
 
