@@ -52,20 +52,21 @@ struct ApiKeys {
     std::optional<std::string> searchApi;
     std::optional<std::string> dataForSeo;  // the password; both or neither of it and the login
     std::optional<std::string> dataForSeoLogin;
-    std::optional<std::string>& Of(search::ApiService service) {
+
+    template <typename Keys>
+    static auto& KeyOf(Keys& keys, search::ApiService service) {
         switch (service) {
             case search::ApiService::SerpApi:
-                return serpApi;
+                return keys.serpApi;
             case search::ApiService::SearchApi:
                 break;
             case search::ApiService::DataForSeo:
-                return dataForSeo;
+                return keys.dataForSeo;
         }
-        return searchApi;
+        return keys.searchApi;
     }
-    const std::optional<std::string>& Of(search::ApiService service) const {
-        return const_cast<ApiKeys*>(this)->Of(service);
-    }
+    std::optional<std::string>& Of(search::ApiService service) { return KeyOf(*this, service); }
+    const std::optional<std::string>& Of(search::ApiService service) const { return KeyOf(*this, service); }
 };
 
 class PageSource {
