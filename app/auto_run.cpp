@@ -5,77 +5,38 @@
 // as soon as it happens, so that a restart, or a kill, never runs a day twice.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "app/cmolvar_dlg.h"
 #include "app/tray.h"
-#include "platform/base/codepage932.h"
-#include "platform/base/decimal.h"
-#include "platform/base/settings_file.h"
 #include "platform/system/desktop_notification.h"
-#include "res/messages.h"
 #include "res/resource.h"
 #include "res/run_texts.h"
-
-using platform::Sjis;
+#include "search/problem_lines.h"
 
 namespace {
 
-const char* DetailSection() { return Sjis("詳細"); }
-const char* LastRunDayKey() { return Sjis("自動実行日"); }
-const char* LastRunResultKey() { return Sjis("自動実行結果"); }
 constexpr char kNoticeTitle[] = "Kovantis";
-
-// The hour and minute fields as a minute of the day; none while either is invalid.
-std::optional<int> DailySlotOf(const CDialog& dlg) {
-    char hour[128];
-    char minute[128];
-    dlg.GetDlgItemText(IDC_HOUR, hour, sizeof hour);
-    dlg.GetDlgItemText(IDC_MINUTE, minute, sizeof minute);
-    const std::optional<int> h = DailyHourOf(hour);
-    const std::optional<int> m = DailyMinuteOf(minute);
-    if (!h || !m) return std::nullopt;
-    return *h * 60 + *m;
-}
-
-// One key of [詳細], written at once; every other line of the file stays.
-void WriteDetail(const char* path, const char* key, const char* value) {
-    platform::PrivateProfile settings(path);
-    settings.SetString(DetailSection(), key, value);
-    settings.Save();  // a failed write is not reported: nobody may be there to read it
-}
-
-// Copies `text` into a fixed area of `size` bytes, cut at a whole character.
-template <std::size_t N>
-void CopyInto(char (&dest)[N], const std::string& text) {
-    const std::size_t len = platform::cp932::WholeCharPrefix(text, N - 1);
-    std::memcpy(dest, text.data(), len);
-    dest[len] = '\0';
-}
 
 }  // namespace
 
-void CmolvarDlg::LoadAutomaticRunRecord(const platform::PrivateProfile& settings) {
-    char value[256] = {};
-    settings.GetString(DetailSection(), LastRunDayKey(), "", value, sizeof value);
-    LastAutoRunDay = platform::DecimalValue(value);
-}
-
 void CmolvarDlg::StartSchedule() {
     // Started in automatic mode: a slot passed earlier today is caught up.
-    schedule_.Start(RunMode != 0, DailySlotOf(*this));
+    schedule_.Start(settings_.Automatic(), settings_.DailySlot());
     SetTimer(TIMER_SCHEDULE, TIMER_SCHEDULE_MS);
+    ShowScheduleStateInTip();
 }
+
+void CmolvarDlg::ShowScheduleStateInTip() { tray_.ShowWaitingForTime(WaitsForValidDailyTime()); }
 
 ScheduleInput CmolvarDlg::ScheduleInputNow() const {
     ScheduleInput in;
     in.now = platform::CurrentTime();
     const platform::LocalDateTime t = platform::LocalDateTimeOf(in.now);
     in.local = {DayStamp(t.year, t.month, t.day), t.hour * 60 + t.minute};
-    in.automatic = RunMode != 0;
-    in.slotMinute = DailySlotOf(*this);
-    in.lastRunDay = LastAutoRunDay;
+    in.automatic = settings_.Automatic();
+    in.slotMinute = settings_.DailySlot();
+    in.lastRunDay = settings_.LastAutoRunDay();
     // The main window's own loop is one; any other is a dialog or a box open.
     in.busy = RunUnderWay() || CDialog::OpenModalLoops() > 1;
     return in;
@@ -83,24 +44,15 @@ ScheduleInput CmolvarDlg::ScheduleInputNow() const {
 
 void CmolvarDlg::OnScheduleTimer() {
     if (!IsOpen() || !optionsLoaded_) return;
+    ShowScheduleStateInTip();
     const ScheduleDecision d = schedule_.Tick(ScheduleInputNow());
     if (d.action == ScheduleAction::RunDaily) StartAutomaticRun(d.slotDay);
     if (d.action == ScheduleAction::RunRetry) StartAutomaticRun(0);
 }
 
-void CmolvarDlg::WriteAutomaticRunDay(std::int32_t day) {
-    LastAutoRunDay = day;
-    char value[16];
-    std::snprintf(value, sizeof value, "%08d", static_cast<int>(day));
-    WriteDetail(SettingsFilePath, LastRunDayKey(), value);
-}
+void CmolvarDlg::WriteAutomaticRunDay(std::int32_t day) { settings_.NoteAutomaticRunDay(day); }
 
-void CmolvarDlg::WriteAutomaticRunResult(AutomaticRunResult result) {
-    const char* value = result == AutomaticRunResult::Normal  ? Sjis("正常")
-                        : result == AutomaticRunResult::Error ? Sjis("エラー")
-                                                              : Sjis("停止");
-    WriteDetail(SettingsFilePath, LastRunResultKey(), value);
-}
+void CmolvarDlg::WriteAutomaticRunResult(AutomaticRunResult result) { settings_.NoteAutomaticRunResult(result); }
 
 void CmolvarDlg::StartAutomaticRun(std::int32_t slotDay) {
     std::vector<std::int32_t> again;
@@ -112,7 +64,7 @@ void CmolvarDlg::StartAutomaticRun(std::int32_t slotDay) {
     } else {
         again = schedule_.RetryStarted();
     }
-    std::vector<RunItem> queue = QueueOfAllRows();
+    std::vector<RunItem> queue = listView_.AllRows();
     // A retry runs only the items that failed.
     if (slotDay == 0) {
         std::erase_if(queue, [&](const RunItem& item) {
@@ -120,82 +72,34 @@ void CmolvarDlg::StartAutomaticRun(std::int32_t slotDay) {
             return std::find(again.begin(), again.end(), number) == again.end();
         });
     }
-    automatic_ = AutomaticRun{};
-    automatic_.start = platform::CurrentTime();
-    automatic_.items = static_cast<int>(queue.size());
-    runAutomatic_ = true;
     if (queue.empty()) {
         RunReport end;
         end.kind = RunReport::RunEnd;
-        FinishAutomaticRun(end);
+        FinishAutomaticRun(end, AutomaticTally{}, platform::CurrentTime());
         return;
     }
     // Where the notice is the tray icon's balloon, the icon is there from the start.
-    if (platform::NotificationsUseTrayBalloon() && !trayIconPresent_ && AddTrayIcon()) trayIconForBalloon_ = true;
-    ArmRun(RunKind::ManyItems, std::move(queue), true);
+    if (platform::NotificationsUseTrayBalloon()) tray_.AddForBalloon();
+    runs_.Arm(ItemRuns::Kind::ManyItems, std::move(queue), true);
 }
 
-void CmolvarDlg::CountAutomaticItem(const RunReport& itemEnd) {
-    const RankSearchOutcome& outcome = itemEnd.outcome;
-    for (int e = 0; e < kEngineCount; ++e) {
-        const EngineOutcome& engine = outcome.engines[e];
-        if (engine.stopped) continue;
-        // A first run of the engine and keywords has nothing to move from,
-        // but an error is one all the same: a failed first run never reads as clean.
-        CountRankMove(automatic_.moves, itemEnd.previous.found[e] ? &itemEnd.previous.rank[e] : nullptr,
-                      engine.rankText);
-    }
-    if (outcome.stopped || outcome.problems.empty()) return;
-    const RunItem& item = run_->Items()[static_cast<std::size_t>(itemEnd.position)];
-    automatic_.failed.push_back(item.record.number);
-}
-
-void CmolvarDlg::FinishAutomaticRun(const RunReport& end) {
-    runAutomatic_ = false;
-    const bool failed = !end.problems.empty() || !automatic_.failed.empty();
+void CmolvarDlg::FinishAutomaticRun(const RunReport& end, const AutomaticTally& tally, std::int64_t start) {
+    const bool failed = !end.problems.empty() || !tally.failed.empty();
     WriteAutomaticRunResult(end.stopped ? AutomaticRunResult::Stopped
                             : failed    ? AutomaticRunResult::Error
                                         : AutomaticRunResult::Normal);
-    schedule_.AutomaticRunEnded(automatic_.failed, end.stopped, platform::CurrentTime());
+    schedule_.AutomaticRunEnded(tally.failed, end.stopped, platform::CurrentTime());
 
-    const platform::LocalDateTime t = platform::LocalDateTimeOf(automatic_.start);
-    char tip[sizeof TrayRecord.tip];
-    std::snprintf(tip, sizeof tip, RunText(RunTextId::AutoRunTip), t.month, t.day, t.hour, t.minute, automatic_.items,
-                  automatic_.moves.errors);
-    CopyInto(TrayRecord.tip, tip);
-    if (trayIconPresent_ && Impl() != nullptr) Impl()->TrayNotify(NIM_MODIFY, TrayRecord);
+    tray_.SetTip(AutomaticTipText(tally, end.stopped, start));
 
-    char summary[256];
-    std::snprintf(summary, sizeof summary, RunText(RunTextId::AutoRunSummary), automatic_.items, automatic_.moves.up,
-                  automatic_.moves.down, automatic_.moves.errors);
-    std::string body = summary;
-    if (end.stopped)
-        body += std::string("\n") + MessageText(MessageId::RunStopped);
-    else if (!end.problems.empty())
-        body += "\n" + end.problems.front();
+    // A stopped run's summary says so and how far it got.
+    std::string body = AutomaticSummaryText(tally, end.stopped);
+    if (!end.stopped && !end.problems.empty()) body += "\n" + ProblemLine(end.problems.front());
 
     if (!platform::NotificationsUseTrayBalloon()) {
         // A desktop without a notification service goes without the notice.
         platform::ShowDesktopNotification(kNoticeTitle, body);
         return;
     }
-    if (!trayIconPresent_) {
-        if (!AddTrayIcon()) return;
-        trayIconForBalloon_ = true;
-    }
-    if (Impl() == nullptr) return;
-    CopyInto(TrayRecord.info, body);
-    CopyInto(TrayRecord.infoTitle, kNoticeTitle);
-    TrayRecord.infoFlags = failed || end.stopped ? NIIF_WARNING : NIIF_INFO;
-    TrayRecord.flags |= NIF_INFO;
-    Impl()->TrayNotify(NIM_MODIFY, TrayRecord);
-    TrayRecord.flags &= ~NIF_INFO;
-    // An icon put there for the balloon alone goes once the balloon has been seen.
-    if (trayIconForBalloon_) SetTimer(TIMER_BALLOON_SHOWN, TIMER_BALLOON_SHOWN_MS);
-}
-
-void CmolvarDlg::OnBalloonShownTimer() {
-    KillTimer(TIMER_BALLOON_SHOWN);
-    if (!trayIconForBalloon_ || Impl() == nullptr || !Impl()->IsWindowVisible()) return;
-    RemoveTrayIcon();
+    tray_.ShowBalloon(kNoticeTitle, body, failed || end.stopped);
 }

@@ -28,10 +28,7 @@ bool ComposePath(char (&dest)[kPathBufferSize], const char* a, const char* b) {
 }
 }  // namespace
 
-CmolvarDlg::CmolvarDlg() : CDialog(IDD_MAIN) {
-    RunDate = 0;
-    AppIcon = platform::CurrentBackend().LoadAppIcon(32);
-}
+CmolvarDlg::CmolvarDlg() : CDialog(IDD_MAIN) { AppIcon = platform::CurrentBackend().LoadAppIcon(32); }
 
 CmolvarDlg::~CmolvarDlg() = default;
 
@@ -55,7 +52,13 @@ ON_WM_TIMER()
 ON_BN_CLICKED(IDC_SEARCH_MAX, OnSearchMax)
 ON_EN_KILLFOCUS(IDC_HOUR, OnHourKillFocus)
 ON_EN_KILLFOCUS(IDC_MINUTE, OnMinuteKillFocus)
+ON_EN_CHANGE(IDC_HOUR, OnHourChange)
+ON_EN_CHANGE(IDC_MINUTE, OnMinuteChange)
+ON_EN_CHANGE(IDC_RANGE, OnRangeChange)
+ON_BN_CLICKED(IDC_START_IN_TRAY, OnStartInTray)
 ON_WM_FIRSTPICTURE()
+ON_WM_QUERYENDSESSION()
+ON_WM_ENDSESSION()
 END_ROUTES(CmolvarDlg)
 
 BOOL CmolvarDlg::OnInitDialog() {
@@ -126,8 +129,8 @@ BOOL CmolvarDlg::OnInitDialog() {
 
     EnableDlgItem(IDC_STOP, false);
     ProgressSetRange(IDC_PROGRESS, 0, 100);
-    SetUpItemList();
-    RestoreWindowPlace(*this, SettingsFilePath, WindowPlace::Main);
+    listView_.SetUp();
+    RestoreWindowPlace(*this, settings_, WindowPlace::Main);
 
     switch (PrepareManagementFile()) {
         case PrepareResult::Ready:
@@ -141,10 +144,10 @@ BOOL CmolvarDlg::OnInitDialog() {
     }
     if (folderLock == platform::FolderLockResult::Unavailable) ShowMessage(*this, MessageId::DataFolderCannotBeLocked);
 
-    FillTrayRecord();
+    tray_.Fill();
     // Automatic mode may start in the tray: the window goes there from a
     // timer, once it is up.
-    if (RunMode != 0 && StartInTray == 1) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);
+    if (settings_.StartsInTray()) SetTimer(TIMER_TO_TRAY, TIMER_TO_TRAY_MS);
     StartSchedule();
     return TRUE;
 }
@@ -152,13 +155,19 @@ BOOL CmolvarDlg::OnInitDialog() {
 void CmolvarDlg::OnDestroy() {
     StopRunForClose();
     Default();
-    if (optionsLoaded_) SaveRunOptions();
+    SaveAndRelease();
     if (InternetLibrary) {
         platform::FreeLibraryHandle(InternetLibrary);
         InternetLibrary = nullptr;
     }
-    rememberedCells_.Stop();
+    listView_.StopRemembering();
     items_.Free();
+}
+
+void CmolvarDlg::SaveAndRelease() {
+    if (released_) return;
+    released_ = true;
+    if (optionsLoaded_) SaveRunOptions();
     // Held until everything the program writes at its end is written.
     platform::UnlockFolder(ProgramDirLock);
     ProgramDirLock = nullptr;
@@ -167,6 +176,20 @@ void CmolvarDlg::OnDestroy() {
         platform::CloseNamedMutex(SingleInstanceMutex);
         SingleInstanceMutex = nullptr;
     }
+}
+
+BOOL CmolvarDlg::OnQueryEndSession() {
+    // Whether or not the session then ends, what the window holds is kept.
+    if (optionsLoaded_ && !released_) SaveRunOptions();
+    return TRUE;
+}
+
+void CmolvarDlg::OnEndSession(bool ending) {
+    if (!ending || released_) return;
+    StopRunForClose();
+    SaveAndRelease();
+    tray_.RemoveIcon();
+    EndDialog(IDCANCEL);
 }
 
 void CmolvarDlg::RefuseSecondInstance() {
@@ -182,8 +205,8 @@ BOOL CmolvarDlg::PreTranslateMessage(MSG* msg) {
 void CmolvarDlg::OnTimer(UINT_PTR id) {
     if (id == TIMER_TO_TRAY) OnTrayTimer();
     if (id == TIMER_RUN) OnRunTimer();
-    if (id == TIMER_REMEMBERED_CELLS) OnRememberedCellsTimer();
+    if (id == TIMER_REMEMBERED_CELLS) listView_.OnRememberedTimer();
     if (id == TIMER_SCHEDULE) OnScheduleTimer();
-    if (id == TIMER_BALLOON_SHOWN) OnBalloonShownTimer();
+    if (id == TIMER_BALLOON_SHOWN) tray_.OnBalloonShown();
     Default();
 }

@@ -50,13 +50,13 @@ std::int32_t Today() {
 }  // namespace
 
 CHistoryDlg::CHistoryDlg(std::string historyPath, std::string itemNumber, std::string title, std::string url,
-                         std::string settingsPath)
+                         Settings* settings)
     : CDialog(IDD_HISTORY),
       historyPath_(std::move(historyPath)),
       itemNumber_(std::move(itemNumber)),
       title_(std::move(title)),
       url_(std::move(url)),
-      settingsPath_(std::move(settingsPath)) {}
+      settings_(settings) {}
 
 BEGIN_ROUTES(CHistoryDlg)
 ON_BN_CLICKED(IDC_HISTORY_30_DAYS, OnRange30Days)
@@ -84,12 +84,15 @@ BOOL CHistoryDlg::OnInitDialog() {
                          ScreenTextSjis(kColumns[i].header));
 
     // A file that cannot be read shows as no history: the window is a view,
-    // and the runs go on writing to the file whatever it shows.
+    // and the runs go on writing to the file whatever it shows. The table
+    // holds every run whatever the days chosen, and the list asks it for the
+    // rows it shows.
     const std::int32_t number = platform::DecimalValue(itemNumber_.c_str());
-    if (!ReadItemHistory(historyPath_, number, &runs_)) runs_.clear();
+    ReadItemTable(historyPath_, number, url_, &shown_.rows);
+    ListSetRowSource(IDC_HISTORY_LIST, &shown_.rows);
     today_ = Today();
     ShowRange(HistoryRange::Days90);
-    if (!settingsPath_.empty()) RestoreWindowPlace(*this, settingsPath_.c_str(), WindowPlace::History);
+    if (settings_ != nullptr) RestoreWindowPlace(*this, *settings_, WindowPlace::History);
     return TRUE;
 }
 
@@ -97,20 +100,16 @@ void CHistoryDlg::ShowRange(HistoryRange range) {
     range_ = range;
     for (const RangeButton& b : kRangeButtons) CheckDlgButton(b.id, b.range == range ? 1 : 0);
     const std::int32_t firstDay = RangeFirstDay(range, today_);
-    shown_ = BuildItemHistory(runs_, platform::DecimalValue(itemNumber_.c_str()), url_, firstDay);
+    // Nothing after today is charted: the axis ends today.
+    ChartItemHistory(firstDay, today_, &shown_);
 
     // The axis spans the chosen days; everything spans the days there are.
     if (range == HistoryRange::All)
         ChartSetDays(IDC_HISTORY_CHART, 1, 0);
     else
         ChartSetDays(IDC_HISTORY_CHART, firstDay, today_);
+    ChartSetMessage(IDC_HISTORY_CHART, ChartMessage(shown_));
     ChartSetSeries(IDC_HISTORY_CHART, shown_.series);
-    ListDeleteAllItems(IDC_HISTORY_LIST);
-    const char* cells[kHistoryColumnCount];
-    for (const HistoryRow& row : shown_.rows) {
-        for (int c = 0; c < kHistoryColumnCount; ++c) cells[c] = row[static_cast<std::size_t>(c)].c_str();
-        ListAppendRow(IDC_HISTORY_LIST, cells, kHistoryColumnCount);
-    }
 }
 
 // The table shows the run of the point the pointer rests on.
@@ -129,11 +128,9 @@ void CHistoryDlg::OnExportCsv() {
     if (!AskSaveFileName(ScreenTextSjis(ScreenText::HistoryCsvCaption), ScreenTextSjis(ScreenText::HistoryCsvFilter),
                          defaultName.c_str(), path))
         return;
-    const std::int32_t number = platform::DecimalValue(itemNumber_.c_str());
     // Everything is every day there is, as the chart shows it.
     const std::int32_t lastDay = range_ == HistoryRange::All ? INT32_MAX : today_;
-    const std::string text =
-        HistoryCsvText(HistoryDayLines(runs_, number, url_, RangeFirstDay(range_, today_), lastDay));
+    const std::string text = HistoryCsvText(HistoryDayLines(shown_.rows, RangeFirstDay(range_, today_), lastDay));
     // Written beside and moved over: a failed write leaves the chosen file as it was.
     if (!platform::WriteNewFile(path.c_str(), text.data(), text.size()))
         ShowMessage(*this, MessageId::HistoryCsvNotWritten);
@@ -149,20 +146,17 @@ void CHistoryDlg::OnSize(UINT type, int cx, int) {
 }
 
 void CHistoryDlg::OnDestroy() {
-    if (!settingsPath_.empty()) SaveWindowPlace(*this, settingsPath_.c_str(), WindowPlace::History);
+    if (settings_ != nullptr) SaveWindowPlace(*this, *settings_, WindowPlace::History);
+    ListSetRowSource(IDC_HISTORY_LIST, nullptr);
     Default();
 }
 
-void ShowRankHistory(CDialog& owner, int listId, const std::string& historyPath, const std::string& settingsPath) {
-    if (owner.ListGetItemCount(listId) <= 0) return;
-    int row = owner.ListGetFirstSelected(listId);
-    if (row < 0) row = 0;
-    // The row's number (column 0) and URL (column 2) name the item; the
-    // title (column 1) only heads the window.
-    char number[64], title[256], url[256];
-    owner.ListGetItemText(listId, row, 0, number, sizeof number);
-    owner.ListGetItemText(listId, row, 1, title, sizeof title);
-    owner.ListGetItemText(listId, row, 2, url, sizeof url);
-    CHistoryDlg dlg(historyPath, number, title, url, settingsPath);
+void ShowRankHistory(const ItemRecord& item, const std::string& historyPath, Settings* settings) {
+    // The item's number and URL name it; the title only heads the window.
+    char number[16], title[kItemTextSize], url[kItemTextSize];
+    FormatItemNumber(number, item.number);
+    CopyField(title, sizeof title, item.title);
+    CopyField(url, sizeof url, item.url);
+    CHistoryDlg dlg(historyPath, number, title, url, settings);
     dlg.DoModal();
 }

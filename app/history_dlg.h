@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
+#include "items/item_record.h"
 #include "platform/ui/dialog.h"
 #include "res/resource.h"
 #include "search/rank_history_view.h"
@@ -15,9 +17,9 @@ class CHistoryDlg : public CDialog {
 
 public:
     // The item as its list row shows it (Shift-JIS); `historyPath` the file.
-    // With `settingsPath`, the window's place is kept in that settings file.
+    // With `settings`, the window's place is kept in them.
     CHistoryDlg(std::string historyPath, std::string itemNumber, std::string title, std::string url,
-                std::string settingsPath = {});
+                Settings* settings = nullptr);
     BOOL OnInitDialog() override;
 
     // What the window shows, once it has been opened.
@@ -39,14 +41,12 @@ private:
 
     std::string historyPath_;
     std::string itemNumber_, title_, url_;
-    std::string settingsPath_;
-    std::vector<HistoryRun> runs_;
+    Settings* settings_ = nullptr;
     std::int32_t today_ = 0;
     HistoryRange range_ = HistoryRange::Days90;
     ItemHistory shown_;
     int templateClientWidth_ = 0;
 };
 
-// Opens the window for the selected row of list `listId` in `owner`, or for
-// its first row when none is selected; nothing when the list is empty.
-void ShowRankHistory(CDialog& owner, int listId, const std::string& historyPath, const std::string& settingsPath = {});
+// Opens the window for the runs of `item`.
+void ShowRankHistory(const ItemRecord& item, const std::string& historyPath, Settings* settings = nullptr);

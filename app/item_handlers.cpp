@@ -13,10 +13,6 @@ PrepareResult CmolvarDlg::PrepareManagementFile() {
 int CmolvarDlg::LoadItemList() { return itemCommands_.LoadItemList(); }
 int CmolvarDlg::SaveAllItems() { return itemCommands_.SaveAllItems(); }
 bool CmolvarDlg::AppendItem(const ItemRecord& record) { return itemCommands_.AppendItem(record); }
-int CmolvarDlg::ReadSelectedItem() { return itemCommands_.ReadSelectedItem(); }
-bool CmolvarDlg::OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered) {
-    return itemCommands_.OpenSelectedItem(mode, answered);
-}
 
 // While a run is under way the items stay as the run took them.
 void CmolvarDlg::OnNewItem() {
@@ -45,31 +41,10 @@ void CmolvarDlg::OnExportItems() {
     if (!RunUnderWay()) itemCommands_.ExportItems();
 }
 
-void CmolvarDlg::OnItemListLoaded() {
-    rememberedCellsWanted_ = true;
-    if (!firstPictureShown_) {
-        // The rows' figures are not worth holding up the first picture for.
-        rememberedCells_.Stop();
-        return;
-    }
-    rememberedCellsWanted_ = false;
-    std::vector<HistoryItemKey> keys;
-    for (int row = 0;; ++row) {
-        const std::int32_t record = items_.RecordOfRow(row);
-        if (record < 0) break;
-        keys.push_back(HistoryKeyOf(items_.Records()[record]));
-    }
-    rememberedCells_.Start(std::string(ProgramDir) + kHistoryFileName, std::move(keys));
-    SetTimer(TIMER_REMEMBERED_CELLS, TIMER_REMEMBERED_CELLS_MS);
-}
+void CmolvarDlg::OnItemListLoaded() { listView_.Loaded(std::string(ProgramDir) + kHistoryFileName); }
 
 void CmolvarDlg::OnFirstPicture() {
-    firstPictureShown_ = true;
-    if (rememberedCellsWanted_) OnItemListLoaded();
-}
-
-void CmolvarDlg::OnRememberedCellsTimer() {
-    // A slice small enough for the window to stay responsive between two.
-    constexpr std::size_t kRowsPerSlice = 2000;
-    if (!rememberedCells_.WriteSome(*this, IDC_ITEM_LIST, kRowsPerSlice)) KillTimer(TIMER_REMEMBERED_CELLS);
+    listView_.FirstPicture();
+    // A start hidden in the tray shows it when the window is brought back.
+    if (!settings_.StartsInTray()) ShowStoredDailyTimeWarning();
 }

@@ -1,7 +1,5 @@
-// The main window's own handlers: the About and history entries, the item list's columns,
-// system commands and the icon painted while minimised.
-#include <algorithm>
-
+// The main window's own handlers: the About and history entries, system
+// commands, the icon painted while minimised, the size and the tray icon's messages.
 #include "app/about_dlg.h"
 #include "app/cmolvar_dlg.h"
 #include "app/history_dlg.h"
@@ -12,28 +10,6 @@
 #include "res/screen_texts.h"
 
 using platform::Sjis;
-
-namespace {
-struct ColumnSpec {
-    ScreenText header;
-    int width;
-    int format;
-};
-// clang-format off
-const ColumnSpec kColumns[10] = {
-    {ScreenText::ItemColumnNumber,      48,  LVCFMT_LEFT},
-    {ScreenText::ItemColumnTitle,       110, LVCFMT_LEFT},
-    {ScreenText::ItemColumnUrl,         180, LVCFMT_LEFT},
-    {ScreenText::ItemColumnKeyword1,    60,  LVCFMT_LEFT},
-    {ScreenText::ItemColumnKeyword2,    60,  LVCFMT_LEFT},
-    {ScreenText::ItemColumnKeyword3,    60,  LVCFMT_LEFT},
-    {ScreenText::ItemColumnYahooTotal,  70,  LVCFMT_RIGHT},
-    {ScreenText::ItemColumnYahooRank,   50,  LVCFMT_RIGHT},
-    {ScreenText::ItemColumnGoogleTotal, 70,  LVCFMT_RIGHT},
-    {ScreenText::ItemColumnGoogleRank,  50,  LVCFMT_RIGHT},
-};
-// clang-format on
-}  // namespace
 
 void CmolvarDlg::AddAboutMenuEntry() {
     if (!HasSystemMenu()) return;
@@ -76,7 +52,7 @@ void CmolvarDlg::AddHistoryMenuEntry() {
 // A run needs items (selected ones for the selection) and no run under way;
 // the items go in and out, and the sources change, only while no run holds them.
 void CmolvarDlg::OnInitMenu() {
-    const bool rows = ListGetItemCount(IDC_ITEM_LIST) > 0;
+    const bool rows = listView_.HasRows();
     EnableSystemMenuItem(IDM_HISTORY, rows);
     EnableSystemMenuItem(IDM_RUN_ALL, rows && !RunUnderWay());
     EnableSystemMenuItem(IDM_RUN_SELECTED, rows && !RunUnderWay() && ListGetFirstSelected(IDC_ITEM_LIST) >= 0);
@@ -85,26 +61,6 @@ void CmolvarDlg::OnInitMenu() {
     EnableSystemMenuItem(IDM_SOURCES, !RunUnderWay());
     ShowStartAtLoginState();
     Default();
-}
-
-void CmolvarDlg::SetUpItemList() {
-    int cy = 0;
-    GetClientSize(templateClientWidth_, cy);
-    ListSetExtendedStyle(IDC_ITEM_LIST, LVS_EX_FULLROWSELECT);
-    for (int i = 0; i < 10; ++i) {
-        ListInsertColumn(IDC_ITEM_LIST, i, kColumns[i].format, kColumns[i].width, ScreenTextSjis(kColumns[i].header));
-    }
-}
-
-// Titles and URLs are what a narrow list cuts; the other columns hold short
-// words and figures. The two share the room in proportion to their widths.
-void CmolvarDlg::FitItemColumns(int clientWidth) {
-    if (templateClientWidth_ <= 0 || clientWidth <= 0) return;
-    const int extra = std::max(0, clientWidth - templateClientWidth_);
-    const int title = kColumns[1].width, url = kColumns[2].width;
-    const int titleExtra = extra * title / (title + url);
-    ListSetColumnWidth(IDC_ITEM_LIST, 1, title + titleExtra);
-    ListSetColumnWidth(IDC_ITEM_LIST, 2, url + extra - titleExtra);
 }
 
 void CmolvarDlg::OnSysCommand(UINT id, LPARAM) {
@@ -122,11 +78,13 @@ void CmolvarDlg::OnSysCommand(UINT id, LPARAM) {
     } else if ((id & 0xFFF0) == IDM_START_AT_LOGIN) {
         OnStartAtLogin();
     } else if ((id & 0xFFF0) == IDM_HISTORY) {
-        ShowRankHistory(*this, IDC_ITEM_LIST, std::string(ProgramDir) + kHistoryFileName, SettingsFilePath);
+        const std::int32_t record = listView_.SelectedRecord(true);
+        if (record >= 0)
+            ShowRankHistory(items_.Records()[record], std::string(ProgramDir) + kHistoryFileName, &settings_);
     } else if ((id & 0xFFF0) == IDM_SOURCES) {
         // Chosen while a run began (the menu was open): it waits for the next time.
         if (!RunUnderWay()) {
-            CSourcesDlg sources(SettingsFilePath, InternetLibrary);
+            CSourcesDlg sources(settings_, InternetLibrary);
             sources.DoModal();
         }
     } else {
@@ -147,3 +105,26 @@ void CmolvarDlg::OnPaint() {
 }
 
 HICON CmolvarDlg::OnQueryDragIcon() { return AppIcon; }
+
+// A minimised window leaves the taskbar for the tray.
+void CmolvarDlg::OnSize(UINT type, int cx, int) {
+    Default();
+    if (type == SIZE_MINIMIZED)
+        tray_.HideWindow();
+    else
+        listView_.FitColumns(cx);
+}
+
+// The icon's callback carries the mouse message on the icon where a pointer
+// position would be.
+void CmolvarDlg::OnMouseMove(UINT, CPoint point) {
+    if (tray_.OnIconMessage(point.x)) ShowStoredDailyTimeWarning();
+    Default();
+}
+
+void CmolvarDlg::OnTrayTimer() {
+    KillTimer(TIMER_TO_TRAY);
+    tray_.HideWindow();
+    // Without a tray the window stays: it is seen now.
+    if (Impl() != nullptr && Impl()->IsWindowVisible()) ShowStoredDailyTimeWarning();
+}

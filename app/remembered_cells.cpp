@@ -3,19 +3,16 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/ui/dialog.h"
-
-namespace {
-constexpr int kTotalColumn[kEngineCount] = {6, 8};
-constexpr int kRankColumn[kEngineCount] = {7, 9};
-}  // namespace
+#include "platform/base/clock.h"
 
 void RememberedCells::Start(const std::string& historyPath, std::vector<HistoryItemKey> rowKeys) {
     Stop();
     keys_ = std::move(rowKeys);
     active_ = true;
-    auto read = [this, historyPath] {
-        read_ = ReadLastRuns(historyPath, keys_, &cells_, &cancel_);
+    // A line dated after the load (a clock that was ahead) is no item's last run.
+    const std::int64_t now = platform::CurrentTime();
+    auto read = [this, historyPath, now] {
+        read_ = ReadLastRuns(historyPath, keys_, &cells_, &cancel_, now);
         done_.store(true, std::memory_order_release);
     };
     try {
@@ -38,27 +35,25 @@ void RememberedCells::Stop() {
     std::vector<LastRunCells>().swap(cells_);
 }
 
-bool RememberedCells::WriteSome(CDialog& window, int listId, std::size_t rows) {
+bool RememberedCells::PutSome(ItemStore& store, std::size_t rows,
+                              const std::function<void(int row, int engine)>& shown) {
     if (!active_) return false;
     if (!done_.load(std::memory_order_acquire)) return true;
     if (thread_.joinable()) thread_.join();
     // A history that cannot be read shows as none; a list emptied since the
-    // load has no rows for these cells.
-    if (!read_ || static_cast<std::size_t>(window.ListGetItemCount(listId)) != cells_.size()) {
+    // load has no rows for these outcomes.
+    if (!read_ || store.RowCount() != cells_.size()) {
         Stop();
         return false;
     }
-    char shown[2][64];
     for (std::size_t n = 0; n < rows && next_ < cells_.size(); ++n, ++next_) {
         const LastRunCells& cells = cells_[next_];
         const int row = static_cast<int>(next_);
+        const std::int32_t record = store.RecordOfRow(row);
         for (int e = 0; e < kEngineCount; ++e) {
-            if (!cells.found[e]) continue;
-            window.ListGetItemText(listId, row, kTotalColumn[e], shown[0], static_cast<int>(sizeof shown[0]));
-            window.ListGetItemText(listId, row, kRankColumn[e], shown[1], static_cast<int>(sizeof shown[1]));
-            if (shown[0][0] != '\0' || shown[1][0] != '\0') continue;
-            window.ListSetItemText(listId, row, kTotalColumn[e], cells.total[e].c_str());
-            window.ListSetItemText(listId, row, kRankColumn[e], cells.rank[e].c_str());
+            if (!cells.found[e] || store.OutcomesOf(record).engines[e].known) continue;
+            store.SetOutcome(record, e, cells.Outcome(e));
+            shown(row, e);
         }
     }
     if (next_ < cells_.size()) return true;

@@ -1,18 +1,17 @@
-// The list's cells of each item's last run (検索総数 and 順位 of both
-// engines), as the history file remembers them: read on a second thread once
-// the list is loaded, and written into the rows on the window's thread a few
-// thousand rows at a time, so that neither the first picture nor the input
-// waits for a long history.
+// Each item's last run on both engines as the history file remembers it:
+// read on a second thread once the list is loaded, and put into the item
+// store on the window's thread a few thousand rows at a time, so that neither
+// the first picture nor the input waits for a long history.
 #pragma once
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "items/item_store.h"
 #include "search/rank_history.h"
-
-class CDialog;
 
 class RememberedCells {
 public:
@@ -27,11 +26,12 @@ public:
     void Start(const std::string& historyPath, std::vector<HistoryItemKey> rowKeys);
     // Drops a reading under way and what it found.
     void Stop();
-    // On the window's thread, once the reading has ended: writes the cells of
-    // up to `rows` more rows of the list `listId`. An engine's two cells are
-    // written only while both are empty: a run since the load has shown newer
-    // figures. True while there is more to do.
-    bool WriteSome(CDialog& window, int listId, std::size_t rows);
+    // On the window's thread, once the reading has ended: puts the outcomes
+    // of up to `rows` more rows into `store` and calls `shown` for each
+    // engine put there. An engine's outcome is put there only while the
+    // store knows none: a run since the load has newer figures. True while
+    // there is more to do.
+    bool PutSome(ItemStore& store, std::size_t rows, const std::function<void(int row, int engine)>& shown);
 
 private:
     std::thread thread_;

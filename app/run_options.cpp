@@ -1,142 +1,61 @@
-// Run options and the settings file: read once at start-up into the members and
-// controls, written back once at shutdown.
+// Run options: the settings shown in the window at start-up, the controls
+// writing into them as they change, and the fields' texts written at the close.
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <string_view>
+#include <string>
 
 #include "app/cmolvar_dlg.h"
 #include "app/window_places.h"
-#include "platform/base/codepage932.h"
-#include "platform/base/decimal.h"
-#include "platform/base/settings_file.h"
 #include "platform/ui/window_layout.h"
 #include "res/messages.h"
 #include "res/resource.h"
 #include "run/daily_schedule.h"
 
-using platform::Sjis;
-
 namespace {
 
-// The size of the area a stored value is first read into.
-constexpr std::size_t kSettingValueSize = 256;
-// Start-up's buffers: the hour and minute fields, and the others.
-constexpr std::size_t kTimeFieldSize = 128;
-constexpr std::size_t kOptionFieldSize = 1024;
-// The buffer a value is formatted into before it is written.
-constexpr std::size_t kWriteBufferSize = 128;
+// The buffers a field is read into: the hour and minute as the schedule and
+// the close take them (one byte more than is kept, so that the cut can fall
+// at a whole character), the range as a run takes it.
+constexpr std::size_t kTimeFieldSize = kStoredFieldBytes + 2;
+constexpr std::size_t kRangeFieldSize = 2048;
 
-const char* Section() { return Sjis("実行"); }
-
-// The seconds waited between two items of a run: missing, empty or not a
-// number reads as the default; outside the range, as its nearest end.
-const char* DetailSection() { return Sjis("詳細"); }
-const char* ItemIntervalKey() { return Sjis("項目間隔"); }
-constexpr std::int32_t kItemIntervalDefault = 5;
-constexpr std::int32_t kItemIntervalMax = 600;
-
-const char* WindowPlaceKey(WindowPlace place) { return Sjis(place == WindowPlace::Main ? "主画面" : "推移画面"); }
-
-std::int32_t ItemIntervalOf(const char* text) {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
-    const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
-    if (*digits < '0' || *digits > '9') return kItemIntervalDefault;
-    const std::int32_t value = platform::DecimalValue(text);
-    return value < 0 ? 0 : (value > kItemIntervalMax ? kItemIntervalMax : value);
-}
-
-// How a stored value meets the window: a number kept in a member, the text of
-// a field, or a check box whose member keeps the stored number.
-enum class OptionKind { Number, Field, Check };
-
-struct RunOption {
-    const char* key;  // UTF-8
-    OptionKind kind;
-    std::int32_t CmolvarDlg::*member;  // Number and Check
-    int control;                       // Field and Check
-    std::size_t readSize;              // the area start-up reads the value into
-};
-
-// In the settings file's key order: load and save both follow it.
-// clang-format off
-const RunOption kRunOptions[] = {
-    {"方法",         OptionKind::Number, &CmolvarDlg::RunMode,     0,                 kOptionFieldSize},
-    {"時",           OptionKind::Field,  nullptr,                  IDC_HOUR,          kTimeFieldSize},
-    {"分",           OptionKind::Field,  nullptr,                  IDC_MINUTE,        kTimeFieldSize},
-    {"タスクトレイ", OptionKind::Check,  &CmolvarDlg::StartInTray, IDC_START_IN_TRAY, kOptionFieldSize},
-    {"検索",         OptionKind::Check,  &CmolvarDlg::SearchToMax, IDC_SEARCH_MAX,    kOptionFieldSize},
-    {"検索範囲",     OptionKind::Field,  nullptr,                  IDC_RANGE,         kOptionFieldSize},
-};
-// clang-format on
-
-// Copies `text` into `dest` of `size` bytes, cut at the end of a whole character.
-void CopyWhole(char* dest, std::size_t size, const char* text) {
-    if (size == 0) return;
-    std::size_t len = platform::cp932::WholeCharPrefix(text, size - 1);
-    std::memcpy(dest, text, len);
-    dest[len] = '\0';
+std::string FieldText(const CDialog& dlg, int id, std::size_t size) {
+    std::string text(size, '\0');
+    const int n = dlg.GetDlgItemText(id, text.data(), static_cast<int>(size));
+    text.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+    return text;
 }
 
 }  // namespace
 
-void RestoreWindowPlace(CDialog& dialog, const char* settingsPath, WindowPlace place) {
-    char value[kSettingValueSize] = {};
-    platform::GetPrivateProfileString(DetailSection(), WindowPlaceKey(place), "", value, sizeof value, settingsPath);
+void RestoreWindowPlace(CDialog& dialog, const Settings& settings, WindowPlace place) {
+    if (const std::optional<platform::WindowPlacement>& placement = settings.Place(place))
+        dialog.SetWindowPlacement(*placement);
+}
+
+std::optional<platform::WindowPlacement> PlaceOfWindow(const CDialog& dialog) {
     platform::WindowPlacement placement;
-    if (platform::ParseWindowPlacement(value, placement)) dialog.SetWindowPlacement(placement);
+    if (!dialog.GetWindowPlacement(placement) || placement.rect.cx <= 0 || placement.rect.cy <= 0) return std::nullopt;
+    return placement;
 }
 
-void NoteWindowPlace(const CDialog& dialog, platform::PrivateProfile& settings, WindowPlace place) {
-    platform::WindowPlacement placement;
-    if (!dialog.GetWindowPlacement(placement) || placement.rect.cx <= 0 || placement.rect.cy <= 0) return;
-    settings.SetString(DetailSection(), WindowPlaceKey(place), platform::FormatWindowPlacement(placement).c_str());
-}
-
-void SaveWindowPlace(const CDialog& dialog, const char* settingsPath, WindowPlace place) {
-    platform::PrivateProfile settings(settingsPath);
-    NoteWindowPlace(dialog, settings, place);
-    settings.Save();  // a failed write is not reported, as for the run options
-}
-
-void CmolvarDlg::ReadSetting(const platform::PrivateProfile& settings, const char* key, char* dest,
-                             std::size_t destSize) {
-    char value[kSettingValueSize] = {};
-    settings.GetString(Section(), key, "", value, sizeof value);
-    CopyWhole(dest, destSize, value);
+void SaveWindowPlace(const CDialog& dialog, Settings& settings, WindowPlace place) {
+    if (const std::optional<platform::WindowPlacement> placement = PlaceOfWindow(dialog))
+        settings.SetPlace(place, *placement);
 }
 
 void CmolvarDlg::LoadRunOptions() {
-    // Read once for all the keys: a padded file of many megabytes costs one read.
-    const platform::PrivateProfile settings(SettingsFilePath);
-    for (const RunOption& o : kRunOptions) {
-        char value[kOptionFieldSize];
-        ReadSetting(settings, Sjis(o.key), value, o.readSize);
-        switch (o.kind) {
-            case OptionKind::Number:
-                this->*o.member = platform::DecimalValue(value);
-                break;
-            case OptionKind::Field:
-                SetDlgItemText(o.control, value);
-                break;
-            case OptionKind::Check:
-                // A check box has two states: any non-zero value shows as
-                // checked. The member keeps the stored number.
-                this->*o.member = platform::DecimalValue(value);
-                CheckDlgButton(o.control, this->*o.member != 0 ? 1 : 0);
-                break;
-        }
-    }
-    EnableDlgItem(IDC_RANGE, SearchToMax != 1);
-    {
-        char value[kSettingValueSize] = {};
-        settings.GetString(DetailSection(), ItemIntervalKey(), "", value, sizeof value);
-        ItemInterval = ItemIntervalOf(value);
-    }
-
-    LoadAutomaticRunRecord(settings);
-    if (RunMode != 0) {
+    settings_.Load(SettingsFilePath);
+    const SettingsValue& v = settings_.Value();
+    SetDlgItemText(IDC_HOUR, v.hour.c_str());
+    SetDlgItemText(IDC_MINUTE, v.minute.c_str());
+    SetDlgItemText(IDC_RANGE, v.range.c_str());
+    // A check box has two states: any non-zero value shows as checked. The
+    // value keeps the stored number.
+    CheckDlgButton(IDC_START_IN_TRAY, v.startInTray != 0 ? 1 : 0);
+    CheckDlgButton(IDC_SEARCH_MAX, v.searchToMax != 0 ? 1 : 0);
+    EnableDlgItem(IDC_RANGE, v.searchToMax != 1);
+    storedTimeWarningDue_ = WaitsForValidDailyTime();
+    if (settings_.Automatic()) {
         CheckDlgButton(IDC_AUTO, 1);
         return;
     }
@@ -145,50 +64,25 @@ void CmolvarDlg::LoadRunOptions() {
         ShowDlgItem(id, false);
 }
 
-search::SourceSettings CmolvarDlg::ReadResultSources() const {
-    const platform::PrivateProfile settings(SettingsFilePath);
-    return search::ReadSourceSettings(settings);
-}
-
 void CmolvarDlg::SaveRunOptions() {
-    // The keys go in one after another, and the file is replaced once with
-    // all of them.
-    platform::PrivateProfile settings(SettingsFilePath);
-    for (const RunOption& o : kRunOptions) {
-        char value[kWriteBufferSize];
-        switch (o.kind) {
-            case OptionKind::Number:
-                std::snprintf(value, sizeof value, "%d", this->*o.member);
-                break;
-            case OptionKind::Field: {
-                // One byte more than is kept, so the cut can fall at a whole character.
-                char text[kWriteBufferSize + 1];
-                GetDlgItemText(o.control, text, sizeof text);
-                CopyWhole(value, sizeof value, text);
-                break;
-            }
-            case OptionKind::Check:
-                this->*o.member = IsDlgButtonChecked(o.control);
-                std::snprintf(value, sizeof value, "%d", this->*o.member);
-                break;
-        }
-        settings.SetString(Section(), Sjis(o.key), value);
-    }
-    char interval[kWriteBufferSize];
-    std::snprintf(interval, sizeof interval, "%d", ItemInterval);
-    settings.SetString(DetailSection(), ItemIntervalKey(), interval);
-    NoteWindowPlace(*this, settings, WindowPlace::Main);
-    settings.Save();  // a failed write is not reported
+    Settings::AtClose close;
+    close.hour = FieldText(*this, IDC_HOUR, kTimeFieldSize);
+    close.minute = FieldText(*this, IDC_MINUTE, kTimeFieldSize);
+    close.range = FieldText(*this, IDC_RANGE, kTimeFieldSize);
+    close.startInTray = IsDlgButtonChecked(IDC_START_IN_TRAY);
+    close.searchToMax = IsDlgButtonChecked(IDC_SEARCH_MAX);
+    close.mainPlace = PlaceOfWindow(*this);
+    settings_.SaveAtClose(close);  // a failed write is not reported
 }
 
 // Any mode but manual is the automatic one; its number stays as the file had
 // it until the user picks a mode.
 void CmolvarDlg::OnManualMode() {
     if (RunUnderWay()) return;
-    if (RunMode == 0) return;
+    if (!settings_.Automatic()) return;
     CheckDlgButton(IDC_MANUAL, 1);
     CheckDlgButton(IDC_AUTO, 0);
-    RunMode = 0;
+    settings_.SetRunMode(0);
     for (int id : {IDC_HOUR, IDC_MINUTE, IDC_HOUR_LABEL, IDC_MINUTE_LABEL, IDC_AUTO_GROUP}) ShowDlgItem(id, false);
     EnableDlgItem(IDC_RUN, true);
     ShowDlgItem(IDC_START_IN_TRAY, false);
@@ -198,10 +92,10 @@ void CmolvarDlg::OnManualMode() {
 // A manual run stays possible in automatic mode.
 void CmolvarDlg::OnAutoMode() {
     if (RunUnderWay()) return;
-    if (RunMode != 0) return;
+    if (settings_.Automatic()) return;
     CheckDlgButton(IDC_MANUAL, 0);
     CheckDlgButton(IDC_AUTO, 1);
-    RunMode = 1;
+    settings_.SetRunMode(1);
     for (int id : {IDC_HOUR, IDC_MINUTE, IDC_HOUR_LABEL, IDC_MINUTE_LABEL, IDC_AUTO_GROUP}) ShowDlgItem(id, true);
     ShowDlgItem(IDC_START_IN_TRAY, true);
     // The schedule learns of the choice at once: a slot just ahead is not missed.
@@ -224,6 +118,14 @@ bool CmolvarDlg::CheckDailyTime() {
     return true;
 }
 
+void CmolvarDlg::ShowStoredDailyTimeWarning() {
+    if (!storedTimeWarningDue_) return;
+    storedTimeWarningDue_ = false;
+    // Put right meanwhile, or the mode left: nothing to point out.
+    if (!WaitsForValidDailyTime()) return;
+    ShowMessage(*this, DailyHourOf(settings_.Value().hour.c_str()) ? MessageId::MinuteInvalid : MessageId::HourInvalid);
+}
+
 namespace {
 // Whether leaving `field` for the control that has the focus now calls for a
 // look at the field: not when the focus left the window (closed, hidden, or
@@ -235,7 +137,7 @@ bool FocusMovedOnInWindow(const CDialog& dlg, int field) {
 }  // namespace
 
 void CmolvarDlg::OnHourKillFocus() {
-    if (RunMode == 0 || !FocusMovedOnInWindow(*this, IDC_HOUR)) return;
+    if (!settings_.Automatic() || !FocusMovedOnInWindow(*this, IDC_HOUR)) return;
     char text[kTimeFieldSize];
     GetDlgItemText(IDC_HOUR, text, sizeof text);
     if (!DailyHourOf(text)) ShowMessage(*this, MessageId::HourInvalid);
@@ -243,7 +145,7 @@ void CmolvarDlg::OnHourKillFocus() {
 }
 
 void CmolvarDlg::OnMinuteKillFocus() {
-    if (RunMode == 0 || !FocusMovedOnInWindow(*this, IDC_MINUTE)) return;
+    if (!settings_.Automatic() || !FocusMovedOnInWindow(*this, IDC_MINUTE)) return;
     char text[kTimeFieldSize];
     GetDlgItemText(IDC_MINUTE, text, sizeof text);
     if (!DailyMinuteOf(text)) ShowMessage(*this, MessageId::MinuteInvalid);
@@ -253,9 +155,31 @@ void CmolvarDlg::OnMinuteKillFocus() {
 void CmolvarDlg::OnSearchMax() {
     if (RunUnderWay()) {
         // The run took the box's state at its start; the box shows it until the run ends.
-        CheckDlgButton(IDC_SEARCH_MAX, SearchToMax != 0 ? 1 : 0);
+        CheckDlgButton(IDC_SEARCH_MAX, settings_.SearchToMax() != 0 ? 1 : 0);
         return;
     }
-    SearchToMax = IsDlgButtonChecked(IDC_SEARCH_MAX);
-    EnableDlgItem(IDC_RANGE, SearchToMax != 1);
+    settings_.SetSearchToMax(IsDlgButtonChecked(IDC_SEARCH_MAX));
+    EnableDlgItem(IDC_RANGE, !settings_.SearchesToMax());
+}
+
+void CmolvarDlg::OnStartInTray() {
+    if (optionsLoaded_) settings_.SetStartInTray(IsDlgButtonChecked(IDC_START_IN_TRAY));
+}
+
+// The fields write into the settings as they change, when they hold a valid
+// value: the schedule takes the slot from there.
+void CmolvarDlg::OnHourChange() {
+    if (!optionsLoaded_) return;
+    settings_.SetHour(FieldText(*this, IDC_HOUR, kTimeFieldSize).c_str());
+    ShowScheduleStateInTip();
+}
+
+void CmolvarDlg::OnMinuteChange() {
+    if (!optionsLoaded_) return;
+    settings_.SetMinute(FieldText(*this, IDC_MINUTE, kTimeFieldSize).c_str());
+    ShowScheduleStateInTip();
+}
+
+void CmolvarDlg::OnRangeChange() {
+    if (optionsLoaded_) settings_.SetRange(FieldText(*this, IDC_RANGE, kRangeFieldSize).c_str());
 }

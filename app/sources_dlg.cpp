@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "app/api_keys.h"
-#include "platform/base/settings_file.h"
 #include "res/messages.h"
 #include "res/resource.h"
 #include "res/screen_texts.h"
@@ -94,8 +93,8 @@ const CSourcesDlg::ServiceControls& CSourcesDlg::ControlsOf(ApiService service) 
     return kControls[IndexOf(service)];
 }
 
-CSourcesDlg::CSourcesDlg(std::string settingsPath, platform::LibraryHandle internetLibrary)
-    : CDialog(IDD_SOURCES), settingsPath_(std::move(settingsPath)), internetLibrary_(internetLibrary) {}
+CSourcesDlg::CSourcesDlg(Settings& settings, platform::LibraryHandle internetLibrary)
+    : CDialog(IDD_SOURCES), settings_(settings), internetLibrary_(internetLibrary) {}
 
 BEGIN_ROUTES(CSourcesDlg)
 ON_BN_CLICKED(IDOK, OnOkClicked)
@@ -116,7 +115,7 @@ END_ROUTES(CSourcesDlg)
 
 BOOL CSourcesDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    sources_ = search::ReadSourceSettings(platform::PrivateProfile(settingsPath_.c_str()));
+    sources_ = settings_.Sources();
     CheckOne(kYahooRadios, 2, sources_.yahoo == ResultSource::SearchApi ? IDC_YAHOO_SEARCHAPI : IDC_YAHOO_PAGES);
     int google = IDC_GOOGLE_PAGES;
     for (int i = 0; i < kGoogleRadioCount; ++i)
@@ -289,9 +288,7 @@ void CSourcesDlg::OnOkClicked() {
 
     // The settings first: when they cannot be written nothing has changed,
     // and the dialog stays open for another try or キャンセル.
-    platform::PrivateProfile settings(settingsPath_.c_str());
-    search::WriteSourceSettings(settings, chosen);
-    if (!settings.Save()) {
+    if (!settings_.SetSources(chosen)) {
         ShowMessage(*this, MessageId::SettingsNotWritten);
         return;
     }

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "app/settings.h"
 #include "platform/system/libraries.h"
 #include "platform/ui/dialog.h"
 #include "search/source_settings.h"
@@ -13,9 +14,9 @@ class CSourcesDlg : public CDialog {
     using ThisClass = CSourcesDlg;
 
 public:
-    // `settingsPath`: the settings file the sources are read from and written to.
+    // `settings`: where the sources are read from and written to.
     // `internetLibrary`: the internet client library start-up bound, for 接続テスト.
-    CSourcesDlg(std::string settingsPath, platform::LibraryHandle internetLibrary);
+    CSourcesDlg(Settings& settings, platform::LibraryHandle internetLibrary);
 
     BOOL OnInitDialog() override;
     void OnOkClicked();
@@ -55,7 +56,7 @@ private:
     // typed here, or else the one kept.
     void TestConnection(search::ApiService service);
 
-    std::string settingsPath_;
+    Settings& settings_;
     platform::LibraryHandle internetLibrary_;
     search::SourceSettings sources_;
     bool removeKey_[3] = {};

@@ -1,6 +1,7 @@
 // The menu entry that starts the program when the user logs in. Its check
 // mark is read from the system each time the menu opens, so that an entry
-// removed or changed outside the program is shown as it is.
+// removed or changed outside the program is shown as it is, and only an entry
+// the desktop would start is shown as set.
 #include "app/cmolvar_dlg.h"
 #include "platform/base/codepage932.h"
 #include "platform/system/executable_path.h"
@@ -25,6 +26,15 @@ void CmolvarDlg::ShowStartAtLoginState() {
 
 void CmolvarDlg::OnStartAtLogin() {
     const std::string exe = platform::ExecutablePath();
-    if (!platform::SetStartAtLogin(exe, !platform::StartsAtLogin(exe)))
-        ShowMessage(*this, MessageId::StartAtLoginNotChanged);
+    switch (platform::SetStartAtLogin(exe, !platform::StartsAtLogin(exe))) {
+        case platform::LoginStartChange::Done:
+            break;
+        case platform::LoginStartChange::PathNotStartable:
+            ShowMessage(*this, MessageId::StartAtLoginFolderNameUnusable);
+            break;
+        case platform::LoginStartChange::Refused:
+        default:
+            ShowMessage(*this, MessageId::StartAtLoginNotChanged);
+            break;
+    }
 }

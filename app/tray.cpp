@@ -1,11 +1,9 @@
-// Tray icon and hiding: a minimised window leaves the taskbar for the tray, and
-// a double-click on the icon, reported as the window's own mouse-move message,
-// brings it back.
 #include "app/tray.h"
 
 #include <cstring>
 
-#include "app/cmolvar_dlg.h"
+#include "platform/base/codepage932.h"
+#include "res/run_texts.h"
 
 platform::TrayIconRecord TrayRecord;
 
@@ -14,63 +12,104 @@ constexpr UINT kTrayIconId = 1;
 constexpr int kTrayIconSize = 16;
 constexpr char kTrayTip[] = "Kovantis";
 
+// Copies `text` into a fixed area of `size` bytes, cut at a whole character.
+template <std::size_t N>
+void CopyInto(char (&dest)[N], const std::string& text) {
+    const std::size_t len = platform::cp932::WholeCharPrefix(text, N - 1);
+    std::memcpy(dest, text.data(), len);
+    dest[len] = '\0';
+}
+
 }  // namespace
 
-void CmolvarDlg::FillTrayRecord() {
+void Tray::Fill() {
     TrayRecord = platform::TrayIconRecord{};
-    TrayRecord.ownerWindow = static_cast<CDialog*>(this);
+    TrayRecord.ownerWindow = &window_;
     TrayRecord.iconId = kTrayIconId;
     TrayRecord.flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     TrayRecord.callbackMessage = WM_MOUSEMOVE;
     TrayRecord.icon = platform::CurrentBackend().LoadAppIcon(kTrayIconSize);
     static_assert(sizeof kTrayTip <= sizeof TrayRecord.tip);
     std::memcpy(TrayRecord.tip, kTrayTip, sizeof kTrayTip);
+    tip_ = kTrayTip;
+    if (waitingForTime_) ShowTip();
 }
 
-bool CmolvarDlg::AddTrayIcon() {
-    if (Impl() == nullptr) return false;
+bool Tray::Add() {
+    platform::WindowImpl* impl = window_.Impl();
+    if (impl == nullptr) return false;
     // The desktop may have taken the icon away meanwhile: asked, not assumed.
-    if (trayIconPresent_ && Impl()->TrayNotify(NIM_MODIFY, TrayRecord)) return true;
-    trayIconPresent_ = false;
-    if (!Impl()->TrayAvailable() || !Impl()->TrayNotify(NIM_ADD, TrayRecord)) return false;
-    trayIconPresent_ = true;
+    if (present_ && impl->TrayNotify(NIM_MODIFY, TrayRecord)) return true;
+    present_ = false;
+    if (!impl->TrayAvailable() || !impl->TrayNotify(NIM_ADD, TrayRecord)) return false;
+    present_ = true;
     return true;
 }
 
-void CmolvarDlg::RemoveTrayIcon() {
-    if (Impl() != nullptr) Impl()->TrayNotify(NIM_DELETE, TrayRecord);
-    trayIconPresent_ = false;
-    trayIconForBalloon_ = false;
+void Tray::Remove() {
+    if (window_.Impl() != nullptr) window_.Impl()->TrayNotify(NIM_DELETE, TrayRecord);
+    present_ = false;
+    forBalloon_ = false;
 }
 
 // Once the icon is there: a hidden window without an icon would have no way back.
-void CmolvarDlg::HideInTray() {
-    if (!AddTrayIcon()) return;
+void Tray::HideWindow() {
+    if (!Add()) return;
     // The icon now leads back to the window: it stays after the balloon.
-    trayIconForBalloon_ = false;
-    ShowWindow(SW_HIDE);
+    forBalloon_ = false;
+    window_.ShowWindow(SW_HIDE);
 }
 
-void CmolvarDlg::OnSize(UINT type, int cx, int) {
-    Default();
-    if (type == SIZE_MINIMIZED)
-        HideInTray();
-    else
-        FitItemColumns(cx);
+bool Tray::OnIconMessage(int mouseMessage) {
+    // Only the left double-click acts.
+    if (mouseMessage != static_cast<int>(WM_LBUTTONDBLCLK)) return false;
+    Remove();
+    window_.ShowWindow(SW_SHOWNORMAL);
+    window_.SetForegroundWindow();
+    return true;
 }
 
-void CmolvarDlg::OnMouseMove(UINT, CPoint point) {
-    // The icon's callback carries the mouse message on the icon where a
-    // pointer position would be; only the left double-click acts.
-    if (point.x == static_cast<int>(WM_LBUTTONDBLCLK)) {
-        RemoveTrayIcon();
-        ShowWindow(SW_SHOWNORMAL);
-        SetForegroundWindow();
+void Tray::RemoveIcon() {
+    if (present_) Remove();
+}
+
+void Tray::AddForBalloon() {
+    if (!present_ && Add()) forBalloon_ = true;
+}
+
+void Tray::SetTip(const std::string& tip) {
+    tip_ = tip;
+    ShowTip();
+}
+
+void Tray::ShowWaitingForTime(bool waiting) {
+    if (waiting == waitingForTime_) return;
+    waitingForTime_ = waiting;
+    ShowTip();
+}
+
+void Tray::ShowTip() {
+    CopyInto(TrayRecord.tip, waitingForTime_ ? std::string(RunText(RunTextId::AutoRunTimeInvalidTip)) : tip_);
+    if (present_ && window_.Impl() != nullptr) window_.Impl()->TrayNotify(NIM_MODIFY, TrayRecord);
+}
+
+void Tray::ShowBalloon(const std::string& title, const std::string& body, bool warning) {
+    if (!present_) {
+        if (!Add()) return;
+        forBalloon_ = true;
     }
-    Default();
+    if (window_.Impl() == nullptr) return;
+    CopyInto(TrayRecord.info, body);
+    CopyInto(TrayRecord.infoTitle, title);
+    TrayRecord.infoFlags = warning ? NIIF_WARNING : NIIF_INFO;
+    TrayRecord.flags |= NIF_INFO;
+    window_.Impl()->TrayNotify(NIM_MODIFY, TrayRecord);
+    TrayRecord.flags &= ~NIF_INFO;
+    if (forBalloon_) window_.SetTimer(TIMER_BALLOON_SHOWN, TIMER_BALLOON_SHOWN_MS);
 }
 
-void CmolvarDlg::OnTrayTimer() {
-    KillTimer(TIMER_TO_TRAY);
-    HideInTray();
+void Tray::OnBalloonShown() {
+    window_.KillTimer(TIMER_BALLOON_SHOWN);
+    if (!forBalloon_ || window_.Impl() == nullptr || !window_.Impl()->IsWindowVisible()) return;
+    Remove();
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/history_dlg.h"
+#include "bench/large_item_history.h"
 #include "platform/base/codepage932.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/system/file_bytes.h"
@@ -102,7 +103,7 @@ void BM_BuildItemHistory(benchmark::State& state) {
         const ItemHistory shown = BuildItemHistory(runs, 1, "www.example.co.jp/products/index.html");
         points = 0;
         for (const auto& s : shown.series) points += s.points.size();
-        benchmark::DoNotOptimize(shown.rows.data());
+        benchmark::DoNotOptimize(shown.rows.size());
     }
     state.counters["points"] = static_cast<double>(points);
 }
@@ -119,7 +120,7 @@ void BM_OpenHistoryWindow(benchmark::State& state) {
         // No step queued: the window closes as soon as it is up.
         CHistoryDlg dlg(File().Path(), "0000001", Sjis("対象ページ"), "www.example.co.jp/products/index.html");
         dlg.DoModal();
-        rows = ui.all.front()->listRows[IDC_HISTORY_LIST].size();
+        rows = dlg.Shown().rows.size();
         platform::SetBackend(nullptr);
     }
     state.counters["rows"] = static_cast<double>(rows);
@@ -195,7 +196,7 @@ void BM_OpenHistoryWindowOverALargeFile(benchmark::State& state) {
         platform::SetBackend(&ui);
         CHistoryDlg dlg(file.Path(), "0000007", Sjis("対象ページ"), "www.example.co.jp/products/index.html");
         dlg.DoModal();
-        rows = ui.all.front()->listRows[IDC_HISTORY_LIST].size();
+        rows = dlg.Shown().rows.size();
         platform::SetBackend(nullptr);
     }
     state.counters["rows"] = static_cast<double>(rows);
@@ -207,6 +208,52 @@ void BM_OpenHistoryWindowOverALargeFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.Size()));
 }
 BENCHMARK(BM_OpenHistoryWindowOverALargeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One item with 563,000 runs in a history of 500 MB (bench/large_item_history.h),
+// warm in the page cache: the window reads the file once, keeps the item's
+// runs as its table and charts the 90 days it opens on. The goal is an
+// opening within 1 s (`goal_ratio` is the time over it) and at most 100 MB
+// more at its peak than the window over a history without the item
+// (`peak_growth_mb`).
+void BM_OpenHistoryWindowOfHalfAMillionRuns(benchmark::State& state) {
+    static const bench_support::LargeItemHistory file;
+    platform::SetProgramResources(&res::Resources());
+    const std::string title = Sjis("対象ページ");
+    std::size_t rows = 0, points = 0, listRows = 0;
+    auto open = [&](const std::string& path) {
+        HeadlessBackend ui;
+        platform::SetBackend(&ui);
+        CHistoryDlg dlg(path, bench_support::LargeItemHistory::kNumber, title, bench_support::LargeItemHistory::kUrl);
+        ui.Then([&](HeadlessBackend& b) {
+            listRows = static_cast<std::size_t>(b.Top()->ListGetItemCount(IDC_HISTORY_LIST));
+            b.Close();
+        });
+        dlg.DoModal();
+        rows = dlg.Shown().rows.size();
+        points = 0;
+        for (const auto& s : dlg.Shown().series) points += s.points.size();
+        platform::SetBackend(nullptr);
+    };
+    bench_support::ResetPeakResident();
+    open(file.EmptyPath());
+    const std::size_t emptyPeak = bench_support::PeakResidentBytes();
+    std::size_t growth = 0;
+    for (auto _ : state) {
+        bench_support::ResetPeakResident();
+        open(file.Path());
+        growth = std::max(growth,
+                          bench_support::PeakResidentBytes() - std::min(emptyPeak, bench_support::PeakResidentBytes()));
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["list_rows"] = static_cast<double>(listRows);
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["file_mb"] = static_cast<double>(file.Size()) / (1 << 20);
+    state.counters["peak_growth_mb"] = static_cast<double>(growth) / (1 << 20);
+    state.counters["goal_ratio"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1.0,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.Size()));
+}
+BENCHMARK(BM_OpenHistoryWindowOfHalfAMillionRuns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The list's remembered cells after a load: one pass over 1,000,000 lines
 // (five days of runs of 100,000 items, both engines) for the last run of

@@ -50,13 +50,15 @@ void ItemCommands::Reload() {
 int ItemCommands::ReadSelectedItem() {
     int row = window_.ListGetFirstSelected(IDC_ITEM_LIST);
     if (row < 0) return -1;
+    // The row's record, from the store: the row shows it, and is never read back.
+    const std::int32_t index = store_.RecordOfRow(row);
+    if (index < 0) return -1;
+    const ItemRecord& record = store_.Records()[index];
 
     ItemRecord& selected = store_.Selected();
-    char number[kItemTextSize];
-    window_.ListGetItemText(IDC_ITEM_LIST, row, 0, number, sizeof number);
-    selected.number = ItemNumberFromText(number);
+    selected.number = record.number;
     for (int c = 0; c < kItemTextFieldCount; ++c)
-        window_.ListGetItemText(IDC_ITEM_LIST, row, c + 1, selected.*kItemTextFields[c], kItemTextSize);
+        CopyField(selected.*kItemTextFields[c], kItemTextSize, record.*kItemTextFields[c]);
     selected.inUse = 1;
     return row + 1;
 }

@@ -85,7 +85,7 @@ bool Utf8ToSjis(std::string_view in, std::string& out) {
 }
 
 // One record of the file: its fields as read (quotes undone), the line it
-// starts on, and whether a quoted field was still open at the end.
+// stands on, and whether a quoted field was still open at the line's end.
 struct CsvRecord {
     int line = 0;
     std::vector<std::string> fields;
@@ -93,7 +93,7 @@ struct CsvRecord {
 };
 
 // Reads the record at `pos` and moves past its line end. CR LF, LF and a
-// lone CR all end a line; inside quotes they belong to the field. A quote
+// lone CR all end a line, inside quotes too: a record is one line. A quote
 // opens a quoted field only at the field's start; anywhere else it is text.
 void ReadRecord(std::string_view b, std::size_t& pos, int& line, CsvRecord& rec) {
     rec.line = line;
@@ -116,9 +116,13 @@ void ReadRecord(std::string_view b, std::size_t& pos, int& line, CsvRecord& rec)
                     ++pos;
                 }
             } else if (lineEnd) {
-                field.append(b.substr(pos, endLength));
+                // An item's fields hold one line: a quote still open here is a
+                // fault of this line alone, and the next line is read on its own.
                 pos += endLength;
                 ++line;
+                rec.quoteOpen = true;
+                rec.fields.push_back(std::move(field));
+                return;
             } else {
                 field += c;
                 ++pos;

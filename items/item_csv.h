@@ -35,7 +35,7 @@ struct ItemImportPlan {
     // keywords), skipped.
     int duplicates = 0;
     struct Refusal {
-        int line;            // the 1-based line of the file where it starts
+        int line;            // the line of the file, 1-based
         std::string reason;  // Shift-JIS: the item dialog's message, or why it is no item's line
     };
     std::vector<Refusal> refused;
@@ -43,7 +43,8 @@ struct ItemImportPlan {
 
 // Reads the file's `bytes` against the `count` records already registered
 // (those in use count for duplicates). Blank lines, lines of empty fields and
-// a first line equal to the header are passed over.
+// a first line equal to the header are passed over; every other line is
+// taken, a duplicate or refused (a quoted field never runs past its line).
 ItemImportPlan PlanItemImport(std::string_view bytes, const ItemRecord* registered, std::int32_t count);
 
 // The question put to the user before the plan is carried out (Shift-JIS):

@@ -9,6 +9,7 @@ bool ItemStore::Load(const std::function<void(const ItemRecord&)>& sink) {
         sink(record);
     });
     if (records_ == nullptr) rowRecords_.clear();
+    if (records_ != nullptr) outcomes_.assign(static_cast<std::size_t>(count_), ItemOutcomes{});
     return records_ != nullptr;
 }
 
@@ -25,4 +26,16 @@ ItemFile::Deletion ItemStore::DeleteAll() {
         rowRecords_.clear();
     }
     return deletion;
+}
+
+const ItemOutcomes& ItemStore::OutcomesOf(std::int32_t index) const {
+    static const ItemOutcomes kNone{};
+    return index >= 0 && static_cast<std::size_t>(index) < outcomes_.size() ? outcomes_[static_cast<std::size_t>(index)]
+                                                                            : kNone;
+}
+
+void ItemStore::SetOutcome(std::int32_t index, int engine, const ShownOutcome& outcome) {
+    if (index < 0 || static_cast<std::size_t>(index) >= outcomes_.size() || engine < 0 || engine >= kOutcomeEngines)
+        return;
+    outcomes_[static_cast<std::size_t>(index)].engines[engine] = outcome;
 }

@@ -1,13 +1,15 @@
 // The items of one management file in memory: every record of the file in
 // file order (deleted ones included), their count, the file they came from,
-// and the record that the edit and delete commands work on. The main window
-// owns one and hands it to whoever works on the items; two stores share
+// beside each record its last outcome on each engine, and the record that the
+// edit and delete commands work on. The main window owns one and hands it to
+// whoever works on the items; the list is a view of it. Two stores share
 // nothing.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "items/item_file.h"
+#include "items/item_outcome.h"
 #include "items/item_record.h"
 
 class ItemStore {
@@ -42,6 +44,17 @@ public:
                    : -1;
     }
 
+    // The last outcome of record `index` on each engine: from the history
+    // when the list was loaded, then from the runs as they go. None is known
+    // after a Load until one is put there.
+    const ItemOutcomes& OutcomesOf(std::int32_t index) const;
+    // Sets the outcome of record `index` on engine `engine` (0 or 1); an
+    // index outside the records changes nothing.
+    void SetOutcome(std::int32_t index, int engine, const ShownOutcome& outcome);
+
+    // The rows of the list since the last Load.
+    std::size_t RowCount() const { return rowRecords_.size(); }
+
     // The selected item: the record the edit and delete commands work on, all
     // zero at first, then whatever was last put there.
     ItemRecord& Selected() { return selected_; }
@@ -72,6 +85,7 @@ public:
     void Free() {
         records_.reset();
         rowRecords_.clear();
+        outcomes_.clear();
     }
 
 private:
@@ -80,4 +94,5 @@ private:
     std::int32_t count_ = 0;
     ItemRecord selected_{};
     std::vector<std::int32_t> rowRecords_;  // the index of each row's record
+    std::vector<ItemOutcomes> outcomes_;    // by record index, as many as the records loaded
 };

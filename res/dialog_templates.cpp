@@ -94,7 +94,7 @@ const DialogTemplate kHistory{
         {IDC_HISTORY_ALL_DAYS, K::RadioButton, "すべて", 110, 21, 38, 10, StyleNone},
         {IDC_HISTORY_CSV, K::PushButton, "CSV出力...", 366, 19, 57, 14, StyleNone},
         {IDC_HISTORY_CHART, K::Chart, "", 7, 35, 416, 124, StyleBorder},
-        {IDC_HISTORY_LIST, K::ListView, "", 7, 163, 416, 86, StyleReport | StyleBorder},
+        {IDC_HISTORY_LIST, K::ListView, "", 7, 163, 416, 86, StyleReport | StyleBorder | StyleOwnerData},
         {IDOK, K::DefPushButton, "閉じる", 366, 255, 57, 14, StyleNone},
     },
     // The chart and the table share the room the window grows by.

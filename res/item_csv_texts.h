@@ -12,7 +12,7 @@ enum class ItemCsvTextId {
     RefusedLine,       // a format: the line's number, why it was refused
     MoreRefusedLines,  // a format: how many refused lines were left out
     TooManyColumns,    // a line with a sixth field that is not empty
-    QuoteNotClosed,    // a quoted field still open at the end of the file
+    QuoteNotClosed,    // a quoted field still open at the end of its line
     ImportCaption,     // the choosers' captions
     ExportCaption,
     FileFilter,  // "description|patterns" pairs joined by '|'

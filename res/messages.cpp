@@ -58,6 +58,8 @@ constexpr Entry kMessages[] = {
     {MessageId::ItemsFileNotRead,              {"次のファイルを読み込めませんでした。", "エラー", MB_OK | MB_ICONERROR}},
     {MessageId::ItemsFileNotWritten,           {"次のファイルに書き込めませんでした。", "エラー", MB_OK | MB_ICONERROR}},
     {MessageId::StartAtLoginNotChanged,        {"ログイン時に起動する設定を変更できませんでした。", "エラー", MB_OK | MB_ICONERROR}},
+    {MessageId::StartAtLoginFolderNameUnusable,
+     {"ログイン時に起動する設定を変更できませんでした。\r\nフォルダー名に使えない文字が含まれています。別のフォルダーに移して下さい。", "エラー", MB_OK | MB_ICONERROR}},
     {MessageId::ApiUrlNotHttps,                {"APIのURLはhttpsで指定してください", "入力エラー", MB_OK | MB_ICONWARNING}},
     {MessageId::ApiKeyInvalid,                 {"APIキーは半角の英数字と記号で、1000文字以内で入力して下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
     {MessageId::ApiKeyKeptForSession,

@@ -42,10 +42,11 @@ enum class MessageId {
     Keyword2BadCharacter,
     Keyword3LineBreak,
     Keyword3BadCharacter,
-    ConfirmImportItems,      // a format: encoding, counts; the refused lines follow, a line each
-    ItemsFileNotRead,        // the file's path follows
-    ItemsFileNotWritten,     // the file's path follows
-    StartAtLoginNotChanged,  // the login start could not be written or removed
+    ConfirmImportItems,              // a format: encoding, counts; the refused lines follow, a line each
+    ItemsFileNotRead,                // the file's path follows
+    ItemsFileNotWritten,             // the file's path follows
+    StartAtLoginNotChanged,          // the login start could not be written or removed
+    StartAtLoginFolderNameUnusable,  // the desktop could not start the program from its folder
     ApiUrlNotHttps,
     ApiKeyInvalid,
     ApiKeyKeptForSession,

@@ -15,7 +15,8 @@ enum class RunTextId {
     ResultFileNotCreated,         // the file's path follows
     PreviousResultKept,           // a format: the day's file, the file this run's lines went to
     PreviousResultKeptLinesLost,  // a format: the day's file, kept; this run's lines went nowhere
-    RankError,                    // the rank cell when a failed page left the item unfound
+    RankError,                    // the error word: the rank of a search that could not tell, an error's count
+    RankNotFound,                 // the rank when every page searched was checked and the item is not there
     HistoryNotWritten,            // the history file's path follows
     MoreProblems,                 // a format: how many lines of the end message were left out
     ApiKeyInvalid,                // a page's cause: the service refused the key
@@ -27,14 +28,21 @@ enum class RunTextId {
     EngineWithService,            // a format: engine, the service it was asked through
     StateNormalWithService,       // a format: the history's state after a clean run through a service
     // The end message's hints: what the user can do about a kind of cause.
-    HintNetwork,           // the host was not reached
-    HintTryLater,          // the engine did not answer, or refused for now
-    HintConsiderApi,       // the engine sent something other than its result page
-    HintCheckApiKey,       // a search API's key is wrong or missing
-    HintCheckApiPlan,      // a search API's allowance is used up
-    HintCheckFolder,       // a result file or the history file could not be written
-    AutoRunSummary,        // a format: items, ranks up, ranks down, errors of an automatic run
-    AutoRunTip,            // a format: month, day, hour, minute, items, errors of the last automatic run
+    HintNetwork,            // the host was not reached
+    HintTryLater,           // the engine did not answer, or refused for now
+    HintConsiderApi,        // the engine sent something other than its result page
+    HintCheckApiKey,        // a search API's key is wrong or missing
+    HintCheckApiPlan,       // a search API's allowance is used up
+    HintCheckFolder,        // a result file or the history file could not be written
+    AutoRunSummary,         // a format: items, ranks up, ranks down, errors of an automatic run
+    AutoRunTip,             // a format: month, day, hour, minute, items, errors of the last automatic run
+    AutoRunTimeInvalidTip,  // the tray tip while the automatic mode waits for a valid hour and minute
+    HintCheckApiAddress,    // a search API's address answered that it has no such page
+    HintApiUnreadable,      // a search API's answer could not be read
+    // Formats of an automatic run that was stopped: items queued, items searched, then as above.
+    AutoRunStoppedSummary,
+    AutoRunStoppedTip,     // month, day, hour, minute, items queued, items searched, errors
+    StateNormal,           // the history's state after a clean run of the result pages
     ApiResultsUnreadable,  // a page's cause: a total above zero without results, or results without links
     UnreadableLink,        // a page's note: a wrapped link without its target
     PlaceDisagrees,        // a page's note: the service placed the item's entry elsewhere than it was counted

@@ -67,6 +67,7 @@ constexpr Entry kTexts[] = {
      "秘密情報の保管場所（キーリング）が見つかりません。\r\nAPIキーはこのセッションの間だけ保持され、終了すると消えます。"},
     {ScreenText::SerpApiKeyLabel,         "Kovantis SerpApi APIキー"},
     {ScreenText::SearchApiKeyLabel,       "Kovantis SearchApi APIキー"},
+    {ScreenText::ChartNoneInRange,        "この期間の履歴はありません（最新：%s）"},
     {ScreenText::DataForSeoKeyLabel,      "Kovantis DataForSEO パスワード"},
 };
 // clang-format on

@@ -64,6 +64,9 @@ enum class ScreenText {
     // What the desktop's key manager shows for each stored key.
     SerpApiKeyLabel,
     SearchApiKeyLabel,
+    // A format: in place of the chart when the item's runs all lie before the
+    // days shown; the newest run's date.
+    ChartNoneInRange,
     DataForSeoKeyLabel,
 };
 

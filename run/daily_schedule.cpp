@@ -56,11 +56,17 @@ void DailySchedule::Watch(const ScheduleInput& in) {
 std::optional<std::int32_t> DailySchedule::DueDay(const ScheduleInput& in) const {
     if (!in.slotMinute) return std::nullopt;
     const LocalMinute slot{in.local.day, *in.slotMinute};
+    // A recorded day after today would silence the schedule until that day.
+    const std::int32_t lastRunDay = in.lastRunDay > in.local.day ? 0 : in.lastRunDay;
+    const auto ran = [&](std::int32_t day) {
+        return std::find(daysRun_.begin(), daysRun_.end(), day) != daysRun_.end();
+    };
     // Compared with the day of the last run, not with a time: a clock put
     // back, or an hour lived twice, never brings a slot that ran back.
-    if (in.local.day > in.lastRunDay && in.local.minute >= *in.slotMinute && (!armed_ || slot > armedAfter_))
+    if (in.local.day > lastRunDay && !ran(in.local.day) && in.local.minute >= *in.slotMinute &&
+        (!armed_ || slot > armedAfter_))
         return in.local.day;
-    if (pendingDay_ != 0 && pendingDay_ > in.lastRunDay) return pendingDay_;
+    if (pendingDay_ != 0 && pendingDay_ > lastRunDay && !ran(pendingDay_)) return pendingDay_;
     return std::nullopt;
 }
 
@@ -87,7 +93,8 @@ ScheduleDecision DailySchedule::Tick(const ScheduleInput& in) {
     return d;
 }
 
-void DailySchedule::DailyRunStarted(std::int32_t) {
+void DailySchedule::DailyRunStarted(std::int32_t slotDay) {
+    daysRun_.push_back(slotDay);
     pendingDay_ = 0;
     retryItems_.clear();
     retriesDone_ = 0;

@@ -27,8 +27,10 @@ struct ScheduleInput {
     LocalMinute local;     // `now` on the local clock
     bool automatic = false;
     std::optional<int> slotMinute;  // 時:分 as a minute of the day; none while a field is invalid
-    std::int32_t lastRunDay = 0;    // the day of the last automatic run (自動実行日), 0 for none
-    bool busy = false;              // a run under way or a dialog open
+    // The day of the last automatic run (自動実行日), 0 for none. A day after
+    // today (a clock that was ahead, a file from another machine) counts as none.
+    std::int32_t lastRunDay = 0;
+    bool busy = false;  // a run under way or a dialog open
 };
 
 enum class ScheduleAction {
@@ -89,6 +91,9 @@ private:
     bool armed_ = false;
     LocalMinute lastSeen_{};
     std::int32_t pendingDay_ = 0;  // a slot that came due while the program was busy
+    // The days this program has run: a clock put back and forward again
+    // never runs one of them twice.
+    std::vector<std::int32_t> daysRun_;
     std::vector<std::int32_t> retryItems_;
     int retriesDone_ = 0;
     std::int64_t retryAt_ = 0;

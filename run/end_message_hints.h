@@ -1,12 +1,27 @@
 // The hints at the foot of a run's end message: what the user can do about
-// the kinds of cause among the run's problem lines.
+// the kinds of cause among the run's problems.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
-// One hint (Shift-JIS) per kind of cause present in `problems` (the run's
-// problem lines, with or without their item numbers), in a fixed order:
-// the network, trying again later, a search API instead of the pages, the
-// API key, the API's allowance, the folder's space and rights. Lines of no
-// known kind (an engine's time ran out) add none.
-std::vector<std::string> EndMessageHints(const std::vector<std::string>& problems);
+#include "search/run_problem.h"
+
+// What the user can do about a kind of cause.
+enum class Hint {
+    Network,          // the host was not reached
+    TryLater,         // the engine did not answer, or refused for now
+    ConsiderApi,      // the engine sent something other than its result page
+    CheckApiKey,      // a search API's key is wrong or missing
+    CheckApiAddress,  // a search API's address has no such page, or is not https
+    ApiUnreadable,    // a search API's answer could not be read
+    CheckApiPlan,     // a search API's allowance is used up
+    CheckFolder,      // a file could not be written
+};
+
+// The hint a problem calls for; none for a problem the user need do nothing
+// about (an engine's time ran out, the day's file kept beside this run's).
+std::optional<Hint> HintFor(const RunProblem& problem);
+
+// One hint (Shift-JIS) per kind present in `problems`, in the order above.
+std::vector<std::string> EndMessageHints(const std::vector<RunProblem>& problems);

@@ -5,9 +5,9 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/base/codepage932.h"
 #include "res/run_texts.h"
 #include "search/page_fetch.h"
+#include "search/problem_lines.h"
 #include "search/rank_history.h"
 #include "search/result_files.h"
 
@@ -18,7 +18,14 @@ namespace {
 class ReportingObserver : public RankSearchObserver {
 public:
     using PostFn = void (*)(void* run, RunReport report);
-    ReportingObserver(int position, PostFn post, void* run) : position_(position), post_(post), run_(run) {}
+    // Each engine that ends writes its history line at once: a run killed
+    // during the next engine leaves the record a stop there leaves.
+    ReportingObserver(int position, PostFn post, void* run, const std::string& historyPath, std::int64_t runDate,
+                      const ItemRecord& item)
+        : position_(position), post_(post), run_(run), historyPath_(historyPath), runDate_(runDate), item_(item) {}
+
+    // Some engine's line could not be written.
+    bool HistoryFailed() const { return historyFailed_; }
 
     void OnProgress(int value) override {
         RunReport r = Report(RunReport::Progress);
@@ -31,15 +38,16 @@ public:
         r.text = digits;
         post_(run_, std::move(r));
     }
-    void OnRank(Engine engine, const std::string& rankText) override {
-        RunReport r = Report(RunReport::Rank);
+    void OnEngineEnd(Engine engine, const EngineOutcome& outcome) override {
+        if (!AppendEngineHistory(historyPath_, runDate_, item_, engine, outcome)) historyFailed_ = true;
+        RunReport r = Report(RunReport::EngineEnd);
         r.engine = engine;
-        r.text = rankText;
+        r.shown = outcome.Shown();
         post_(run_, std::move(r));
         ended_ = static_cast<int>(engine) + 1;
     }
-    void OnProblem(Engine, const std::string&) override {}  // shown together at the run's end
-    void PumpPaint() override {}                            // the window paints on its own thread
+    void OnProblem(const RunProblem&) override {}  // shown together at the run's end
+    void PumpPaint() override {}                   // the window paints on its own thread
 
 private:
     RunReport Report(RunReport::Kind kind) const {
@@ -54,6 +62,10 @@ private:
     int position_;
     PostFn post_;
     void* run_;
+    const std::string& historyPath_;
+    std::int64_t runDate_;
+    const ItemRecord& item_;
+    bool historyFailed_ = false;
     int ended_ = 0;  // engines that ended so far
 };
 
@@ -112,14 +124,15 @@ bool ItemRun::WaitBetweenItems() {
 
 void ItemRun::Work() {
     const std::string historyPath = settings_.folder + kHistoryFileName;
-    std::vector<std::string> problems;
+    std::vector<RunProblem> problems;
     bool stopped = false;
     std::vector<LastRunCells> previous;
     if (settings_.readPreviousRuns) {
         std::vector<HistoryItemKey> keys;
         for (const RunItem& item : items_) keys.push_back(HistoryKeyOf(item.record));
         // An unreadable history leaves every item without a previous run.
-        if (!ReadLastRuns(historyPath, keys, &previous)) previous.clear();
+        // The run before is the last one written up to this run's start.
+        if (!ReadLastRuns(historyPath, keys, &previous, nullptr, settings_.runDate)) previous.clear();
     }
     // One session for the whole run: one connection to each server, kept open between items.
     const Internet internet(OpenInternet(settings_.internetLibrary));
@@ -140,7 +153,8 @@ void ItemRun::Work() {
             settings_.filesPerItem ? ItemResultFiles(settings_.folder.c_str(), settings_.runDate, item.record.number)
                                    : DayResultFiles(settings_.folder.c_str(), settings_.runDate);
         ReportingObserver observer(
-            position, [](void* run, RunReport r) { static_cast<ItemRun*>(run)->Post(std::move(r)); }, this);
+            position, [](void* run, RunReport r) { static_cast<ItemRun*>(run)->Post(std::move(r)); }, this, historyPath,
+            settings_.runDate, item.record);
         RankSearch search(settings_.internetLibrary, names);
         search.SetStopFlag(&stop_);
         search.SetInternet(internet.get());
@@ -148,18 +162,20 @@ void ItemRun::Work() {
         RankSearchOutcome outcome = search.Run(item.record, settings_.options, observer);
 
         // The engines that ended are remembered, even of an item stopped midway.
-        if (!AppendRunHistory(historyPath, settings_.runDate, item.record, outcome)) {
-            outcome.problems.push_back(std::string(RunText(RunTextId::HistoryNotWritten)) +
-                                       platform::cp932::FromUtf8(historyPath));
+        if (observer.HistoryFailed()) {
+            RunProblem problem;
+            problem.kind = ProblemKind::HistoryNotWritten;
+            problem.path = historyPath;
+            outcome.problems.push_back(std::move(problem));
         }
         // An item stopped midway has no lines of its own in the end message.
         if (outcome.stopped) {
             stopped = true;
         } else {
-            char number[16];
-            FormatItemNumber(number, item.record.number);
-            for (const std::string& line : outcome.problems)
-                problems.push_back(settings_.filesPerItem ? std::string(number) + " " + line : line);
+            for (RunProblem problem : outcome.problems) {
+                if (settings_.filesPerItem) problem.itemNumber = item.record.number;
+                problems.push_back(std::move(problem));
+            }
         }
         RunReport end;
         end.kind = RunReport::ItemEnd;
@@ -175,9 +191,10 @@ void ItemRun::Work() {
     Post(std::move(end));
 }
 
-std::vector<std::string> EndMessageLines(const std::vector<std::string>& problems, std::size_t limit) {
-    if (problems.size() <= limit) return problems;
-    std::vector<std::string> out(problems.begin(), problems.begin() + static_cast<std::ptrdiff_t>(limit));
+std::vector<std::string> EndMessageLines(const std::vector<RunProblem>& problems, std::size_t limit) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < problems.size() && i < limit; ++i) out.push_back(ProblemLine(problems[i]));
+    if (problems.size() <= limit) return out;
     char more[64];
     std::snprintf(more, sizeof more, RunText(RunTextId::MoreProblems), static_cast<int>(problems.size() - limit));
     out.emplace_back(more);

@@ -55,19 +55,21 @@ struct RunReport {
         ItemStart,  // the item at `position` is being searched
         Progress,   // `value`: the engine's bar position as the search gives it
         TotalHits,  // `text`: the digits read
-        Rank,       // `text`: the rank cell
+        EngineEnd,  // `shown`: what the engine's search came to
         ItemEnd,    // `outcome`: what the item's search came to
-        RunEnd,     // `stopped`, and `problems`: the lines of the end message
+        RunEnd,     // `stopped`, and `problems`: what the end message tells
     };
     Kind kind = ItemStart;
     int position = 0;  // the item's place in the queue
     Engine engine = EngineYahoo;
     int value = 0;
     std::string text;
+    ShownOutcome shown;
     RankSearchOutcome outcome;
     LastRunCells previous;  // ItemEnd, with readPreviousRuns: the item's run before this one
     bool stopped = false;
-    std::vector<std::string> problems;
+    // In a run of several items each carries its item's number.
+    std::vector<RunProblem> problems;
 };
 
 class ItemRun {
@@ -106,4 +108,4 @@ private:
 
 // The lines of an end message: at most `limit`, then one line saying how many
 // more there were.
-std::vector<std::string> EndMessageLines(const std::vector<std::string>& problems, std::size_t limit = 20);
+std::vector<std::string> EndMessageLines(const std::vector<RunProblem>& problems, std::size_t limit = 20);

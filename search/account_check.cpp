@@ -81,7 +81,7 @@ AccountAnswer ReadAccountAnswer(ApiService service, const char* body, std::size_
         if (refused) {
             FetchOutcome outcome;
             outcome.httpStatus = httpStatus;
-            return Failed(FailureCause(outcome));
+            return Failed(CauseText(FailureCause(outcome)));
         }
         return Failed(RunText(RunTextId::ApiUnreadable));
     }
@@ -105,7 +105,7 @@ AccountAnswer ReadAccountAnswer(ApiService service, const char* body, std::size_
         if (!hasTask || !Whole(tasks->value[0], "status_code", &code)) return Failed(RunText(RunTextId::ApiUnreadable));
     }
     if (code == 40100) return KeyInvalid();
-    if (code != 20000) return Failed(ServiceCodeCause(static_cast<long>(code)));
+    if (code != 20000) return Failed(CauseText({ProblemKind::ApiServiceCode, 0, static_cast<long>(code)}));
     const auto result = tasks->value[0].FindMember("result");
     if (result == tasks->value[0].MemberEnd() || !result->value.IsArray() || result->value.Empty() ||
         !result->value[0].IsObject())
@@ -140,7 +140,7 @@ AccountAnswer CheckAccount(InternetHandle* internet, ApiService service, const s
     FetchOutcome fetched;
     { const Request handle(FetchPage(internet, url.c_str(), options, &fetched)); }
     for (char& c : url) c = '\0';
-    if (fetched.error != FetchError::None) return Failed(FailureCause(fetched));
+    if (fetched.error != FetchError::None) return Failed(CauseText(FailureCause(fetched)));
     return ReadAccountAnswer(service, PageBuffer(), fetched.length, fetched.httpStatus);
 }
 

@@ -63,6 +63,30 @@ ApiPage::Kind KindOfError(std::string_view error) {
     return ApiPage::Kind::Page;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits of the first number in a text such as "About 4,560,000 results
+// (0.35 seconds)": a thousands separator counts only between digits, and the
+// number ends at anything else, so a fraction and every later figure are left out.
+std::string FirstNumberDigits(std::string_view text) {
+    static constexpr std::string_view kSeparators[] = {",", "\xEF\xBC\x8C"};  // "," and the full-width comma
+    std::string digits;
+    std::size_t i = 0;
+    while (i < text.size() && !IsDigit(text[i])) ++i;
+    while (i < text.size()) {
+        if (IsDigit(text[i])) {
+            digits.push_back(text[i++]);
+            continue;
+        }
+        std::size_t next = i;
+        for (std::string_view separator : kSeparators)
+            if (text.substr(i, separator.size()) == separator) next = i + separator.size();
+        if (next == i || next >= text.size() || !IsDigit(text[next])) break;
+        i = next;
+    }
+    return digits;
+}
+
 // The total as its digits, from a number or from a text of one.
 template <typename Value>
 bool TotalDigits(const Value& value, std::string* digits) {
@@ -78,10 +102,7 @@ bool TotalDigits(const Value& value, std::string* digits) {
         std::snprintf(text, sizeof text, "%.0f", std::floor(d));
         *digits = text;
     } else if (value.IsString()) {
-        for (rapidjson::SizeType i = 0; i < value.GetStringLength(); ++i) {
-            const char c = value.GetString()[i];
-            if (c >= '0' && c <= '9') digits->push_back(c);
-        }
+        *digits = FirstNumberDigits(std::string_view(value.GetString(), value.GetStringLength()));
     } else {
         return false;
     }

@@ -3,9 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "items/item_record.h"
+#include "platform/base/codepage932.h"
 #include "platform/system/path_text.h"
 #include "res/run_texts.h"
-#include "search/rank_rules.h"
 
 namespace {
 
@@ -27,59 +28,101 @@ std::string Format(RunTextId id, ...) {
     return out;
 }
 
+// The text of a cause that is one entry of the table; none for the others.
+const char* CauseEntry(ProblemKind kind) {
+    switch (kind) {
+        case ProblemKind::CannotConnect:
+            return RunText(RunTextId::CannotConnect);
+        case ProblemKind::NoResponse:
+            return RunText(RunTextId::NoResponse);
+        case ProblemKind::CertificateFailed:
+            return RunText(RunTextId::CertificateFailed);
+        case ProblemKind::CommunicationError:
+            return RunText(RunTextId::CommunicationError);
+        case ProblemKind::NotAResultPage:
+            return RunText(RunTextId::NotAResultPage);
+        case ProblemKind::ApiKeyInvalid:
+            return RunText(RunTextId::ApiKeyInvalid);
+        case ProblemKind::ApiQuotaReached:
+            return RunText(RunTextId::ApiQuotaReached);
+        case ProblemKind::ApiUnreadable:
+            return RunText(RunTextId::ApiUnreadable);
+        case ProblemKind::ApiKeyMissing:
+            return RunText(RunTextId::ApiKeyMissing);
+        case ProblemKind::ApiUrlNotHttps:
+            return RunText(RunTextId::ApiUrlNotHttps);
+        case ProblemKind::ApiResultsUnreadable:
+            return RunText(RunTextId::ApiResultsUnreadable);
+        case ProblemKind::UnreadableLink:
+            return RunText(RunTextId::UnreadableLink);
+        case ProblemKind::PlaceDisagrees:
+            return RunText(RunTextId::PlaceDisagrees);
+        case ProblemKind::ApiServiceCode:
+        case ProblemKind::HttpStatus:
+        case ProblemKind::TimeUp:
+        case ProblemKind::ResultFileNotCreated:
+        case ProblemKind::PreviousResultKept:
+        case ProblemKind::PreviousResultKeptLinesLost:
+        case ProblemKind::HistoryNotWritten:
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-std::string FailureCause(const FetchOutcome& outcome) {
+PageCause FailureCause(const FetchOutcome& outcome) {
     switch (outcome.error) {
         case FetchError::CannotConnect:
-            return RunText(RunTextId::CannotConnect);
+            return {ProblemKind::CannotConnect};
         case FetchError::Timeout:
-            return RunText(RunTextId::NoResponse);
+            return {ProblemKind::NoResponse};
         case FetchError::Certificate:
-            return RunText(RunTextId::CertificateFailed);
+            return {ProblemKind::CertificateFailed};
         case FetchError::Other:
         case FetchError::Stopped:  // never shown: a stopped search reports no page
-            return RunText(RunTextId::CommunicationError);
+            return {ProblemKind::CommunicationError};
         case FetchError::None:
             break;
     }
-    return Format(RunTextId::HttpStatus, outcome.httpStatus);
+    return {ProblemKind::HttpStatus, outcome.httpStatus};
 }
 
-std::string ServiceCodeCause(long code) { return Format(RunTextId::ApiServiceCode, code); }
-
-std::string NotAResultPageCause() { return RunText(RunTextId::NotAResultPage); }
+std::string CauseText(const PageCause& cause) {
+    if (const char* text = CauseEntry(cause.kind)) return text;
+    if (cause.kind == ProblemKind::ApiServiceCode) return Format(RunTextId::ApiServiceCode, cause.code);
+    return Format(RunTextId::HttpStatus, cause.httpStatus);
+}
 
 std::string EngineLabel(const char* engineName, const char* serviceName) {
     if (serviceName == nullptr || *serviceName == '\0') return engineName;
     return Format(RunTextId::EngineWithService, engineName, serviceName);
 }
 
-std::string FailedPageLine(const char* engineName, int pageOffset, const std::string& cause) {
-    return FailedRangeLine(engineName, pageOffset, kPageStep, cause);
+std::string ProblemText(const RunProblem& p) {
+    const std::string label = EngineLabel(EngineRowOf(p.engine).displayName, p.service.c_str());
+    switch (p.kind) {
+        case ProblemKind::TimeUp:
+            return Format(RunTextId::TimeUp, label.c_str(), p.first);
+        case ProblemKind::ResultFileNotCreated:
+            return RunText(RunTextId::ResultFileNotCreated) + platform::ShownPath(p.path);
+        case ProblemKind::PreviousResultKept:
+            return Format(RunTextId::PreviousResultKept, platform::ShownPath(p.path).c_str(),
+                          platform::ShownPath(p.writtenTo).c_str());
+        case ProblemKind::PreviousResultKeptLinesLost:
+            return Format(RunTextId::PreviousResultKeptLinesLost, platform::ShownPath(p.path).c_str());
+        case ProblemKind::HistoryNotWritten:
+            return RunText(RunTextId::HistoryNotWritten) + platform::cp932::FromUtf8(p.path);
+        default:
+            break;
+    }
+    return Format(RunTextId::FailedPage, label.c_str(), p.first, p.last,
+                  CauseText({p.kind, p.httpStatus, p.code}).c_str());
 }
 
-std::string FailedRangeLine(const char* engineName, int pageOffset, int count, const std::string& cause) {
-    return Format(RunTextId::FailedPage, engineName, pageOffset + 1, pageOffset + count, cause.c_str());
-}
-
-std::string PageNoteCause(PageNote note) {
-    return RunText(note == PageNote::UnreadableLink ? RunTextId::UnreadableLink : RunTextId::PlaceDisagrees);
-}
-
-std::string TimeUpLine(const char* engineName, int pageOffset) {
-    return Format(RunTextId::TimeUp, engineName, pageOffset + 1);
-}
-
-std::string ResultFileProblemLine(const std::string& path) {
-    return RunText(RunTextId::ResultFileNotCreated) + platform::ShownPath(path);
-}
-
-std::string PreviousResultKeptLinesLostLine(const std::string& dayPath) {
-    return Format(RunTextId::PreviousResultKeptLinesLost, platform::ShownPath(dayPath).c_str());
-}
-
-std::string PreviousResultKeptLine(const std::string& dayPath, const std::string& path) {
-    return Format(RunTextId::PreviousResultKept, platform::ShownPath(dayPath).c_str(),
-                  platform::ShownPath(path).c_str());
+std::string ProblemLine(const RunProblem& problem) {
+    if (!problem.itemNumber) return ProblemText(problem);
+    char number[16];
+    FormatItemNumber(number, *problem.itemNumber);
+    return std::string(number) + " " + ProblemText(problem);
 }

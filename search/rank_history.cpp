@@ -11,7 +11,9 @@
 #include "platform/system/file_streams.h"
 #include "platform/ui/chart.h"
 #include "res/run_texts.h"
+#include "search/problem_lines.h"
 #include "search/query_builder.h"
+#include "search/rank_rules.h"
 
 using platform::Sjis;
 
@@ -66,41 +68,47 @@ bool ParseDateTime(std::string_view text, std::int32_t* day, int* minuteOfDay) {
 }
 
 // One record of the file from `at`: its fields, and where the next one starts.
-// False when the bytes there are not a well-formed record.
+// False when the bytes there are not a well-formed record. The strings of
+// `fields` are reused from record to record: reading a long history costs no
+// allocation per field.
 bool SplitRecord(std::string_view bytes, std::size_t at, std::vector<std::string>* fields, std::size_t* next) {
-    fields->clear();
-    std::string field;
+    std::size_t count = 0;
     const std::size_t limit = std::min(bytes.size(), at + kMaxLineBytes);
     std::size_t i = at;
     for (;;) {
+        if (count == kFieldCount) return false;
+        if (count == fields->size()) fields->emplace_back();
+        std::string& field = (*fields)[count++];
         field.clear();
         if (i < limit && bytes[i] == '"') {
             ++i;
             for (;;) {
-                if (i >= limit) return false;  // the quote never closes
-                if (bytes[i] == '"') {
-                    if (i + 1 < limit && bytes[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
+                // The text up to the next quote, at once.
+                const std::size_t quote = bytes.substr(0, limit).find('"', i);
+                if (quote == std::string_view::npos) return false;  // the quote never closes
+                field.append(bytes.data() + i, quote - i);
+                i = quote;
+                if (i + 1 < limit && bytes[i + 1] == '"') {
+                    field += '"';
+                    i += 2;
+                    continue;
                 }
-                field += bytes[i++];
+                ++i;
+                break;
             }
         } else {
+            const std::size_t start = i;
             while (i < limit && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') {
                 if (bytes[i] == '"') return false;  // a bare quote inside a field
-                field += bytes[i++];
+                ++i;
             }
+            field.assign(bytes.data() + start, i - start);
         }
-        fields->push_back(field);
-        if (fields->size() > kFieldCount) return false;
         if (i < limit && bytes[i] == ',') {
             ++i;
             continue;
         }
+        fields->resize(count);
         // The record ends with CR LF, a bare LF, or the end of the file.
         if (i < limit && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
             *next = i + 2;
@@ -118,18 +126,28 @@ bool SplitRecord(std::string_view bytes, std::size_t at, std::vector<std::string
     }
 }
 
+// The run a record's fields make; `run` is left as it was when they make
+// none. Its strings keep their room when it is used again.
 bool RunOfFields(const std::vector<std::string>& f, HistoryRun* run) {
     if (f.size() != kFieldCount) return false;
-    HistoryRun r;
-    HistoryLine& line = r.line;
-    if (!ParseDateTime(f[0], &r.day, &r.minuteOfDay)) return false;
+    std::int32_t day = 0;
+    int minuteOfDay = 0;
+    if (!ParseDateTime(f[0], &day, &minuteOfDay)) return false;
     const long number = DigitsValue(f[1], 9);
     if (number < 1) return false;
-    r.itemNumber = static_cast<std::int32_t>(number);
-    if (!EngineOfName(f[7], &line.engine)) return false;
+    Engine engine = EngineYahoo;
+    if (!EngineOfName(f[7], &engine)) return false;
     if (!AllDigits(f[8])) return false;  // any length: the figure is shown as the file holds it
-    if (!ParseRankText(f[9], &r.rank)) return false;
+    RankValue rank;
+    if (!ParseRankText(f[9], &rank)) return false;
     if (f[10].empty()) return false;
+    HistoryRun& r = *run;
+    HistoryLine& line = r.line;
+    r.day = day;
+    r.minuteOfDay = minuteOfDay;
+    r.itemNumber = static_cast<std::int32_t>(number);
+    r.rank = rank;
+    line.engine = engine;
     line.dateTime = f[0];
     line.itemNumber = f[1];
     line.title = f[2];
@@ -138,7 +156,6 @@ bool RunOfFields(const std::vector<std::string>& f, HistoryRun* run) {
     line.total = f[8];
     line.rank = f[9];
     line.state = f[10];
-    *run = std::move(r);
     return true;
 }
 
@@ -159,17 +176,17 @@ std::string HistoryDateTime(std::int64_t time) {
     return text;
 }
 
-std::string HistoryState(const std::vector<std::string>& problems, const std::string& serviceName) {
+std::string HistoryState(const std::vector<RunProblem>& problems, const std::string& serviceName) {
     if (problems.empty() && !serviceName.empty()) {
         char state[256];
         std::snprintf(state, sizeof state, RunText(RunTextId::StateNormalWithService), serviceName.c_str());
         return state;
     }
-    if (problems.empty()) return Sjis("正常");
+    if (problems.empty()) return RunText(RunTextId::StateNormal);
     std::string state;
-    for (const std::string& line : problems) {
+    for (const RunProblem& problem : problems) {
         if (!state.empty()) state += " / ";
-        state += line;
+        state += ProblemText(problem);
     }
     return state;
 }
@@ -221,8 +238,8 @@ std::vector<HistoryLine> RunHistoryLines(std::int64_t runStart, const ItemRecord
         if (engine.stopped) continue;  // the engine did not end: it has nothing to remember
         HistoryLine line = common;
         line.engine = static_cast<Engine>(e);
-        line.total = engine.totalFound ? engine.totalText : std::string();
-        line.rank = engine.rankText;
+        line.total = engine.total.value_or(std::string());
+        line.rank = RankCellText(engine.rank);
         line.state = HistoryState(engine.problems, engine.serviceName);
         lines.push_back(std::move(line));
     }
@@ -244,13 +261,21 @@ bool AppendRunHistory(const std::string& path, std::int64_t runStart, const Item
     });
 }
 
+bool AppendEngineHistory(const std::string& path, std::int64_t runStart, const ItemRecord& item, Engine engine,
+                         const EngineOutcome& outcome) {
+    RankSearchOutcome one;
+    for (int e = 0; e < kEngineCount; ++e) one.engines[e].stopped = true;
+    one.engines[engine] = outcome;
+    return AppendRunHistory(path, runStart, item, one);
+}
+
 bool ParseRankText(std::string_view text, RankValue* value) {
-    if (text == "-") {
+    if (text == RunText(RunTextId::RankNotFound)) {
         *value = {RankValue::NotFound, 0};
         return true;
     }
-    if (text == Sjis("エラー")) {
-        *value = {RankValue::Error, 0};
+    if (text == RunText(RunTextId::RankError)) {
+        *value = {RankValue::Failed, 0};
         return true;
     }
     const bool uncertain = !text.empty() && text.back() == '?';
@@ -355,9 +380,8 @@ private:
             }
             if (!eof && bytes.size() - at_ <= kMaxLineBytes) return;  // its whole reach is not read yet
             std::size_t next = at_;
-            HistoryRun run;
             if (SplitRecord(bytes, at_, &fields_, &next)) {
-                if (RunOfFields(fields_, &run) && wants_(run.itemNumber)) take_(std::move(run));
+                if (RunOfFields(fields_, &run_) && wants_(run_.itemNumber)) take_(std::move(run_));
                 at_ = next;
             } else if (lf != std::string_view::npos) {
                 at_ = lf + 1;
@@ -385,23 +409,21 @@ private:
     std::size_t at_ = 0;
     bool skippingLine_ = false;
     std::vector<std::string> fields_;
+    HistoryRun run_;  // reused: a taker that keeps it moves it away
 };
-
-// Whether run `a` comes after run `b` for "the last run": a later date and
-// time; of one minute, the line read later (so `a`, read after `b`).
-bool NotEarlier(const HistoryRun& a, std::int32_t day, int minuteOfDay) {
-    return a.day != day ? a.day > day : a.minuteOfDay >= minuteOfDay;
-}
 
 }  // namespace
 
 bool ReadItemHistory(const std::string& path, std::int32_t itemNumber, std::vector<HistoryRun>* runs) {
     runs->clear();
-    HistoryStreamReader reader([itemNumber](std::int32_t number) { return number == itemNumber; },
-                               [runs](HistoryRun&& run) { runs->push_back(std::move(run)); }, nullptr);
-    if (reader.Read(path)) return true;
+    if (ForEachItemRun(path, itemNumber, [runs](HistoryRun&& run) { runs->push_back(std::move(run)); })) return true;
     runs->clear();
     return false;
+}
+
+bool ForEachItemRun(const std::string& path, std::int32_t itemNumber, const std::function<void(HistoryRun&&)>& take) {
+    HistoryStreamReader reader([itemNumber](std::int32_t number) { return number == itemNumber; }, take, nullptr);
+    return reader.Read(path);
 }
 
 bool ReadHistory(const std::string& path, std::vector<HistoryRun>* runs) {
@@ -421,7 +443,7 @@ HistoryItemKey HistoryKeyOf(const ItemRecord& item) {
 }
 
 bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& keys, std::vector<LastRunCells>* cells,
-                  const std::atomic<bool>* cancel) {
+                  const std::atomic<bool>* cancel, std::int64_t now) {
     cells->assign(keys.size(), LastRunCells{});
     // The keys by number: numbers need not be unique (files joined from outside).
     std::vector<std::pair<std::int32_t, std::size_t>> byNumber;
@@ -432,33 +454,35 @@ bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& ke
         return std::equal_range(byNumber.begin(), byNumber.end(), std::make_pair(number, std::size_t{0}),
                                 [](const auto& a, const auto& b) { return a.first < b.first; });
     };
-    struct When {
-        std::int32_t day = 0;
-        int minuteOfDay = 0;
-    };
-    std::vector<std::array<When, kEngineCount>> when(keys.size());
+    // The minute of `now` as the lines give it: a line of that minute is not after it.
+    std::int32_t nowDay = INT32_MAX;
+    int nowMinute = 24 * 60;
+    if (now != kAnyTime) {
+        const platform::LocalDateTime t = platform::LocalDateTimeOf(now);
+        nowDay = platform::DayNumber(t.year, t.month, t.day);
+        nowMinute = t.hour * 60 + t.minute;
+    }
 
-    HistoryStreamReader reader([&](std::int32_t number) { return itemsOf(number).first != itemsOf(number).second; },
-                               [&](HistoryRun&& run) {
-                                   const auto [first, last] = itemsOf(run.itemNumber);
-                                   for (auto it = first; it != last; ++it) {
-                                       const HistoryItemKey& key = keys[it->second];
-                                       if (run.line.url != key.url) continue;
-                                       bool same = true;
-                                       for (int k = 0; k < 3; ++k)
-                                           same = same &&
-                                                  run.line.keywords[k] == key.keywords[static_cast<std::size_t>(k)];
-                                       if (!same) continue;
-                                       LastRunCells& cell = (*cells)[it->second];
-                                       const int e = run.line.engine;
-                                       When& at = when[it->second][static_cast<std::size_t>(e)];
-                                       if (cell.found[e] && !NotEarlier(run, at.day, at.minuteOfDay)) continue;
-                                       cell.found[e] = true;
-                                       cell.total[e] = run.line.total;
-                                       cell.rank[e] = run.line.rank;
-                                       at = {run.day, run.minuteOfDay};
-                                   }
-                               },
-                               cancel);
+    HistoryStreamReader reader(
+        [&](std::int32_t number) { return itemsOf(number).first != itemsOf(number).second; },
+        [&](HistoryRun&& run) {
+            if (run.day > nowDay || (run.day == nowDay && run.minuteOfDay > nowMinute)) return;
+            const auto [first, last] = itemsOf(run.itemNumber);
+            for (auto it = first; it != last; ++it) {
+                const HistoryItemKey& key = keys[it->second];
+                if (run.line.url != key.url) continue;
+                bool same = true;
+                for (int k = 0; k < 3; ++k)
+                    same = same && run.line.keywords[k] == key.keywords[static_cast<std::size_t>(k)];
+                if (!same) continue;
+                // Lines are appended as runs end: the later line is the later run.
+                LastRunCells& cell = (*cells)[it->second];
+                const int e = run.line.engine;
+                cell.found[e] = true;
+                cell.total[e] = run.line.total.empty() ? std::nullopt : std::optional<std::string>(run.line.total);
+                cell.rank[e] = run.rank;
+            }
+        },
+        cancel);
     return reader.Read(path);
 }

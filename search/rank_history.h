@@ -5,14 +5,19 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "items/item_outcome.h"
 #include "items/item_record.h"
 #include "search/engines.h"
 #include "search/rank_search.h"
+#include "search/run_problem.h"
 
 constexpr const char* kHistoryFileName = "KOVANTIS_history.csv";
 
@@ -35,8 +40,8 @@ const std::string& HistoryHeaderLine();
 // "YYYY/MM/DD HH:MM" of a time, in local time.
 std::string HistoryDateTime(std::int64_t time);
 // "正常" when there is no problem ("正常（SerpApi）" when the pages came
-// through that service), else the lines joined by " / ".
-std::string HistoryState(const std::vector<std::string>& problems, const std::string& serviceName = {});
+// through that service), else the problems' lines joined by " / ".
+std::string HistoryState(const std::vector<RunProblem>& problems, const std::string& serviceName = {});
 // A field as written: quoted, with its quotes doubled, when it holds a comma,
 // a double quote, a carriage return or a line feed.
 std::string HistoryField(std::string_view text);
@@ -51,14 +56,11 @@ std::vector<HistoryLine> RunHistoryLines(std::int64_t runStart, const ItemRecord
 // written; the file then holds what it held before.
 bool AppendRunHistory(const std::string& path, std::int64_t runStart, const ItemRecord& item,
                       const RankSearchOutcome& outcome);
+// The same for the line of one engine that ended.
+bool AppendEngineHistory(const std::string& path, std::int64_t runStart, const ItemRecord& item, Engine engine,
+                         const EngineOutcome& outcome);
 
-// A rank cell's text read back.
-struct RankValue {
-    enum Kind { Number, Uncertain, NotFound, Error } kind = Error;
-    int number = 0;  // for Number and Uncertain
-    // Number and Uncertain compare by their number ("13?" counts as 13).
-    bool HasNumber() const { return kind == Number || kind == Uncertain; }
-};
+// A rank field of the file read: "5", "13?", "-" or the error word.
 bool ParseRankText(std::string_view text, RankValue* value);
 
 // A line read back, with what its texts say.
@@ -80,6 +82,8 @@ bool ReadHistory(const std::string& path, std::vector<HistoryRun>* runs);
 // as ReadHistory gives them, read block by block: the time goes with the
 // file's size, the memory with the item's own lines.
 bool ReadItemHistory(const std::string& path, std::int32_t itemNumber, std::vector<HistoryRun>* runs);
+// The same runs handed to `take` one by one, in file order, none of them kept.
+bool ForEachItemRun(const std::string& path, std::int32_t itemNumber, const std::function<void(HistoryRun&&)>& take);
 
 // An item as its history lines name it: its number, its URL as typed and its
 // keywords as a run searches them.
@@ -90,19 +94,23 @@ struct HistoryItemKey {
 };
 HistoryItemKey HistoryKeyOf(const ItemRecord& item);
 
-// What a row of the list shows of an item's last run on each engine: the
-// total's digits and the rank cell's text, as the run showed them.
+// An item's last run on each engine as the history remembers it.
 struct LastRunCells {
     bool found[kEngineCount] = {};
-    std::string total[kEngineCount];
-    std::string rank[kEngineCount];
+    std::optional<std::string> total[kEngineCount];  // none: the run read no total
+    RankValue rank[kEngineCount];
+    ShownOutcome Outcome(int engine) const { return {found[engine], total[engine], rank[engine]}; }
 };
 
+// No limit to the runs' dates.
+constexpr std::int64_t kAnyTime = INT64_MAX;
+
 // One pass over the history file at `path` for many items at once: (*cells)[i]
-// gets, per engine, the last run (the latest date and time; of one minute, the
-// later line) of the item `keys[i]` names: its number and URL, and the same
-// keywords, as 前回比 compares runs. An engine with no such line stays not
-// found. False when the file exists and cannot be read, or when `cancel` was
-// set while reading (the cells are then incomplete).
+// gets, per engine, the last run of the item `keys[i]` names (its number and
+// URL, and the same keywords, as 前回比 compares runs): the latest line in
+// file order whose date and time are not after `now`. A line dated later (a
+// clock that was ahead) is never the last run. An engine with no such line
+// stays not found. False when the file exists and cannot be read, or when
+// `cancel` was set while reading (the cells are then incomplete).
 bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& keys, std::vector<LastRunCells>* cells,
-                  const std::atomic<bool>* cancel = nullptr);
+                  const std::atomic<bool>* cancel = nullptr, std::int64_t now = kAnyTime);

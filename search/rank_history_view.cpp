@@ -1,6 +1,8 @@
 #include "search/rank_history_view.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -29,39 +31,48 @@ std::string JoinedKeywords(const Keywords& keywords) {
     return text;
 }
 
-// Earlier first; runs of the same minute keep their order in the file.
-bool Earlier(const HistoryRun* a, const HistoryRun* b) {
-    if (a->day != b->day) return a->day < b->day;
-    return a->minuteOfDay < b->minuteOfDay;
+// The point a day gets from a run's rank.
+ChartPoint PointOf(std::int32_t day, const RankValue& rank) {
+    const int number = std::clamp(rank.number, 1, platform::kChartLowestRank);
+    switch (rank.kind) {
+        case RankValue::Number:
+            return {day, number, ChartMark::Point};
+        case RankValue::Uncertain:
+            return {day, number, ChartMark::Hollow};
+        case RankValue::NotFound:
+            return {day, 0, ChartMark::OutOfRange};
+        case RankValue::Failed:
+            break;
+    }
+    return {day, 0, ChartMark::Gap};
+}
+
+// The text of a rise in places, as RankChange gives it.
+std::string ChangeText(int rise) {
+    if (rise == 0) return ScreenTextSjis(ScreenText::RankSame);
+    return std::string(ScreenTextSjis(rise > 0 ? ScreenText::RankUp : ScreenText::RankDown)) +
+           std::to_string(rise > 0 ? rise : -rise);
 }
 
 }  // namespace
 
 std::string RankChange(const RankValue& previous, const RankValue& current) {
     if (!previous.HasNumber() || !current.HasNumber()) return {};
-    const int rise = previous.number - current.number;
-    if (rise == 0) return ScreenTextSjis(ScreenText::RankSame);
-    return std::string(ScreenTextSjis(rise > 0 ? ScreenText::RankUp : ScreenText::RankDown)) +
-           std::to_string(rise > 0 ? rise : -rise);
+    return ChangeText(previous.number - current.number);
 }
 
-ChartPoint ChartPointOf(const HistoryRun& run) {
-    const int rank = std::clamp(run.rank.number, 1, platform::kChartLowestRank);
-    switch (run.rank.kind) {
-        case RankValue::Number:
-            return {run.day, rank, ChartMark::Point};
-        case RankValue::Uncertain:
-            return {run.day, rank, ChartMark::Hollow};
-        case RankValue::NotFound:
-            return {run.day, 0, ChartMark::OutOfRange};
-        case RankValue::Error:
-            break;
-    }
-    return {run.day, 0, ChartMark::Gap};
-}
+ChartPoint ChartPointOf(const HistoryRun& run) { return PointOf(run.day, run.rank); }
 
 // How many lines of keywords other than the latest the chart keeps.
 constexpr std::size_t kOtherKeywordLines = 5;
+
+std::string ChartMessage(const ItemHistory& history) {
+    if (!history.series.empty() || history.newestDay == INT32_MIN) return {};
+    const std::string date = platform::ChartDateLabel(history.newestDay, true);
+    char text[256];
+    std::snprintf(text, sizeof text, ScreenTextSjis(ScreenText::ChartNoneInRange), date.c_str());
+    return text;
+}
 
 std::int32_t RangeFirstDay(HistoryRange range, std::int32_t today) {
     switch (range) {
@@ -79,16 +90,6 @@ std::int32_t RangeFirstDay(HistoryRange range, std::int32_t today) {
 
 namespace {
 
-// The item's runs, earliest first.
-std::vector<const HistoryRun*> RunsOf(const std::vector<HistoryRun>& runs, std::int32_t itemNumber,
-                                      std::string_view url) {
-    std::vector<const HistoryRun*> mine;
-    for (const HistoryRun& run : runs)
-        if (run.itemNumber == itemNumber && run.line.url == url) mine.push_back(&run);
-    std::stable_sort(mine.begin(), mine.end(), Earlier);
-    return mine;
-}
-
 // A field of the exported file, quoted when it holds a comma, a quote or a
 // line break.
 std::string CsvField(const std::string& text) {
@@ -102,28 +103,24 @@ std::string CsvField(const std::string& text) {
 }
 
 // The point's words when it is pointed at: date, engine, rank and total.
-std::string PointTip(const HistoryLine& line) {
+std::string PointTip(std::string_view dateTime, Engine engine, std::string_view rank, std::string_view total) {
     const char* separator = ScreenTextSjis(ScreenText::HistoryTipSeparator);
-    std::string tip = line.dateTime + "\n" + EngineRowOf(line.engine).displayName + "\n";
-    tip += std::string(ScreenTextSjis(ScreenText::HistoryColumnRank)) + separator + line.rank + "\n";
-    tip += std::string(ScreenTextSjis(ScreenText::HistoryColumnTotal)) + separator + line.total;
+    std::string tip = std::string(dateTime) + "\n" + EngineRowOf(engine).displayName + "\n";
+    tip += std::string(ScreenTextSjis(ScreenText::HistoryColumnRank)) + separator + std::string(rank) + "\n";
+    tip += std::string(ScreenTextSjis(ScreenText::HistoryColumnTotal)) + separator + std::string(total);
     return tip;
 }
 
-}  // namespace
-
-std::vector<HistoryDayLine> HistoryDayLines(const std::vector<HistoryRun>& runs, std::int32_t itemNumber,
-                                            std::string_view url, std::int32_t firstDay, std::int32_t lastDay) {
-    std::vector<HistoryDayLine> lines;
-    for (const HistoryRun* run : RunsOf(runs, itemNumber, url)) {
-        if (run->day < firstDay || run->day > lastDay) continue;
-        if (lines.empty() || lines.back().day != run->day) lines.push_back({run->day, {}});
-        // Runs come earliest first: the day's last run of each engine stays.
-        const int engine = run->line.engine;
-        if (engine >= 0 && engine < kEngineCount) lines.back().rank[engine] = run->line.rank;
-    }
-    return lines;
+// The table of the item's runs among `runs`.
+HistoryTable TableOf(const std::vector<HistoryRun>& runs, std::int32_t itemNumber, std::string_view url) {
+    HistoryTable table;
+    for (const HistoryRun& run : runs)
+        if (run.itemNumber == itemNumber && run.line.url == url) table.Add(run);
+    table.Finish();
+    return table;
 }
+
+}  // namespace
 
 std::string HistoryCsvText(const std::vector<HistoryDayLine>& lines) {
     std::string text = ScreenTextSjis(ScreenText::HistoryCsvHeader);
@@ -136,100 +133,303 @@ std::string HistoryCsvText(const std::vector<HistoryDayLine>& lines) {
     return text;
 }
 
-ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t itemNumber, std::string_view url,
-                             std::int32_t firstDay) {
-    const std::vector<const HistoryRun*> mine = RunsOf(runs, itemNumber, url);
+// ---------------------------------------------------------------------------
+// The table
 
-    ItemHistory history;
+void HistoryTable::Add(const HistoryRun& run) {
+    const HistoryLine& line = run.line;
+    // Past 4 GB of one item's texts (no history holds that many runs) the
+    // table takes no more.
+    if (texts_.size() + line.total.size() + line.rank.size() + 2 > UINT32_MAX) return;
+    Run r{};
+    r.day = run.day;
+    r.minuteOfDay = static_cast<std::int16_t>(run.minuteOfDay);
+    r.texts = static_cast<std::uint32_t>(texts_.size());
+    for (const std::string* text : {&line.total, &line.rank}) {
+        texts_ += *text;
+        texts_ += '\0';
+    }
+    // Runs mostly share the keywords and the state of the run before.
+    const bool sameKeywords = !runs_.empty() && keywords_[runs_.back().keywords].words[0] == line.keywords[0] &&
+                              keywords_[runs_.back().keywords].words[1] == line.keywords[1] &&
+                              keywords_[runs_.back().keywords].words[2] == line.keywords[2];
+    if (sameKeywords) {
+        r.keywords = runs_.back().keywords;
+    } else {
+        std::string key = line.keywords[0] + '\0' + line.keywords[1] + '\0' + line.keywords[2];
+        auto [k, added] = keywordIndex_.try_emplace(std::move(key), static_cast<std::uint32_t>(keywords_.size()));
+        if (added) {
+            Keywords& words = keywords_.emplace_back();
+            words.words = KeywordsOf(line);
+            words.joined = JoinedKeywords(words.words);
+        }
+        r.keywords = k->second;
+    }
+    if (!runs_.empty() && states_[runs_.back().state] == line.state) {
+        r.state = runs_.back().state;
+    } else {
+        auto [st, added] = stateIndex_.try_emplace(line.state, static_cast<std::uint32_t>(states_.size()));
+        if (added) states_.push_back(line.state);
+        r.state = st->second;
+    }
+    // A rank text holds at most four digits.
+    r.rankNumber = static_cast<std::int16_t>(std::clamp(run.rank.number, 0, 9999));
+    r.rankKind = static_cast<std::uint8_t>(run.rank.kind);
+    r.engine = static_cast<std::uint8_t>(line.engine);
+    r.change = kNoChange;
+    runs_.push_back(r);
+}
+
+void HistoryTable::Finish() {
+    const auto earlier = [](const Run& a, const Run& b) {
+        return a.day != b.day ? a.day < b.day : a.minuteOfDay < b.minuteOfDay;
+    };
+    // A file written in time order needs no sorting.
+    if (!std::is_sorted(runs_.begin(), runs_.end(), earlier)) std::stable_sort(runs_.begin(), runs_.end(), earlier);
+    // 前回比 against the run before of the same engine and keywords.
+    std::unordered_map<std::uint64_t, RankValue> previous;
+    for (Run& run : runs_) {
+        const RankValue rank = RankOf(run);
+        const std::uint64_t key = (static_cast<std::uint64_t>(run.keywords) << 8) | run.engine;
+        const auto [before, first] = previous.try_emplace(key, rank);
+        if (!first) {
+            if (before->second.HasNumber() && rank.HasNumber())
+                run.change = static_cast<std::int16_t>(before->second.number - rank.number);
+            before->second = rank;
+        }
+    }
+}
+
+std::string_view HistoryTable::Text(const Run& run, int which) const {
+    std::size_t at = run.texts;
+    for (int i = 0; i < which; ++i) at = texts_.find('\0', at) + 1;
+    const std::size_t end = texts_.find('\0', at);
+    return std::string_view(texts_).substr(at, end - at);
+}
+
+std::string HistoryTable::DateTimeOf(const Run& run) {
+    const platform::CivilDate d = platform::DateOfDay(run.day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d", d.year, d.month, d.day, run.minuteOfDay / 60,
+                  run.minuteOfDay % 60);
+    return text;
+}
+
+RankValue HistoryTable::RankOf(const Run& run) const {
+    return {static_cast<RankValue::Kind>(run.rankKind), run.rankNumber};
+}
+
+std::string HistoryTable::Cell(std::size_t row, int col) const {
+    if (row >= runs_.size()) return {};
+    const Run& run = runs_[runs_.size() - 1 - row];
+    switch (col) {
+        case 0:
+            return DateTimeOf(run);
+        case 1:
+            return EngineRowOf(static_cast<Engine>(run.engine)).displayName;
+        case 2:
+            return keywords_[run.keywords].joined;
+        case 3:
+            return std::string(Text(run, 0));
+        case 4:
+            return std::string(Text(run, 1));
+        case 5:
+            return run.change == kNoChange ? std::string() : ChangeText(run.change);
+        case 6:
+            return states_[run.state];
+        default:
+            return {};
+    }
+}
+
+HistoryRow HistoryTable::operator[](std::size_t row) const {
+    HistoryRow cells;
+    for (int c = 0; c < kHistoryColumnCount; ++c) cells[static_cast<std::size_t>(c)] = Cell(row, c);
+    return cells;
+}
+
+std::vector<HistoryRow> HistoryTable::All() const {
+    std::vector<HistoryRow> rows;
+    rows.reserve(runs_.size());
+    for (std::size_t row = 0; row < runs_.size(); ++row) rows.push_back((*this)[row]);
+    return rows;
+}
+
+std::vector<std::string> HistoryTable::WidthSamples(int col) const {
+    std::vector<std::string> samples;
+    std::set<std::string> seen;
+    auto note = [&](std::string text) {
+        if (seen.insert(text).second) samples.push_back(std::move(text));
+    };
+    switch (col) {
+        case 3: {
+            // Totals are digits: the longest stands for them all.
+            std::string_view longest;
+            for (const Run& run : runs_)
+                if (Text(run, 0).size() > longest.size()) longest = Text(run, 0);
+            if (!longest.empty()) note(std::string(longest));
+            break;
+        }
+        case 4:
+            for (const Run& run : runs_) note(std::string(Text(run, 1)));
+            break;
+        case 5:
+            for (const Run& run : runs_)
+                if (run.change != kNoChange) note(ChangeText(run.change));
+            break;
+        default:
+            // Texts in the other columns are not fitted to, figures of digits aside.
+            if (col >= 0 && col < kHistoryColumnCount)
+                for (std::size_t row = 0; row < runs_.size() && row < 1000; ++row) note(Cell(row, col));
+            break;
+    }
+    return samples;
+}
+
+bool ReadItemTable(const std::string& path, std::int32_t itemNumber, std::string_view url, HistoryTable* table) {
+    *table = HistoryTable();
+    const bool read = ForEachItemRun(path, itemNumber, [&](HistoryRun&& run) {
+        if (run.line.url == url) table->Add(run);
+    });
+    if (!read) *table = HistoryTable();
+    table->Finish();
+    return read;
+}
+
+// What the chart and the exported file read of a finished table.
+struct HistoryTableAccess {
+    using Run = HistoryTable::Run;
+    static const std::vector<Run>& Runs(const HistoryTable& t) { return t.runs_; }
+    static std::string_view Total(const HistoryTable& t, const Run& run) { return t.Text(run, 0); }
+    static std::string_view Rank(const HistoryTable& t, const Run& run) { return t.Text(run, 1); }
+    static std::string DateTime(const Run& run) { return HistoryTable::DateTimeOf(run); }
+    static RankValue RankOf(const HistoryTable& t, const Run& run) { return t.RankOf(run); }
+    static const Keywords& KeywordsAt(const HistoryTable& t, std::uint32_t k) { return t.keywords_[k].words; }
+};
+
+void ChartItemHistory(std::int32_t firstDay, std::int32_t lastDay, ItemHistory* history) {
+    using A = HistoryTableAccess;
+    const HistoryTable& table = history->rows;
+    const std::vector<A::Run>& runs = A::Runs(table);
+    // Runs are earliest first: the newest up to the last day charted, else
+    // (all lie after it) the newest of all.
+    const auto pastLast =
+        std::partition_point(runs.begin(), runs.end(), [lastDay](const A::Run& run) { return run.day <= lastDay; });
+    history->newestDay = pastLast != runs.begin() ? std::prev(pastLast)->day
+                         : runs.empty()           ? INT32_MIN
+                                                  : runs.back().day;
+    std::vector<ChartSeries> series;
     // One line of the chart per engine and stretch of unchanged keywords.
-    std::vector<Keywords> seriesKeywords;
+    std::vector<std::uint32_t> seriesKeywords;
     std::map<int, std::size_t> current;  // engine -> its series now
-    std::set<Keywords> keywordSets;
-    std::map<std::pair<int, Keywords>, RankValue> previous;
-    std::vector<std::pair<const HistoryRun*, std::string>> changes;
-    // The index of each run in `mine` the points stand for, per series.
+    std::set<std::uint32_t> keywordSets;
+    // The index of each run the points stand for, per series.
     std::vector<std::vector<std::size_t>> pointRuns;
 
-    for (std::size_t index = 0; index < mine.size(); ++index) {
-        const HistoryRun* run = mine[index];
-        const int engine = run->line.engine;
-        const Keywords keywords = KeywordsOf(run->line);
-        const auto key = std::make_pair(engine, keywords);
-        const auto before = previous.find(key);
-        changes.emplace_back(run, before == previous.end() ? std::string() : RankChange(before->second, run->rank));
-        previous[key] = run->rank;
-        if (run->day < firstDay) continue;
-        keywordSets.insert(keywords);
-
+    // Runs are earliest first: the chosen days are the last stretch of them.
+    const auto first =
+        std::partition_point(runs.begin(), runs.end(), [firstDay](const A::Run& run) { return run.day < firstDay; });
+    const std::size_t end = static_cast<std::size_t>(pastLast - runs.begin());
+    for (std::size_t index = static_cast<std::size_t>(first - runs.begin()); index < end; ++index) {
+        const A::Run& run = runs[index];
+        const int engine = run.engine;
+        keywordSets.insert(run.keywords);
         auto at = current.find(engine);
-        if (at == current.end() || seriesKeywords[at->second] != keywords) {
-            history.series.push_back({EngineRowOf(run->line.engine).displayName, 0, {}, {}});
-            seriesKeywords.push_back(keywords);
+        if (at == current.end() || seriesKeywords[at->second] != run.keywords) {
+            series.push_back({EngineRowOf(static_cast<Engine>(engine)).displayName, 0, {}, {}});
+            seriesKeywords.push_back(run.keywords);
             pointRuns.emplace_back();
-            current[engine] = history.series.size() - 1;
+            current[engine] = series.size() - 1;
         }
-        ChartSeries& series = history.series[current[engine]];
+        ChartSeries& line = series[current[engine]];
         std::vector<std::size_t>& indexes = pointRuns[current[engine]];
-        const ChartPoint point = ChartPointOf(*run);
-        if (!series.points.empty() && series.points.back().day == run->day) {
+        const ChartPoint point = PointOf(run.day, A::RankOf(table, run));
+        if (!line.points.empty() && line.points.back().day == run.day) {
             // The day's last run stands for the day.
-            series.points.back() = point;
-            series.tips.back() = PointTip(run->line);
+            line.points.back() = point;
             indexes.back() = index;
         } else {
-            series.points.push_back(point);
-            series.tips.push_back(PointTip(run->line));
+            line.points.push_back(point);
             indexes.push_back(index);
         }
     }
 
     // The chart keeps the lines of the keywords searched last and the few most
     // recent others: keywords changed every day would bury it under legends.
-    if (!history.series.empty()) {
-        const Keywords latest = KeywordsOf(mine.back()->line);
+    if (!series.empty()) {
+        const std::uint32_t latest = runs.back().keywords;
         std::vector<std::size_t> others;
-        for (std::size_t i = 0; i < history.series.size(); ++i)
+        for (std::size_t i = 0; i < series.size(); ++i)
             if (seriesKeywords[i] != latest) others.push_back(i);
         if (others.size() > kOtherKeywordLines) {
             // Most recent first: by the last day drawn, a later line before an earlier one.
             std::stable_sort(others.begin(), others.end(), [&](std::size_t a, std::size_t b) {
-                return history.series[a].points.back().day > history.series[b].points.back().day;
+                return series[a].points.back().day > series[b].points.back().day;
             });
-            std::vector<bool> keep(history.series.size(), true);
+            std::vector<bool> keep(series.size(), true);
             for (std::size_t k = kOtherKeywordLines; k < others.size(); ++k) keep[others[k]] = false;
             std::vector<ChartSeries> kept;
-            std::vector<Keywords> keptKeywords;
+            std::vector<std::uint32_t> keptKeywords;
             std::vector<std::vector<std::size_t>> keptRuns;
-            for (std::size_t i = 0; i < history.series.size(); ++i) {
+            for (std::size_t i = 0; i < series.size(); ++i) {
                 if (!keep[i]) continue;
-                kept.push_back(std::move(history.series[i]));
+                kept.push_back(std::move(series[i]));
                 keptKeywords.push_back(seriesKeywords[i]);
                 keptRuns.push_back(std::move(pointRuns[i]));
             }
-            history.series = std::move(kept);
+            series = std::move(kept);
             seriesKeywords = std::move(keptKeywords);
             pointRuns = std::move(keptRuns);
         }
     }
 
-    for (std::size_t i = 0; i < history.series.size(); ++i) {
-        ChartSeries& series = history.series[i];
-        series.colour = static_cast<int>(i);
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        ChartSeries& line = series[i];
+        line.colour = static_cast<int>(i);
         // Once the item has had more than one set of keywords, the legend says which.
         if (keywordSets.size() > 1)
-            series.label += std::string(ScreenTextSjis(ScreenText::KeywordsOpen)) + JoinedKeywords(seriesKeywords[i]) +
-                            ScreenTextSjis(ScreenText::KeywordsClose);
+            line.label += std::string(ScreenTextSjis(ScreenText::KeywordsOpen)) +
+                          JoinedKeywords(A::KeywordsAt(table, seriesKeywords[i])) +
+                          ScreenTextSjis(ScreenText::KeywordsClose);
+        // The words of the points alone: a replaced run of a day has none.
+        for (std::size_t index : pointRuns[i]) {
+            const A::Run& run = runs[index];
+            line.tips.push_back(
+                PointTip(A::DateTime(run), static_cast<Engine>(run.engine), A::Rank(table, run), A::Total(table, run)));
+        }
     }
 
-    // The table is newest first: run i of `mine` is its row size - 1 - i.
+    // The table is newest first: run i is its row size - 1 - i.
+    std::vector<std::vector<int>> pointRows;
     for (const std::vector<std::size_t>& indexes : pointRuns) {
-        std::vector<int>& rows = history.pointRows.emplace_back();
-        for (std::size_t i : indexes) rows.push_back(static_cast<int>(mine.size() - 1 - i));
+        std::vector<int>& rows = pointRows.emplace_back();
+        for (std::size_t i : indexes) rows.push_back(static_cast<int>(runs.size() - 1 - i));
     }
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
-        const HistoryLine& line = it->first->line;
-        history.rows.push_back({line.dateTime, EngineRowOf(line.engine).displayName, JoinedKeywords(KeywordsOf(line)),
-                                line.total, line.rank, it->second, line.state});
-    }
+    history->series = std::move(series);
+    history->pointRows = std::move(pointRows);
+}
+
+ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t itemNumber, std::string_view url,
+                             std::int32_t firstDay, std::int32_t lastDay) {
+    ItemHistory history;
+    history.rows = TableOf(runs, itemNumber, url);
+    ChartItemHistory(firstDay, lastDay, &history);
     return history;
+}
+
+std::vector<HistoryDayLine> HistoryDayLines(const HistoryTable& table, std::int32_t firstDay, std::int32_t lastDay) {
+    using A = HistoryTableAccess;
+    std::vector<HistoryDayLine> lines;
+    for (const A::Run& run : A::Runs(table)) {
+        if (run.day < firstDay || run.day > lastDay) continue;
+        if (lines.empty() || lines.back().day != run.day) lines.push_back({run.day, {}});
+        // Runs come earliest first: the day's last run of each engine stays.
+        if (run.engine < kEngineCount) lines.back().rank[run.engine] = std::string(A::Rank(table, run));
+    }
+    return lines;
+}
+
+std::vector<HistoryDayLine> HistoryDayLines(const std::vector<HistoryRun>& runs, std::int32_t itemNumber,
+                                            std::string_view url, std::int32_t firstDay, std::int32_t lastDay) {
+    return HistoryDayLines(TableOf(runs, itemNumber, url), firstDay, lastDay);
 }

@@ -35,10 +35,23 @@ RankState AfterPage(const RankState& before, std::int32_t rankNow, bool pageFail
     return after;
 }
 
-std::string RankCellText(std::int32_t rank, bool unsure, bool pagesLeftUnchecked) {
-    if (rank == 0) return pagesLeftUnchecked ? RunText(RunTextId::RankError) : "-";
+RankValue RankValueOf(std::int32_t rank, bool unsure, bool pagesLeftUnchecked) {
+    if (rank == 0) return {pagesLeftUnchecked ? RankValue::Failed : RankValue::NotFound, 0};
+    return {unsure ? RankValue::Uncertain : RankValue::Number, static_cast<int>(rank)};
+}
+
+std::string RankCellText(const RankValue& rank) {
+    switch (rank.kind) {
+        case RankValue::NotFound:
+            return RunText(RunTextId::RankNotFound);
+        case RankValue::Failed:
+            return RunText(RunTextId::RankError);
+        case RankValue::Number:
+        case RankValue::Uncertain:
+            break;
+    }
     char text[32];
-    std::snprintf(text, sizeof text, unsure ? "%d?" : "%d", static_cast<int>(rank));
+    std::snprintf(text, sizeof text, rank.kind == RankValue::Uncertain ? "%d?" : "%d", rank.number);
     return text;
 }
 
@@ -52,4 +65,9 @@ int ResultsAtOnce(const RankSearchOptions& options) {
     if (options.searchToMax || options.searchRange >= kMaxResults) return kMaxResults;
     if (options.searchRange <= kPageStep) return kPageStep;
     return (options.searchRange + kPageStep - 1) / kPageStep * kPageStep;
+}
+
+OutcomeCells CellsOf(const ShownOutcome& outcome) {
+    if (!outcome.known) return {};
+    return {outcome.total.value_or(std::string()), RankCellText(outcome.rank)};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "items/item_outcome.h"
 #include "search/page_fetch.h"
 
 constexpr int kMaxResults = 100;  // no engine is asked past its 100th entry
@@ -57,7 +58,20 @@ struct RankState {
 // rank counted after it may be too small.
 RankState AfterPage(const RankState& before, std::int32_t rankNow, bool pageFailed);
 
-// The rank cell (Shift-JIS): the rank, marked "?" when unsure; when not found,
-// "-" only if every page in the range was checked (`pagesLeftUnchecked` is
-// false), else the error word.
-std::string RankCellText(std::int32_t rank, bool unsure, bool pagesLeftUnchecked);
+// What the pages came to: the rank, unsure or not; when not found, not found
+// only if every page in the range was checked (`pagesLeftUnchecked` is
+// false), else failed.
+RankValue RankValueOf(std::int32_t rank, bool unsure, bool pagesLeftUnchecked);
+
+// The rank as the list, the history and the tips show it (Shift-JIS): "5",
+// "13?" when unsure, "-" when not found, the error word when failed.
+std::string RankCellText(const RankValue& rank);
+
+// An engine's two cells of an item's row (Shift-JIS): empty while no run is
+// known; the total empty when the run read none, never an earlier run's.
+struct OutcomeCells {
+    std::string total;
+    std::string rank;
+    bool operator==(const OutcomeCells&) const = default;
+};
+OutcomeCells CellsOf(const ShownOutcome& outcome);

@@ -28,28 +28,47 @@ struct EngineRun {
 };
 
 // One engine's search: page after page while the paging rule allows and the
-// engine's time lasts, then its rank cell and its result file.
+// engine's time lasts, then its rank and its result file.
 void SearchEngine(const EngineRun& run, Engine engine) {
-    const EngineRow& row = EngineRowOf(engine);
     EngineOutcome& result = run.outcome.engines[engine];
     const std::unique_ptr<PageSource> source =
         MakePageSource(PageSourceContext{run.internet, engine, run.keywords, run.itemUrl, ResultsAtOnce(run.options)},
                        run.sources, run.keys);
-    // A service's pages say so in every line about them.
+    result.source = engine == EngineYahoo ? run.sources.yahoo : run.sources.google;
+    // A service's pages say so in every problem about them.
     const char* service = source->ServiceName();
     if (service != nullptr) result.serviceName = service;
-    const std::string label = EngineLabel(row.displayName, service);
-    auto report = [&](std::string line) {
-        result.problems.push_back(line);
-        run.observer.OnProblem(engine, line);
-        run.outcome.problems.push_back(std::move(line));
+    auto report = [&](RunProblem problem) {
+        problem.engine = engine;
+        problem.service = result.serviceName;
+        result.problems.push_back(problem);
+        run.observer.OnProblem(problem);
+        run.outcome.problems.push_back(std::move(problem));
+    };
+    // `count` results from the one after `pageOffset` on: a page, or an answer for the range.
+    auto pageFailed = [&](int pageOffset, int count, const PageCause& cause) {
+        RunProblem problem;
+        problem.kind = cause.kind;
+        problem.httpStatus = cause.httpStatus;
+        problem.code = cause.code;
+        problem.first = pageOffset + 1;
+        problem.last = pageOffset + count;
+        report(std::move(problem));
+    };
+    auto fileProblem = [&](ProblemKind kind, const std::string& path, const std::string& writtenTo = {}) {
+        RunProblem problem;
+        problem.kind = kind;
+        problem.path = path;
+        problem.writtenTo = writtenTo;
+        report(std::move(problem));
     };
     run.observer.OnProgress(0);
     StartEngineTime(run.internet);
     ResultCsv csv = OpenResultCsv(run.names.day[engine], run.names.partial[engine]);
-    if (csv.stream == nullptr) report(ResultFileProblemLine(csv.dayPath));
+    if (csv.stream == nullptr) fileProblem(ProblemKind::ResultFileNotCreated, csv.dayPath);
 
     std::int32_t totalHits = 0;
+    bool hadFailedPage = false;
     EntryTally tally;
     RankState rank;
     std::vector<int> emptyPagesBeforeFound;  // later pages with no entry, while the item is not found
@@ -68,64 +87,69 @@ void SearchEngine(const EngineRun& run, Engine engine) {
         const PageKind kind = KindOfPage(pageOffset, page.failed, page.totalFound, page.entries, page.saysNothingFound);
         if (kind == PageKind::NotAResultPage) {
             page.failed = true;
-            page.cause = NotAResultPageCause();
+            page.cause = {ProblemKind::NotAResultPage};
         }
         // A service's answer may stand for the whole range at once.
         const int covered = page.resultsCovered > 0 ? page.resultsCovered : kPageStep;
         if (page.failed) {
-            result.hadFailedPage = true;
-            report(FailedRangeLine(label.c_str(), pageOffset, covered, page.cause));
+            hadFailedPage = true;
+            pageFailed(pageOffset, covered, page.cause);
         }
         if (page.totalFound) {
             totalHits = page.totalHits;
-            result.totalFound = true;
-            result.totalText = page.totalText;
-            run.observer.OnTotalHits(engine, result.totalText);
+            result.total = page.totalText;
+            run.observer.OnTotalHits(engine, page.totalText);
         }
         const bool foundBefore = rank.rank != 0;
         rank = AfterPage(rank, tally.foundRank, page.failed);
         if (page.rankUnsure && !foundBefore && rank.rank != 0) rank.unsure = true;
-        for (const PageNote note : page.notes)
-            report(FailedRangeLine(label.c_str(), pageOffset, covered, PageNoteCause(note)));
+        for (const ProblemKind note : page.notes) pageFailed(pageOffset, covered, {note});
         if (kind == PageKind::NoEntries && !foundBefore) emptyPagesBeforeFound.push_back(pageOffset);
         if (!foundBefore && rank.rank != 0 && !emptyPagesBeforeFound.empty()) {
             // Entries the empty pages should have held were never counted: the
             // rank may be short, and those pages were no result pages after all.
             rank.unsure = true;
-            result.hadFailedPage = true;
+            hadFailedPage = true;
             for (int emptyOffset : emptyPagesBeforeFound)
-                report(FailedPageLine(label.c_str(), emptyOffset, NotAResultPageCause()));
+                pageFailed(emptyOffset, kPageStep, {ProblemKind::NotAResultPage});
         }
 
         pageOffset += covered;
+        result.depth = pageOffset;
         run.observer.OnProgress(ProgressPosition(pageOffset, run.options));
         run.observer.PumpPaint();
         if (page.resultsCovered > 0) break;
         // A service's answer may lack the total: its pages go on while they hold entries.
-        if (service != nullptr ? !ContinueApiPaging(pageOffset, result.totalFound, totalHits, page.entries, run.options)
-                               : !ContinuePaging(pageOffset, totalHits, run.options))
+        if (service != nullptr
+                ? !ContinueApiPaging(pageOffset, result.total.has_value(), totalHits, page.entries, run.options)
+                : !ContinuePaging(pageOffset, totalHits, run.options))
             break;
         if (EngineTimeIsUp(run.internet)) {
             // The pages left out may hold the item: "-" would claim it is not there.
-            result.hadFailedPage = true;
-            report(TimeUpLine(label.c_str(), pageOffset));
+            hadFailedPage = true;
+            RunProblem problem;
+            problem.kind = ProblemKind::TimeUp;
+            problem.first = pageOffset + 1;
+            report(std::move(problem));
             break;
         }
     }
 
-    result.rank = rank.rank;
-    result.rankText = RankCellText(rank.rank, rank.unsure, result.hadFailedPage);
-    run.observer.OnRank(engine, result.rankText);
+    result.rank = RankValueOf(rank.rank, rank.unsure, hadFailedPage);
 
-    if (csv.stream == nullptr) return;  // already reported
-    const ResultCsvEnd end = CloseResultCsv(csv, result.hadFailedPage);
-    if (end.lost) {
-        report(PreviousResultKeptLinesLostLine(csv.dayPath));
-    } else if (!end.written) {
-        report(ResultFileProblemLine(end.path));
-    } else if (end.keptPrevious) {
-        report(PreviousResultKeptLine(csv.dayPath, end.path));
+    // A file that could not be opened is already reported.
+    if (csv.stream != nullptr) {
+        const ResultCsvEnd end = CloseResultCsv(csv, hadFailedPage);
+        if (end.lost) {
+            fileProblem(ProblemKind::PreviousResultKeptLinesLost, csv.dayPath);
+        } else if (!end.written) {
+            fileProblem(ProblemKind::ResultFileNotCreated, end.path);
+        } else if (end.keptPrevious) {
+            fileProblem(ProblemKind::PreviousResultKept, csv.dayPath, end.path);
+        }
     }
+    // Its file is where it goes: the engine's outcome is complete.
+    run.observer.OnEngineEnd(engine, result);
 }
 
 }  // namespace
@@ -158,13 +182,18 @@ RankSearchOutcome RankSearch::Run(const ItemRecord& item, const RankSearchOption
                 return !self->Stopped();
             },
             &run);
-        for (int e = 0; e < kEngineCount && !run.Stopped(); ++e) SearchEngine(run, static_cast<Engine>(e));
+        bool ended[kEngineCount] = {};
+        for (int e = 0; e < kEngineCount && !run.Stopped(); ++e) {
+            SearchEngine(run, static_cast<Engine>(e));
+            ended[e] = !outcome.engines[e].stopped;
+        }
         // The hook's context ends with this search.
         if (shared_ != nullptr) SetFetchWaitHook(shared_, nullptr, nullptr);
         if (run.Stopped()) {
             outcome.stopped = true;
+            // The engines not reached are stopped too; one that ended keeps its outcome.
             for (int e = 0; e < kEngineCount; ++e)
-                if (outcome.engines[e].rankText.empty()) outcome.engines[e].stopped = true;
+                if (!ended[e]) outcome.engines[e].stopped = true;
         }
     }
     if (!outcome.stopped) observer.OnProgress(100);

@@ -4,9 +4,11 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "items/item_outcome.h"
 #include "items/item_record.h"
 #include "platform/system/libraries.h"
 #include "search/engines.h"
@@ -14,25 +16,29 @@
 #include "search/rank_rules.h"
 #include "search/result_files.h"
 #include "search/result_source.h"
+#include "search/run_problem.h"
 #include "search/source_settings.h"
 
-// What one engine's search came to.
+// What one engine's search came to, as values.
 struct EngineOutcome {
-    bool totalFound = false;
-    std::string totalText;  // the figure's digits as read; empty when none was read
-    std::int32_t rank = 0;  // the plain rank kept in the record; 0 = not found
-    std::string rankText;   // the rank cell's text: "5", "13?", "-" or "エラー" (Shift-JIS)
-    bool hadFailedPage = false;
-    std::string serviceName;            // the API the pages came through; empty for the result pages
-    std::vector<std::string> problems;  // this engine's lines of the end message (Shift-JIS)
+    std::optional<std::string> total;  // the total's digits as read; none when none was read
+    RankValue rank;                    // the rank, or why there is none
+    int depth = 0;                     // the entries asked for
+    search::ResultSource source = search::ResultSource::Pages;
+    std::string serviceName;           // the API the pages came through; empty for the result pages
+    std::vector<RunProblem> problems;  // this engine's, in the order met
     // Stopped before it ended: no rank, no file, no history line; its cells keep what they showed.
     bool stopped = false;
+    // The plain rank kept in the record; 0 = not found.
+    std::int32_t RecordRank() const { return rank.HasNumber() ? rank.number : 0; }
+    // What the list shows of it.
+    ShownOutcome Shown() const { return {true, total, rank}; }
 };
 
 struct RankSearchOutcome {
     EngineOutcome engines[kEngineCount];
-    // Every problem line in the order met, for the end message.
-    std::vector<std::string> problems;
+    // Every problem in the order met, for the end message.
+    std::vector<RunProblem> problems;
     // The stop request ended the search: the engines that had not ended are marked.
     bool stopped = false;
 };
@@ -44,10 +50,11 @@ public:
     virtual void OnProgress(int position) = 0;
     // The engine's total hit count was read from its first page.
     virtual void OnTotalHits(Engine engine, const std::string& digits) = 0;
-    // The engine's search ended with this rank cell text.
-    virtual void OnRank(Engine engine, const std::string& rankText) = 0;
-    // A line for the end message, as soon as it is known.
-    virtual void OnProblem(Engine engine, const std::string& line) = 0;
+    // The engine's search ended with `outcome`: its rank known, its file
+    // closed, its problems all met.
+    virtual void OnEngineEnd(Engine engine, const EngineOutcome& outcome) = 0;
+    // A problem, as soon as it is known.
+    virtual void OnProblem(const RunProblem& problem) = 0;
     // Called now and then while a page transfers (a window run on this thread
     // repaints here).
     virtual void PumpPaint() = 0;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "res/run_texts.h"
 #include "search/api_page.h"
 #include "search/entry_scan.h"
 #include "search/link_match.h"
@@ -88,12 +87,12 @@ private:
     SourcePage Ask(int pageOffset, platform::CStream* csv, EntryTally& tally) {
         SourcePage page;
         // Nothing is asked of an address that is refused, or without a key.
-        if (!search::ApiUrlAllowed(url_)) return Failed(RunText(RunTextId::ApiUrlNotHttps));
-        if (!key_ || !ApiKeyUsable(*key_)) return Failed(RunText(RunTextId::ApiKeyMissing));
+        if (!search::ApiUrlAllowed(url_)) return Failed({ProblemKind::ApiUrlNotHttps});
+        if (!key_ || !ApiKeyUsable(*key_)) return Failed({ProblemKind::ApiKeyMissing});
         const bool dataForSeo = service_ == search::ApiService::DataForSeo;
         // Basic authentication cannot carry a login with a colon.
         if (dataForSeo && (!login_ || !ApiKeyUsable(*login_) || login_->find(':') != std::string::npos))
-            return Failed(RunText(RunTextId::ApiKeyMissing));
+            return Failed({ProblemKind::ApiKeyMissing});
 
         const int depth = Depth();
         const bool atOnce = search::AnswersAtOnce(source_);
@@ -122,15 +121,15 @@ private:
         if (atOnce && answer.entries.size() > static_cast<std::size_t>(depth)) answer.entries.resize(depth);
         switch (answer.kind) {
             case ApiPage::Kind::KeyInvalid:
-                return Failed(RunText(RunTextId::ApiKeyInvalid));
+                return Failed({ProblemKind::ApiKeyInvalid});
             case ApiPage::Kind::QuotaReached:
-                return Failed(RunText(RunTextId::ApiQuotaReached));
+                return Failed({ProblemKind::ApiQuotaReached});
             case ApiPage::Kind::Unreadable:
-                return Failed(RunText(RunTextId::ApiUnreadable));
+                return Failed({ProblemKind::ApiUnreadable});
             case ApiPage::Kind::RefusedStatus:
                 return Failed(FailureCause(fetched));
             case ApiPage::Kind::ServiceCode:
-                return Failed(ServiceCodeCause(answer.serviceCode));
+                return Failed({ProblemKind::ApiServiceCode, 0, answer.serviceCode});
             case ApiPage::Kind::Page:
                 break;
         }
@@ -138,7 +137,7 @@ private:
         // answer: "-" would claim the item is not there.
         if (pageOffset == 0 && ((answer.totalFound && answer.totalHits > 0 && answer.results == 0) ||
                                 (answer.results > 0 && answer.entries.empty())))
-            return Failed(RunText(RunTextId::ApiResultsUnreadable));
+            return Failed({ProblemKind::ApiResultsUnreadable});
         if (pageOffset == 0 && answer.totalFound) {
             page.totalFound = true;
             page.totalText = answer.totalText;
@@ -169,16 +168,16 @@ private:
             if (linkUnknownBefore_) page.rankUnsure = true;
             if (entry.place != 0 && entry.place != tally.foundRank && entry.place != onPage) {
                 page.rankUnsure = true;
-                page.notes.push_back(PageNote::PlaceDisagrees);
+                page.notes.push_back(ProblemKind::PlaceDisagrees);
             }
         }
-        if (unknownHere) page.notes.insert(page.notes.begin(), PageNote::UnreadableLink);
+        if (unknownHere) page.notes.insert(page.notes.begin(), ProblemKind::UnreadableLink);
     }
 
-    static SourcePage Failed(std::string cause) {
+    static SourcePage Failed(PageCause cause) {
         SourcePage page;
         page.failed = true;
-        page.cause = std::move(cause);
+        page.cause = cause;
         return page;
     }
 

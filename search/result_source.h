@@ -12,6 +12,7 @@
 #include "search/engines.h"
 #include "search/page_fetch.h"
 #include "search/query_builder.h"
+#include "search/run_problem.h"
 #include "search/source_settings.h"
 
 // The entries of an engine's pages so far: counted across the pages, and the
@@ -21,16 +22,10 @@ struct EntryTally {
     std::int32_t foundRank = 0;
 };
 
-// What a page that did not fail says about the rank counted from it.
-enum class PageNote {
-    UnreadableLink,  // a result's link was a wrapper without its target, before the item was met
-    PlaceDisagrees,  // the service placed the item's entry neither at its count nor at its place on the page
-};
-
 // What one page came to.
 struct SourcePage {
     bool failed = false;
-    std::string cause;  // why it failed (Shift-JIS); empty when it did not
+    PageCause cause;  // why it failed, when it did
     bool totalFound = false;
     std::string totalText;  // the total's digits as read
     std::int32_t totalHits = 0;
@@ -40,7 +35,8 @@ struct SourcePage {
     // its place (a link before it could not be told, or the service placed it
     // elsewhere).
     bool rankUnsure = false;
-    std::vector<PageNote> notes;  // each gives the page a line
+    // What makes it so (UnreadableLink, PlaceDisagrees); each gives the page a line.
+    std::vector<ProblemKind> notes;
     // The results the answer stood for when it covers the whole range at once
     // (no page follows it); 0 for a page of ten.
     int resultsCovered = 0;

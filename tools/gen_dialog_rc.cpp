@@ -83,6 +83,7 @@ bool WriteControl(std::FILE* out, const res::ControlTemplate& c) {
     add(res::StyleSmooth, "PBS_SMOOTH");
     add(res::StyleReport, "LVS_REPORT");
     add(res::StylePassword, "ES_PASSWORD");
+    add(res::StyleOwnerData, "LVS_OWNERDATA");
     if (c.style & res::StyleSunken) {
         // A static draws its own thin sunken edge; other controls get the window's.
         if (c.kind == ControlKind::Static)

@@ -9,6 +9,8 @@ packages=(
   fonts-ipafont-gothic
   # Search-API keys in the desktop's secret store, API answers in JSON, clocks for outside tests.
   libsecret-1-dev gnome-keyring rapidjson-dev faketime
+  # Notifications over the session bus, and GLib's reading of the login start's desktop entry.
+  libglib2.0-dev libglib2.0-bin
   dpkg-dev file lintian desktop-file-utils appstream
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi python3-gi gir1.2-atspi-2.0 gir1.2-gdkpixbuf-2.0
   # The Windows build (mingw-w64, posix threads) and its tests under Wine, in Japanese.

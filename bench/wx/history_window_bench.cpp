@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/history_dlg.h"
+#include "bench/large_item_history.h"
 #include "platform/base/codepage932.h"
 #include "platform/ui/chart.h"
 #include "platform/wx/wx_chart.h"
@@ -74,26 +75,36 @@ class TimedHistoryDlg : public CHistoryDlg {
 public:
     using CHistoryDlg::CHistoryDlg;
     Clock::time_point drawn{};
+    Clock::time_point everyRow{};  // once the toolkit knows every row
     bool watched = false;
+    std::size_t listRows = 0;  // as the list counts them once drawn
 
     BOOL OnInitDialog() override {
         const BOOL result = CHistoryDlg::OnInitDialog();
         gChartDrawn = gListDrawn = false;
         auto* window = static_cast<platform::wx::WxWindow*>(Impl());
         bool chart = false, list = false;
+        wxDataViewCtrl* table = nullptr;
         for (wxWindow* child : window->Frame()->GetChildren()) {
             if (auto* view = dynamic_cast<platform::wx::ChartView*>(child)) {
                 g_signal_connect_after(view->GetHandle(), "draw", G_CALLBACK(&NoteDraw), &gChartDrawn);
                 chart = true;
-            } else if (auto* table = dynamic_cast<wxDataViewCtrl*>(child)) {
-                g_signal_connect_after(table->GtkGetTreeView(), "draw", G_CALLBACK(&NoteDraw), &gListDrawn);
+            } else if (auto* view = dynamic_cast<wxDataViewCtrl*>(child)) {
+                g_signal_connect_after(view->GtkGetTreeView(), "draw", G_CALLBACK(&NoteDraw), &gListDrawn);
+                table = view;
                 list = true;
             }
         }
         watched = chart && list;
-        wxTheApp->CallAfter([this] {
+        wxTheApp->CallAfter([this, table] {
             while (watched && !(gChartDrawn && gListDrawn)) g_main_context_iteration(nullptr, TRUE);
             drawn = Clock::now();
+            listRows = static_cast<std::size_t>(ListGetItemCount(IDC_HISTORY_LIST));
+            // The rows past the first screen reach the toolkit right after the
+            // first picture; the window is open once it knows them all.
+            auto* model = table ? dynamic_cast<wxDataViewVirtualListModel*>(table->GetModel()) : nullptr;
+            while (model && model->GetCount() < listRows) g_main_context_iteration(nullptr, TRUE);
+            everyRow = Clock::now();
             EndDialog(IDOK);
         });
         return result;
@@ -119,6 +130,57 @@ void BM_OpenHistoryWindow(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_OpenHistoryWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// One item with 563,000 runs in a history of 500 MB, warm in the page cache:
+// from the menu command to the window drawn with the toolkit knowing every
+// row (`first_picture_ms`: to the first picture), and the process's peak resident
+// size over that of the same window over a history without the item. The
+// goals are 1 s (`goal_ratio` is the time over it) and 100 MB (`peak_growth_mb`).
+void BM_OpenHistoryWindowOfHalfAMillionRuns(benchmark::State& state) {
+    static const bench_support::LargeItemHistory file;
+    const std::string title = Sjis("対象ページ");
+    double firstPicture = 0;
+    auto open = [&](const std::string& path, TimedHistoryDlg** shown) {
+        auto* dlg = new TimedHistoryDlg(path, bench_support::LargeItemHistory::kNumber, title,
+                                        bench_support::LargeItemHistory::kUrl);
+        const Clock::time_point start = Clock::now();
+        dlg->DoModal();
+        firstPicture = std::chrono::duration<double>(dlg->drawn - start).count();
+        *shown = dlg;
+        return std::chrono::duration<double>(dlg->everyRow - start).count();
+    };
+    TimedHistoryDlg* dlg = nullptr;
+    double firstPictureMax = 0;
+    bench_support::ResetPeakResident();
+    open(file.EmptyPath(), &dlg);
+    delete dlg;
+    const std::size_t emptyPeak = bench_support::PeakResidentBytes();
+    std::size_t growth = 0, rows = 0, listRows = 0;
+    for (auto _ : state) {
+        bench_support::ResetPeakResident();
+        const double seconds = open(file.Path(), &dlg);
+        const std::size_t peak = bench_support::PeakResidentBytes();
+        growth = std::max(growth, peak - std::min(peak, emptyPeak));
+        if (!dlg->watched) {
+            state.SkipWithError("the window has no chart or no table");
+            delete dlg;
+            break;
+        }
+        rows = dlg->Shown().rows.size();
+        listRows = dlg->listRows;
+        delete dlg;
+        firstPictureMax = std::max(firstPictureMax, firstPicture);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["list_rows"] = static_cast<double>(listRows);
+    state.counters["file_mb"] = static_cast<double>(file.Size()) / (1 << 20);
+    state.counters["peak_growth_mb"] = static_cast<double>(growth) / (1 << 20);
+    state.counters["first_picture_ms"] = firstPictureMax * 1000;
+    state.counters["goal_ratio"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OpenHistoryWindowOfHalfAMillionRuns)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 class BenchApp : public wxApp {
 public:

@@ -268,6 +268,10 @@ std::size_t PrivateProfile::GetString(const char* section, const char* key, cons
     return len;
 }
 
+bool PrivateProfile::HasKey(const char* section, const char* key) const {
+    return section && key && state_ == State::Read && ProfileValue(text_, section, key).has_value();
+}
+
 void PrivateProfile::SetString(const char* section, const char* key, const char* value) {
     if (section == nullptr || key == nullptr || value == nullptr) return;
     Edit e = EditForValue(text_, section, key, value);

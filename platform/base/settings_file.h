@@ -41,6 +41,8 @@ public:
     // As GetPrivateProfileString below.
     std::size_t GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
                           std::size_t n) const;
+    // Whether the file holds `key` in `section`.
+    bool HasKey(const char* section, const char* key) const;
     // Sets `key` of `section` in memory, as ProfileWithValue.
     void SetString(const char* section, const char* key, const char* value);
     // Writes the changes, creating the file when it was missing. True when

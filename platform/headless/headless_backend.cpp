@@ -1,6 +1,7 @@
 #include "platform/headless/headless_backend.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 #include "platform/base/codepage932.h"
@@ -121,9 +122,32 @@ void HeadlessWindow::ListSetColumnWidth(int id, int col, int width) {
 }
 void HeadlessWindow::ListDeleteAllItems(int id) {
     listRows[id].clear();
+    listSources.erase(id);
     listSelection[id].clear();
 }
+void HeadlessWindow::ListSetRowSource(int id, const ListRowSource* source) {
+    listRows[id].clear();
+    listSelection[id].clear();
+    if (source)
+        listSources[id] = source;
+    else
+        listSources.erase(id);
+}
+std::vector<std::vector<std::string>> HeadlessWindow::ListRowsShown(int id) const {
+    auto source = listSources.find(id);
+    if (source == listSources.end()) {
+        auto it = listRows.find(id);
+        return it == listRows.end() ? std::vector<std::vector<std::string>>{} : it->second;
+    }
+    auto columns = listColumns.find(id);
+    const int count = columns == listColumns.end() ? 1 : std::max<int>(static_cast<int>(columns->second.size()), 1);
+    std::vector<std::vector<std::string>> rows(source->second->RowCount());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < count; ++c) rows[r].push_back(source->second->Cell(r, c));
+    return rows;
+}
 int HeadlessWindow::ListAppendRow(int id, const std::string_view* cells, int count) {
+    listSources.erase(id);
     auto& rows = listRows[id];
     std::vector<std::string> row(std::max<std::size_t>(listColumns[id].size(), 1));
     for (int c = 0; c < count && c < static_cast<int>(row.size()); ++c) row[c] = cells[c];
@@ -137,12 +161,16 @@ void HeadlessWindow::ListSetItemText(int id, int row, int col, const std::string
     rows[row][col] = sjis;
 }
 std::string HeadlessWindow::ListGetItemText(int id, int row, int col) const {
+    if (auto source = listSources.find(id); source != listSources.end())
+        return row < 0 || col < 0 ? std::string() : source->second->Cell(static_cast<std::size_t>(row), col);
     auto it = listRows.find(id);
     if (it == listRows.end() || row < 0 || row >= static_cast<int>(it->second.size()) || col < 0) return {};
     const auto& r = it->second[row];
     return col < static_cast<int>(r.size()) ? r[col] : std::string();
 }
 int HeadlessWindow::ListGetItemCount(int id) const {
+    if (auto source = listSources.find(id); source != listSources.end())
+        return static_cast<int>(std::min<std::size_t>(source->second->RowCount(), INT_MAX));
     auto it = listRows.find(id);
     return it == listRows.end() ? 0 : static_cast<int>(it->second.size());
 }
@@ -203,8 +231,16 @@ void HeadlessWindow::LayOutChartControl(int id) {
     auto measure = [](const std::string& sjis) { return ChartTextExtent{7.0 * static_cast<double>(sjis.size()), 13}; };
     const auto days = chartDays.find(id);
     const std::pair<std::int32_t, std::int32_t> span = days == chartDays.end() ? std::make_pair(1, 0) : days->second;
-    chartLayouts[id] = LayOutChart(series->second, Resources().uiTexts().chart, rect->second.cx, rect->second.cy,
-                                   measure, true, span.first, span.second);
+    ChartTexts texts = Resources().uiTexts().chart;
+    const auto message = chartMessages.find(id);
+    if (message != chartMessages.end() && !message->second.empty()) texts.empty = message->second;
+    chartLayouts[id] =
+        LayOutChart(series->second, texts, rect->second.cx, rect->second.cy, measure, true, span.first, span.second);
+}
+
+void HeadlessWindow::ChartSetMessage(int id, const std::string& text) {
+    chartMessages[id] = text;
+    LayOutChartControl(id);
 }
 
 void HeadlessWindow::ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) {
@@ -341,7 +377,9 @@ void HeadlessBackend::Type(int id, const std::string& sjis, HeadlessWindow* w) {
     if (!w) return;
     auto it = w->controls.find(id);
     if (it == w->controls.end() || it->second.kind != ControlKind::Edit || !it->second.enabled) return;
+    if (it->second.text == sjis) return;
     it->second.text = sjis;
+    w->dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), static_cast<unsigned>(EN_CHANGE)));
 }
 
 void HeadlessBackend::TypeUtf8(int id, const std::string& utf8, HeadlessWindow* w) {

@@ -74,8 +74,10 @@ public:
     int ListGetNextSelected(int id, int after) const override;
     void ChartSetSeries(int id, const std::vector<ChartSeries>& series) override;
     void ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) override;
+    void ChartSetMessage(int id, const std::string& text) override;
     int ChartGetHotPoint(int id, int& series) const override;
     void ListSelectRow(int id, int row) override { listSelection[id] = {row}; }
+    void ListSetRowSource(int id, const ListRowSource* source) override;
     void ProgressSetRange(int id, int lo, int hi) override;
     void ProgressSetPos(int id, int pos) override;
     void SetTimer(UINT_PTR id, UINT ms) override;
@@ -107,12 +109,17 @@ public:
     std::map<int, ControlState> controls;
     std::map<int, std::vector<ListColumn>> listColumns;
     std::map<int, std::vector<std::vector<std::string>>> listRows;
+    // Lists whose rows the program keeps (their listRows stay empty).
+    std::map<int, const ListRowSource*> listSources;
+    // A list's rows as shown, from its own rows or from its source.
+    std::vector<std::vector<std::string>> ListRowsShown(int id) const;
     std::map<int, std::set<int>> listSelection;
     std::map<int, UINT> listExStyle;
     std::map<int, std::vector<ChartSeries>> charts;
     // What each chart would draw, laid out on the control's size at the
     // dialog font's 7 x 13 base, with every byte of a text 7 pixels wide.
     std::map<int, ChartLayout> chartLayouts;
+    std::map<int, std::string> chartMessages;
     std::map<int, std::pair<std::int32_t, std::int32_t>> chartDays;  // as the program set them
     std::map<int, std::pair<int, int>> chartHot;                     // series and point under the pointer
     int progressLo = 0, progressHi = 100, progressPos = 0;

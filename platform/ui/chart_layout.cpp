@@ -148,6 +148,11 @@ ChartLayout LayOutChart(const std::vector<ChartSeries>& series, const ChartTexts
         for (const ChartPoint& p : s.points) {
             const double x = xOf(p.day);
             trace.points.push_back({x, p.mark == ChartMark::Gap ? top + plotH : pointY(p)});
+            // A day outside the days shown is drawn nowhere: nothing leaves the frame.
+            if (p.day < firstDay || p.day > lastDay) {
+                endRun();
+                continue;
+            }
             switch (p.mark) {
                 case ChartMark::Gap:
                     // A cross on the bottom edge: that day's run gave no figure.
@@ -180,6 +185,11 @@ int ChartHitTest(const ChartLayout& layout, double x, double y, double reach, in
     for (std::size_t s = 0; s < layout.traces.size(); ++s) {
         const std::vector<ChartXY>& points = layout.traces[s].points;
         for (std::size_t i = 0; i < points.size(); ++i) {
+            // A point left out of the plot is never pointed at.
+            const ChartRect& plot = layout.plot;
+            if (points[i].x < plot.left || points[i].x > plot.right || points[i].y < plot.top ||
+                points[i].y > plot.bottom)
+                continue;
             const double dx = points[i].x - x, dy = points[i].y - y;
             const double d = dx * dx + dy * dy;
             if (d <= best) {

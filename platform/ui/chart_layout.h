@@ -79,7 +79,9 @@ struct ChartTrace {
     // between two gaps has no line, only its mark.
     std::vector<std::vector<ChartXY>> runs;
     std::vector<ChartMarkAt> marks;  // in the order of the points
-    std::vector<ChartXY> points;     // where each point is, in order, marked or not
+    // Where each point is, in order, marked or not; a point of a day outside
+    // the days shown lies outside the plot, drawn nowhere.
+    std::vector<ChartXY> points;
 };
 
 constexpr int kChartLineWidth = 2;  // the series' lines, rings and crosses

@@ -196,12 +196,19 @@ void CDialog::ChartSetSeries(int id, const std::vector<platform::ChartSeries>& s
 void CDialog::ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) {
     if (impl_) impl_->ChartSetDays(id, firstDay, lastDay);
 }
+void CDialog::ChartSetMessage(int id, const std::string& text) {
+    if (impl_) impl_->ChartSetMessage(id, text);
+}
+
 int CDialog::ChartGetHotPoint(int id, int& series) const {
     series = -1;
     return impl_ ? impl_->ChartGetHotPoint(id, series) : -1;
 }
 void CDialog::ListSelectRow(int id, int row) {
     if (impl_) impl_->ListSelectRow(id, row);
+}
+void CDialog::ListSetRowSource(int id, const platform::ListRowSource* source) {
+    if (impl_) impl_->ListSetRowSource(id, source);
 }
 
 void CDialog::ProgressSetRange(int id, int lo, int hi) {

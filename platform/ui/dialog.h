@@ -78,10 +78,12 @@ public:
     // The selected rows in list order: from -1, each call gives the next; -1 after the last.
     int ListGetNextSelected(int id, int after) const;
     void ListSelectRow(int id, int row);
+    void ListSetRowSource(int id, const platform::ListRowSource* source);
 
     // Chart by id.
     void ChartSetSeries(int id, const std::vector<platform::ChartSeries>& series);
     void ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay);
+    void ChartSetMessage(int id, const std::string& text);
     int ChartGetHotPoint(int id, int& series) const;
 
     // Progress bar by id.
@@ -183,6 +185,7 @@ CWinApp* AfxGetApp();
     }
 
 #define ON_BN_CLICKED(ctl, fn) {WM_COMMAND, ctl, BN_CLICKED, [](ThisClass& s, const MSG&, LRESULT&) { s.fn(); }},
+#define ON_EN_CHANGE(ctl, fn) {WM_COMMAND, ctl, EN_CHANGE, [](ThisClass& s, const MSG&, LRESULT&) { s.fn(); }},
 #define ON_EN_KILLFOCUS(ctl, fn) {WM_COMMAND, ctl, EN_KILLFOCUS, [](ThisClass& s, const MSG&, LRESULT&) { s.fn(); }},
 #define ON_NOTIFY(code_, ctl, fn) \
     {WM_NOTIFY, ctl, code_,       \
@@ -194,6 +197,10 @@ CWinApp* AfxGetApp();
 #define ON_WM_QUERYDRAGICON() \
     {WM_QUERYDRAGICON, 0, 0,  \
      [](ThisClass& s, const MSG&, LRESULT& r) { r = reinterpret_cast<LRESULT>(s.OnQueryDragIcon()); }},
+#define ON_WM_QUERYENDSESSION() \
+    {WM_QUERYENDSESSION, 0, 0, [](ThisClass& s, const MSG&, LRESULT& r) { r = s.OnQueryEndSession(); }},
+#define ON_WM_ENDSESSION() \
+    {WM_ENDSESSION, 0, 0, [](ThisClass& s, const MSG& m, LRESULT&) { s.OnEndSession(m.wParam != 0); }},
 #define ON_WM_DESTROY() {WM_DESTROY, 0, 0, [](ThisClass& s, const MSG&, LRESULT&) { s.OnDestroy(); }},
 #define ON_WM_SIZE()                                                                            \
     {WM_SIZE, 0, 0, [](ThisClass& s, const MSG& m, LRESULT&) {                                  \

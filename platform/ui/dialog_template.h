@@ -34,12 +34,13 @@ enum ControlStyle : unsigned {
     StyleReadOnly = 1u << 5,
     StyleAutoHScroll = 1u << 6,
     StyleBorder = 1u << 7,
-    StyleSunken = 1u << 8,     // thin sunken edge / client edge
-    StyleCenterV = 1u << 9,    // static: text centred vertically
-    StyleNoPrefix = 1u << 10,  // static: no mnemonic processing
-    StyleSmooth = 1u << 11,    // progress bar
-    StyleReport = 1u << 12,    // list view: report view with headers
-    StylePassword = 1u << 13,  // edit: shows a mark for each character, never the text
+    StyleSunken = 1u << 8,      // thin sunken edge / client edge
+    StyleCenterV = 1u << 9,     // static: text centred vertically
+    StyleNoPrefix = 1u << 10,   // static: no mnemonic processing
+    StyleSmooth = 1u << 11,     // progress bar
+    StyleReport = 1u << 12,     // list view: report view with headers
+    StylePassword = 1u << 13,   // edit: shows a mark for each character, never the text
+    StyleOwnerData = 1u << 14,  // list view: the program keeps the rows (ListSetRowSource)
 };
 
 struct ControlTemplate {

@@ -25,6 +25,10 @@ constexpr UINT ID_HELP = 0xE146;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_PAINT = 0x000F;
+// The session ends (logout, shutdown, or a signal that ends the program):
+// first asked, then told.
+constexpr UINT WM_QUERYENDSESSION = 0x0011;
+constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_ICONERASEBKGND = 0x0027;
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_NOTIFY = 0x004E;
@@ -48,6 +52,8 @@ constexpr UINT WM_FIRSTPICTURE = 0x8001;
 constexpr int BN_CLICKED = 0;
 // An edit control lost the keyboard focus.
 constexpr int EN_KILLFOCUS = 0x0200;
+// An edit control's text was changed by the user.
+constexpr int EN_CHANGE = 0x0300;
 constexpr int NM_DBLCLK = -3;
 constexpr int NM_RCLICK = -5;
 constexpr int NM_HOVER = -13;  // a chart: the pointer came to rest on a point

@@ -8,6 +8,7 @@
 
 #include "platform/ui/chart.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/list_row_source.h"
 #include "platform/ui/win_types.h"
 #include "platform/ui/window_layout.h"
 
@@ -68,11 +69,17 @@ public:
     virtual int ListGetNextSelected(int id, int after) const = 0;
     // Selects `row` alone and scrolls it into view.
     virtual void ListSelectRow(int id, int row) = 0;
+    // The list shows the rows of `source` from now on, in place of rows of
+    // its own, which are dropped (nullptr: no rows). The source lives as long
+    // as the window or until it is replaced; its rows do not change meanwhile.
+    virtual void ListSetRowSource(int id, const ListRowSource* source) = 0;
 
     // Chart: its whole content at once, replacing what it showed.
     virtual void ChartSetSeries(int id, const std::vector<ChartSeries>& series) = 0;
     // The days the axis spans; a first day after the last: the days of the points.
     virtual void ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) = 0;
+    // The words in place of a chart with no point; empty: the usual ones.
+    virtual void ChartSetMessage(int id, const std::string& text) = 0;
     // The point the pointer rests on (the chart sends NM_HOVER when it
     // changes): its index in its series, with the series' index; -1 for none.
     virtual int ChartGetHotPoint(int id, int& series) const = 0;

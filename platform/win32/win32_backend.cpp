@@ -1,6 +1,7 @@
 #include "platform/win32/win32_backend.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/win32/win32_chart.h"
@@ -112,6 +113,9 @@ INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_NOTIFY: {
             const auto* system = reinterpret_cast<const Win32Nmhdr*>(lParam);
+            if (system->code == LVN_GETDISPINFOA &&
+                FillDisplayInfo(reinterpret_cast<NMLVDISPINFOA*>(const_cast<Win32Nmhdr*>(system))))
+                return TRUE;
             ::NMHDR hdr{static_cast<int>(system->idFrom), static_cast<int>(system->code)};
             dialog_.SendMessage(WM_NOTIFY, wParam, reinterpret_cast<LPARAM>(&hdr));
             return FALSE;
@@ -145,6 +149,16 @@ INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_QUERYDRAGICON:
             return static_cast<INT_PTR>(dialog_.SendMessage(WM_QUERYDRAGICON));
+        case WM_QUERYENDSESSION:
+            SetWindowLongPtrA(hwnd_, DWLP_MSGRESULT,
+                              static_cast<LONG_PTR>(dialog_.SendMessage(message, wParam, lParam)));
+            return TRUE;
+        case WM_ENDSESSION:
+            dialog_.SendMessage(message, wParam, lParam);
+            // The system ends the process once this returns; a box or a
+            // dialog still open inside the window would hold it till then.
+            if (wParam != 0 && CDialog::OpenModalLoops() > 1) ExitProcess(0);
+            return TRUE;
         case WM_TIMER:
         case WM_FIRSTPICTURE:
             dialog_.SendMessage(message, wParam, lParam);
@@ -280,9 +294,49 @@ void Win32Window::ListSetColumnWidth(int id, int col, int width) {
     if (HWND list = Item(id)) SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(col), MAKELPARAM(width, 0));
 }
 void Win32Window::ListDeleteAllItems(int id) {
+    sources_.erase(id);
     if (HWND list = Item(id)) SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
 }
+void Win32Window::ListSetRowSource(int id, const ListRowSource* source) {
+    HWND list = Item(id);
+    if (list == nullptr) return;
+    sources_.erase(id);
+    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    if (source == nullptr) return;
+    if ((GetWindowLongA(list, GWL_STYLE) & LVS_OWNERDATA) == 0) {
+        // A list of its own rows takes the cells once.
+        std::vector<std::string> cells;
+        std::vector<std::string_view> views;
+        const auto header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+        const int columns = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+        for (std::size_t row = 0; row < source->RowCount(); ++row) {
+            cells.clear();
+            for (int col = 0; col < std::max(columns, 1); ++col) cells.push_back(source->Cell(row, col));
+            views.assign(cells.begin(), cells.end());
+            ListAppendRow(id, views.data(), static_cast<int>(views.size()));
+        }
+        return;
+    }
+    sources_[id] = source;
+    const std::size_t rows = std::min<std::size_t>(source->RowCount(), INT_MAX);
+    SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(rows), 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+bool Win32Window::FillDisplayInfo(NMLVDISPINFOA* info) const {
+    auto source = sources_.find(static_cast<int>(info->hdr.idFrom));
+    if (source == sources_.end()) return false;
+    if ((info->item.mask & LVIF_TEXT) != 0 && info->item.pszText != nullptr && info->item.cchTextMax > 0) {
+        const std::string text = info->item.iItem < 0 ? std::string()
+                                                      : source->second->Cell(static_cast<std::size_t>(info->item.iItem),
+                                                                             info->item.iSubItem);
+        const std::size_t n = std::min(text.size(), static_cast<std::size_t>(info->item.cchTextMax - 1));
+        std::memcpy(info->item.pszText, text.data(), n);
+        info->item.pszText[n] = '\0';
+    }
+    return true;
+}
 int Win32Window::ListAppendRow(int id, const std::string_view* cells, int count) {
+    sources_.erase(id);
     HWND list = Item(id);
     if (list == nullptr || count < 1) return -1;
     std::string text(cells[0]);
@@ -309,6 +363,8 @@ void Win32Window::ListSetItemText(int id, int row, int col, const std::string& s
     SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 std::string Win32Window::ListGetItemText(int id, int row, int col) const {
+    if (auto source = sources_.find(id); source != sources_.end())
+        return row < 0 || col < 0 ? std::string() : source->second->Cell(static_cast<std::size_t>(row), col);
     HWND list = Item(id);
     if (list == nullptr) return {};
     // The control copies at most the area less one byte: grow it until the text fits.
@@ -345,6 +401,10 @@ void Win32Window::ChartSetSeries(int id, const std::vector<ChartSeries>& series)
 
 void Win32Window::ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) {
     if (HWND chart = Item(id)) SetChartDays(chart, firstDay, lastDay);
+}
+
+void Win32Window::ChartSetMessage(int id, const std::string& text) {
+    if (HWND chart = Item(id)) SetChartMessage(chart, text);
 }
 
 int Win32Window::ChartGetHotPoint(int id, int& series) const {

@@ -49,8 +49,10 @@ public:
 
     void ChartSetSeries(int id, const std::vector<ChartSeries>& series) override;
     void ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) override;
+    void ChartSetMessage(int id, const std::string& text) override;
     int ChartGetHotPoint(int id, int& series) const override;
     void ListSelectRow(int id, int row) override;
+    void ListSetRowSource(int id, const ListRowSource* source) override;
 
     void ProgressSetRange(int id, int lo, int hi) override;
     void ProgressSetPos(int id, int pos) override;
@@ -107,6 +109,10 @@ private:
         PixelRect rect;  // client coordinates at the template's size
     };
     std::vector<Laid> laid_;
+    // Lists whose rows the program keeps: a virtual list view asks for the
+    // cells it draws (LVN_GETDISPINFO).
+    std::map<int, const ListRowSource*> sources_;
+    bool FillDisplayInfo(NMLVDISPINFOA* info) const;
     SIZE templateClient_{0, 0};
     SIZE templateFrame_{0, 0};  // the smallest the frame is made
 };

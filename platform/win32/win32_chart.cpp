@@ -78,6 +78,7 @@ private:
 struct ChartState {
     std::vector<ChartSeries> series;
     std::int32_t firstDay = 1, lastDay = 0;
+    std::string message;
     ChartLayout layout;
     int hotSeries = -1, hotPoint = -1;
     HWND tip = nullptr;
@@ -142,9 +143,11 @@ ChartLayout Paint(HWND hwnd, HDC dc, const ChartState& state) {
     GetClientRect(hwnd, &client);
     // The dialog's font, as the other controls.
     if (HFONT font = reinterpret_cast<HFONT>(SendMessageA(GetParent(hwnd), WM_GETFONT, 0, 0))) SelectObject(dc, font);
+    ChartTexts texts = platform::Resources().uiTexts().chart;
+    if (!state.message.empty()) texts.empty = state.message;
     const ChartLayout layout = LayOutChart(
-        series, platform::Resources().uiTexts().chart, client.right, client.bottom,
-        [dc](const std::string& sjis) { return TextSize(dc, sjis); }, true, state.firstDay, state.lastDay);
+        series, texts, client.right, client.bottom, [dc](const std::string& sjis) { return TextSize(dc, sjis); }, true,
+        state.firstDay, state.lastDay);
     {
         HBRUSH background = CreateSolidBrush(ColourOf(layout.background));
         FillRect(dc, &client, background);
@@ -293,6 +296,13 @@ void SetChartDays(HWND chart, std::int32_t firstDay, std::int32_t lastDay) {
     if (state == nullptr) return;
     state->firstDay = firstDay;
     state->lastDay = lastDay;
+    InvalidateRect(chart, nullptr, TRUE);
+}
+
+void SetChartMessage(HWND chart, const std::string& text) {
+    ChartState* state = StateOf(chart);
+    if (state == nullptr) return;
+    state->message = text;
     InvalidateRect(chart, nullptr, TRUE);
 }
 

@@ -73,6 +73,12 @@ WxBackend::~WxBackend() {
     owned_.clear();
 }
 
+WxWindow* WxBackend::MainWindow() const {
+    for (const auto& [serial, w] : windows_)
+        if (!w->HasOwner()) return w;
+    return nullptr;
+}
+
 WindowImpl* WxBackend::CreateDialogWindow(CDialog& dialog, const DialogTemplate& tmpl, WindowImpl* owner) {
     const unsigned serial = nextSerial_++;
     owned_.push_back(std::make_unique<WxWindow>(*this, dialog, tmpl, static_cast<WxWindow*>(owner), serial));

@@ -82,6 +82,8 @@ public:
     void RunModal() override;
     void EndModal(int result) override;
     void Destroy() override;
+    // A top-level window: the program's main window.
+    bool HasOwner() const { return owner_ != nullptr; }
 
     void SetCaption(const std::string& sjis) override;
     std::string GetCaption() const override { return caption_; }
@@ -109,9 +111,12 @@ public:
     int ListGetNextSelected(int id, int after) const override;
 
     void ChartSetSeries(int id, const std::vector<ChartSeries>& series) override;
+    // In wx_chart.cpp, beside the chart it speaks to.
+    void ChartSetMessage(int id, const std::string& text) override;
     void ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) override;
     int ChartGetHotPoint(int id, int& series) const override;
     void ListSelectRow(int id, int row) override;
+    void ListSetRowSource(int id, const ListRowSource* source) override;
 
     void ProgressSetRange(int id, int lo, int hi) override;
     void ProgressSetPos(int id, int pos) override;
@@ -267,6 +272,8 @@ public:
     Dispatcher& dispatch() { return dispatch_; }
     WxWindow* Find(unsigned serial) const;
     WxWindow* FindByFrame(const wxWindow* frame) const;
+    // The window no other owns; null before it is made and once it is gone.
+    WxWindow* MainWindow() const;
     void Forget(WxWindow* window);
     const wxIcon& Icon(int size);
     const wxIconBundle& IconBundle();

@@ -1,3 +1,7 @@
+// clang-format off
+#include "platform/wx/wx_backend.h"  // first: it orders the platform's names before wx's
+// clang-format on
+
 #include "platform/wx/wx_chart.h"
 
 #include <wx/dcbuffer.h>
@@ -46,6 +50,16 @@ void ChartView::SetDays(std::int32_t firstDay, std::int32_t lastDay) {
     Refresh();
 }
 
+void ChartView::SetMessage(const std::string& text) {
+    message_ = text;
+    Refresh();
+}
+
+void WxWindow::ChartSetMessage(int id, const std::string& text) {
+    Control* c = FindById(id);
+    if (c && c->kind == ControlKind::Chart) static_cast<ChartView*>(c->widget)->SetMessage(text);
+}
+
 void ChartView::OnMotion(wxMouseEvent& event) {
     event.Skip();
     int series = -1;
@@ -84,8 +98,9 @@ void ChartView::OnPaint(wxPaintEvent&) {
     if (!gc) return;
     gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
     gc->SetFont(GetFont(), ColourOf(layout.ink));
-    layout = LayOutChart(series_, platform::Resources().uiTexts().chart, client.x, client.y, measure, false, firstDay_,
-                         lastDay_);
+    ChartTexts texts = platform::Resources().uiTexts().chart;
+    if (!message_.empty()) texts.empty = message_;
+    layout = LayOutChart(series_, texts, client.x, client.y, measure, false, firstDay_, lastDay_);
     layout_ = layout;
     auto text = [&](const ChartText& t) { gc->DrawText(ToWx(t.text), t.at.x, t.at.y); };
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/chart_layout.h"
@@ -20,6 +21,8 @@ public:
     ChartView(wxWindow* parent, const wxPoint& pos, const wxSize& size, bool border, std::function<void()> hovered);
     void SetSeries(const std::vector<ChartSeries>& series);
     void SetDays(std::int32_t firstDay, std::int32_t lastDay);
+    // The words in place of a chart with no point; empty: the usual ones.
+    void SetMessage(const std::string& text);
     int HotPoint(int& series) const {
         series = hotSeries_;
         return hotPoint_;
@@ -34,6 +37,7 @@ private:
 
     std::vector<ChartSeries> series_;
     std::int32_t firstDay_ = 1, lastDay_ = 0;
+    std::string message_;
     ChartLayout layout_;  // as last painted: where the points are
     std::function<void()> hovered_;
     int hotSeries_ = -1, hotPoint_ = -1;

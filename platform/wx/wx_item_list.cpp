@@ -40,15 +40,21 @@ bool IsDigits(std::string_view sjis) {
 class ItemListModel : public wxDataViewVirtualListModel {
 public:
     explicit ItemListModel(const ListRows& rows) : rows_(&rows) {}
-    void Detach() { rows_ = nullptr; }
+    void Detach() { rows_ = nullptr, source_ = nullptr; }
+    // The rows come from `source` instead (nullptr: from the list's own rows).
+    void SetSource(const ListRowSource* source) { source_ = source; }
 
     void GetValueByRow(wxVariant& value, unsigned row, unsigned col) const override {
-        value = rows_ ? ToWxText(rows_->Get(row, static_cast<int>(col))) : wxString();
+        if (source_)
+            value = ToWxText(source_->Cell(row, static_cast<int>(col)));
+        else
+            value = rows_ ? ToWxText(rows_->Get(row, static_cast<int>(col))) : wxString();
     }
     bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
 
 private:
     const ListRows* rows_;
+    const ListRowSource* source_ = nullptr;
 };
 
 ItemList::ItemList(wxWindow* parent, const wxPoint& pos, const wxSize& size, std::function<bool()> acceptsInput,
@@ -287,7 +293,42 @@ void ItemList::StartLoading() {
     }
 }
 
+void ItemList::SetRowSource(const ListRowSource* source) {
+    loading_ = false;
+    before_ = ListViewBefore{};
+    shown_.Clear();
+    pending_.Clear();
+    source_ = source;
+    model_->SetSource(source);
+    // The figures are fitted to from the texts the source names for them.
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        Column& c = columns_[i];
+        c.figureNeeds = c.loadingNeeds = 0;
+        if (!source) continue;
+        for (const std::string& text : source->WidthSamples(static_cast<int>(i)))
+            c.figureNeeds = std::max(c.figureNeeds, FigureNeeds(c, text));
+    }
+    std::size_t known = ShownRows();
+#ifdef __WXGTK__
+    // As for rows of its own: the first picture waits only for the rows it shows.
+    if (!gtk_widget_get_mapped(ctrl_->GtkGetTreeView())) known = std::min(known, kFirstScreenRows);
+#endif
+    model_->Reset(static_cast<unsigned>(std::min<std::size_t>(known, UINT_MAX)));
+    FitColumns();
+}
+
+void ItemList::DropRowSource() {
+    if (!source_) return;
+    source_ = nullptr;
+    model_->SetSource(nullptr);
+    model_->Reset(0);
+    for (Column& c : columns_) c.figureNeeds = 0;
+}
+
+std::size_t ItemList::ShownRows() const { return source_ ? source_->RowCount() : shown_.Size(); }
+
 void ItemList::DeleteAllItems() {
+    DropRowSource();
     if (!loading_) StartLoading();
     pending_.Clear();
     for (Column& c : columns_) c.loadingNeeds = 0;
@@ -295,6 +336,7 @@ void ItemList::DeleteAllItems() {
 
 int ItemList::AppendRow(const std::string_view* cells, int count) {
     if (columns_.empty()) return -1;
+    DropRowSource();
     if (!loading_) {
         // Rows added without a deletion first: the rows shown, and more.
         StartLoading();
@@ -308,6 +350,7 @@ int ItemList::AppendRow(const std::string_view* cells, int count) {
 }
 
 void ItemList::SetItemText(int row, int col, const std::string& sjis) {
+    if (source_) return;  // the source's rows do not change
     ListRows& rows = Rows();
     if (row < 0 || static_cast<std::size_t>(row) >= rows.Size() || col < 0 || col >= rows.Columns()) return;
     rows.Set(static_cast<std::size_t>(row), col, sjis);
@@ -320,10 +363,13 @@ void ItemList::SetItemText(int row, int col, const std::string& sjis) {
 
 std::string ItemList::GetItemText(int row, int col) const {
     if (row < 0) return {};
+    if (source_) return col < 0 ? std::string() : source_->Cell(static_cast<std::size_t>(row), col);
     return std::string(Rows().Get(static_cast<std::size_t>(row), col));
 }
 
-int ItemList::GetItemCount() const { return static_cast<int>(std::min<std::size_t>(Rows().Size(), INT_MAX)); }
+int ItemList::GetItemCount() const {
+    return static_cast<int>(std::min<std::size_t>(source_ ? source_->RowCount() : Rows().Size(), INT_MAX));
+}
 
 int ItemList::GetFirstSelected() const {
     if (loading_) {
@@ -373,7 +419,14 @@ std::size_t ItemList::ToolkitRows() const { return model_->GetCount(); }
 
 void ItemList::TellToolkitEveryRow() {
     // A reload under way tells it itself when it is shown.
-    if (loading_ || ToolkitRows() >= shown_.Size()) return;
+    if (loading_ || ToolkitRows() >= ShownRows()) return;
+    if (source_) {
+        // The rows are the same ones: a row chosen meanwhile stays chosen.
+        const std::set<int> selected = SelectedRows();
+        model_->Reset(static_cast<unsigned>(std::min<std::size_t>(ShownRows(), UINT_MAX)));
+        Select(selected);
+        return;
+    }
     const ListViewBefore before = CurrentView();
     model_->Reset(static_cast<unsigned>(shown_.Size()));
     ApplyView(KeepView(shown_, before));
@@ -423,7 +476,7 @@ std::set<int> ItemList::SelectedRows() const {
     ctrl_->GetSelections(items);
     for (const wxDataViewItem& item : items) {
         const unsigned row = model_->GetRow(item);
-        if (row < shown_.Size()) rows.insert(static_cast<int>(row));
+        if (row < ShownRows()) rows.insert(static_cast<int>(row));
     }
     return rows;
 }
@@ -467,7 +520,7 @@ void ItemList::Select(const std::set<int>& rows) {
 // has finished with the click.
 void ItemList::OnMouse(int button, bool doubleClick, bool release, int row, bool ctrl) {
     if (!acceptsInput_()) return;
-    if (row >= 0 && static_cast<std::size_t>(row) >= shown_.Size()) row = -1;
+    if (row >= 0 && static_cast<std::size_t>(row) >= ShownRows()) row = -1;
     if (button == 3) {
         if (!release) {
             if (row < 0) {
@@ -514,7 +567,7 @@ void ItemList::OnMouse(int button, bool doubleClick, bool release, int row, bool
 #ifdef __WXGTK__
 int ItemList::OnGtkDrawn(void*, void*, void* self) {
     auto* list = static_cast<ItemList*>(self);
-    if (list->ToolkitRows() < list->shown_.Size() && !list->everyRowScheduled_) {
+    if (list->ToolkitRows() < list->ShownRows() && !list->everyRowScheduled_) {
         list->everyRowScheduled_ = true;
         list->ctrl_->CallAfter([list] {
             list->everyRowScheduled_ = false;

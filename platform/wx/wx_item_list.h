@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ui/list_row_source.h"
 #include "platform/ui/list_rows.h"
 #include "platform/ui/list_view.h"
 
@@ -45,6 +46,9 @@ public:
     int GetNextSelected(int after) const;
     // Selects `row` alone and brings it into view.
     void SelectRow(int row);
+    // The rows of `source` from now on, in place of the list's own, which
+    // are dropped (nullptr: none); asked for only as the toolkit draws them.
+    void SetRowSource(const ListRowSource* source);
 
     // Rows deleted and added since the last call reach the screen here, in
     // one step, with the user's view kept. The window calls it whenever the
@@ -64,6 +68,8 @@ private:
         bool settingWidth = false;  // our own width change, not the user's
     };
 
+    void DropRowSource();
+    std::size_t ShownRows() const;
     ListRows& Rows() { return loading_ ? pending_ : shown_; }
     const ListRows& Rows() const { return loading_ ? pending_ : shown_; }
     void AppendToolkitColumn(std::size_t i);
@@ -94,9 +100,10 @@ private:
     std::function<void(int)> notify_;
     UINT exStyle_ = 0;
     std::vector<Column> columns_;
-    std::vector<std::string> headers_;  // Shift-JIS, as given
-    ListRows shown_;                    // what the toolkit shows
-    ListRows pending_;                  // rows loaded since the last deletion, not shown yet
+    std::vector<std::string> headers_;       // Shift-JIS, as given
+    const ListRowSource* source_ = nullptr;  // the rows' keeper, when the program keeps them
+    ListRows shown_;                         // what the toolkit shows
+    ListRows pending_;                       // rows loaded since the last deletion, not shown yet
     bool loading_ = false;
     bool commitScheduled_ = false;
     bool everyRowScheduled_ = false;

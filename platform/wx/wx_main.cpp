@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/wx/startup_warmup.h"
+#include "platform/wx/wx_session_end.h"
 #include "platform/wx/wx_window_title.h"
 
 namespace {
@@ -25,6 +26,7 @@ public:
         platform::wx::KeepWmNameOnEveryWindow();
         backend_ = std::make_unique<platform::wx::WxBackend>();
         platform::SetBackend(backend_.get());
+        platform::wx::EndWithTheSession(*backend_);
         return true;
     }
 

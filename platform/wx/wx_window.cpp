@@ -335,6 +335,7 @@ wxWindow* WxWindow::CreateControl(Control& c, const ControlTemplate& t, const wx
             field->Bind(wxEVT_TEXT, [this, &c](wxCommandEvent& event) {
                 event.Skip();
                 NoteEdit(c);
+                Send(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(c.id), static_cast<unsigned>(EN_CHANGE)));
             });
             // Reported once the focus has arrived where it went, so the
             // dialog can tell where that is.
@@ -1190,6 +1191,7 @@ void WxWindow::UndoEdit(Control& c) {
     if (!undone) return;
     field->ChangeValue(FromU32(undone->text));
     field->SetSelection(static_cast<long>(undone->selectionStart), static_cast<long>(undone->selectionEnd));
+    Send(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(c.id), static_cast<unsigned>(EN_CHANGE)));
 }
 
 bool WxWindow::FilterDialogKey(wxWindow* focus, WPARAM vk) {

@@ -1,5 +1,6 @@
-"""The automatic mode's hour and minute, checked as the user leaves them:
-under a window manager, a click from 時 into 分 warns of the hour, a click
+"""The automatic mode's hour and minute: the invalid time read from the
+settings is pointed out once as the window is first shown; then, checked as
+the user leaves them, under a window manager, a click from 時 into 分 warns of the hour, a click
 from 分 into another field of the window warns of the minute (caption
 「入力エラー」, the warning icon); a click from 時 on 手動 says nothing and
 hides the fields, and 自動 chosen again warns of the hour. Closing the
@@ -41,6 +42,8 @@ def test():
         f.write("[実行]\r\n方法=1\r\n時=25\r\n分=61\r\n検索範囲=7\r\n".encode("cp932"))
     with WindowManager(), Program() as p:
         frame = p.window(MAIN_CAPTION)
+        expect_warning(p, HOUR_WARNING, "daily_time_stored_warning.png")
+        expect_quiet(p)  # once
         fields = {text_of(f): f for f in shown_of(frame, "text")}
         check(sorted(fields) == ["25", "61", "7"], "the window's fields hold %r" % sorted(fields))
         hour, minute, rng = fields["25"], fields["61"], fields["7"]

@@ -397,6 +397,52 @@ TEST_F(ApiSourceTest, WithoutATotalPagesGoOnWhileTheyHoldEntries) {
     EXPECT_EQ(pages, (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
+// A total the answer gives but that cannot be read (negative, not a number)
+// leaves the total's cell empty: never the figure of the run before.
+class UnreadableTotalTest : public ApiSourceTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnreadableTotalTest, LeavesNoEarlierTotal) {
+    {
+        const std::string total = GetParam();
+        FakeEngine engine;
+        ASSERT_TRUE(engine.Start(
+            "{\"apis\": {\"google\": " + ApiJson(total, Links(10, 4, "https://target.example/x"), kSerpKey) + "}}"));
+        WriteSources("標準", "SerpApi", engine);
+        WriteFile("KOVANTIS.bin", RecordsBytes({item}));
+        HistoryLine earlier;
+        earlier.dateTime = "2026/12/14 09:00";
+        earlier.itemNumber = "0000001";
+        earlier.title = item.title;
+        earlier.url = item.url;
+        earlier.keywords[0] = item.keyword1;
+        earlier.keywords[1] = item.keyword2;
+        earlier.engine = EngineGoogle;
+        earlier.total = "12300";
+        earlier.rank = "6";
+        earlier.state = S("正常（SerpApi）");
+        WriteFile("KOVANTIS_history.csv", HistoryHeaderLine() + FormatHistoryLine(earlier));
+        std::string rememberedTotal;
+        std::vector<std::string> cells;
+        ui.Then([&](HeadlessBackend& b) {
+            b.FirstPicture();
+            while (b.FireTimer(TIMER_REMEMBERED_CELLS)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            rememberedTotal = U(b.Main()->ListGetItemText(IDC_ITEM_LIST, 0, 8));
+            b.Type(IDC_RANGE, "10");
+            b.Click(IDC_RUN);
+        });
+        ui.Then([&](HeadlessBackend& b) {
+            ASSERT_GT(FireRunTimerToEnd(b), 0);
+            for (int c = 8; c <= 9; ++c) cells.push_back(U(b.Main()->ListGetItemText(IDC_ITEM_LIST, 0, c)));
+            b.Close();
+        });
+        RunApp();
+        EXPECT_EQ(rememberedTotal, "12300");
+        EXPECT_EQ(cells, (std::vector<std::string>{"", "4"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnreadableTotalTest, ::testing::Values("-5", "\"many\"", "null"));
+
 // A TLS server whose certificate no store vouches for (self-signed).
 class UntrustedTlsServer {
 public:

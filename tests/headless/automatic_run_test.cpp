@@ -1,10 +1,12 @@
 // The daily automatic run on the scripted window system, with a clock the
 // test moves: when it starts, what it writes in the settings file, its end
 // told without a message box, and the retries of failed items.
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tray.h"
@@ -240,6 +242,182 @@ TEST_F(AutomaticRunTest, AnOpenDialogOrAManualRunDelaysTheSlot) {
     // The manual run's end message alone.
     EXPECT_EQ(ui.messageBoxes.size(), 1u);
     EXPECT_EQ(Detail("自動実行結果"), "エラー");
+}
+
+// The recorded day never silences the schedule: a day after today (a clock
+// that was ahead, a file from another machine) or no date at all counts as
+// not run today. Today's slot runs once, and the day written is today's.
+TEST_F(AutomaticRunTest, ARecordedDayAfterTodayOrNotADateCountsAsNotRunToday) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start(engineConfig));
+    for (const char* stored :
+         {"20261220", "20261216", "99999999999999999999", "garbage", "20261301", "2026121", "-20261214", ""}) {
+        SCOPED_TRACE(stored);
+        gNow = At(10, 0);
+        WriteSettings("1", std::string("自動実行日=") + stored + "\r\n");
+        bool armed = false, again = true;
+        ui.Then([&](HeadlessBackend& b) {
+            b.FireTimer(TIMER_SCHEDULE);
+            armed = RunArmed(b);
+            b.Click(IDC_STOP);
+            FireRunTimerToEnd(b);
+            gNow = At(10, 1);
+            b.FireTimer(TIMER_SCHEDULE);
+            again = RunArmed(b);
+            b.Close();
+        });
+        RunApp();
+        EXPECT_TRUE(armed);
+        EXPECT_FALSE(again);
+        EXPECT_EQ(Detail("自動実行日"), "20261215");
+    }
+
+    // A clock two days ahead, then put right while the program runs: the
+    // day it shows then runs once all the same.
+    gNow = kDay + 2 * 86400 + 10 * 3600;
+    WriteSettings("1", "自動実行日=20261214\r\n");
+    std::vector<std::string> days;
+    ui.Then([&](HeadlessBackend& b) {
+        for (const std::int64_t now : {kDay + 2 * 86400 + 10 * 3600, At(10, 0), At(10, 1)}) {
+            gNow = now;
+            b.FireTimer(TIMER_SCHEDULE);
+            if (!RunArmed(b)) continue;
+            days.push_back(Detail("自動実行日"));
+            b.Click(IDC_STOP);
+            FireRunTimerToEnd(b);
+        }
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(days, (std::vector<std::string>{"20261217", "20261215"}));
+    EXPECT_TRUE(engine.Requests().empty());
+}
+
+// An hour or minute from the file is checked as a typed one is: the
+// schedule waits for a valid time, the tray tip says so, and the warning
+// shows once, when the window is first seen.
+TEST_F(AutomaticRunTest, AnInvalidStoredTimeWaitsSaysSoInTheTipAndIsPointedOutOnce) {
+    struct Case {
+        const char* hour;
+        const char* minute;
+        const char* warning;  // UTF-8
+    };
+    const Case cases[] = {
+        {"99", "00", "時は0～23の数字で入力して下さい。"},
+        {"9", "-1", "分は0～59の数字で入力して下さい。"},
+        {"", "", "時は0～23の数字で入力して下さい。"},
+    };
+    const std::string waiting = "Kovantis 自動実行の時刻が正しくないため待機中";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hour) + ":" + c.minute);
+        ui.messageBoxes.clear();
+        gNow = At(10, 0);
+        WriteFile("KOVANTIS.ini", S(std::string("[実行]\r\n方法=1\r\n時=") + c.hour + "\r\n分=" + c.minute +
+                                    "\r\n[詳細]\r\n項目間隔=0\r\n自動実行日=20261214\r\n"));
+        bool armed = true;
+        std::string tipWaiting, tipAfter, tipInTray;
+        std::size_t boxesAfterFirstPicture = 0;
+        ui.Then([&](HeadlessBackend& b) {
+            b.FireTimer(TIMER_SCHEDULE);
+            armed = RunArmed(b);
+            tipWaiting = U(TrayRecord.tip);
+            b.FirstPicture();
+            b.FirstPicture();
+            boxesAfterFirstPicture = b.messageBoxes.size();
+            b.TypeUtf8(IDC_HOUR, "10");
+            b.TypeUtf8(IDC_MINUTE, "30");
+            tipAfter = U(TrayRecord.tip);
+            b.Close();
+        });
+        RunApp();
+        EXPECT_FALSE(armed);
+        EXPECT_EQ(tipWaiting, waiting);
+        EXPECT_EQ(tipAfter, "Kovantis");
+        EXPECT_EQ(boxesAfterFirstPicture, 1u);
+        ASSERT_EQ(ui.messageBoxes.size(), 1u);
+        EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), c.warning);
+        EXPECT_EQ(ui.messageBoxes[0].CaptionUtf8(), "入力エラー");
+        // The valid time typed was written at once, and the close keeps it.
+        EXPECT_EQ(Detail("時"), "10");
+        EXPECT_EQ(Detail("分"), "30");
+    }
+}
+
+// The icon in the tray shows the waiting tip, and the tip it goes back to
+// once a valid time is typed.
+TEST_F(AutomaticRunTest, TheIconInTheTrayIsToldWhenTheTimeIsPutRight) {
+    WriteFile("KOVANTIS.ini", S("[実行]\r\n方法=1\r\n時=99\r\n分=00\r\nタスクトレイ=1\r\n[詳細]\r\n項目間隔=0\r\n"));
+    std::vector<std::string> tips;
+    ui.Then([&](HeadlessBackend& b) {
+        b.FirstPicture();
+        ASSERT_TRUE(b.FireTimer(TIMER_TO_TRAY));
+        ASSERT_FALSE(b.trayEvents.empty());
+        tips.push_back(U(b.trayEvents.back().tip));
+        b.TypeUtf8(IDC_HOUR, "9");
+        tips.push_back(U(b.trayEvents.back().tip));
+        b.Close();
+    });
+    RunApp();
+    EXPECT_FALSE(ui.scriptExhausted);
+    EXPECT_EQ(tips, (std::vector<std::string>{"Kovantis 自動実行の時刻が正しくないため待機中", "Kovantis"}));
+    EXPECT_EQ(Detail("時"), "9");
+}
+
+// Never over a start hidden in the tray: the warning waits for the window to come back.
+TEST_F(AutomaticRunTest, AnInvalidStoredTimeIsPointedOutWhenAWindowStartedInTheTrayComesBack) {
+    WriteFile("KOVANTIS.ini", S("[実行]\r\n方法=1\r\n時=99\r\n分=00\r\nタスクトレイ=1\r\n[詳細]\r\n項目間隔=0\r\n"));
+    std::size_t boxesHidden = 99;
+    std::vector<std::string> tips;
+    ui.Then([&](HeadlessBackend& b) {
+        b.FirstPicture();
+        ASSERT_TRUE(b.FireTimer(TIMER_TO_TRAY));
+        boxesHidden = b.messageBoxes.size();
+        ASSERT_FALSE(b.trayEvents.empty());
+        tips.push_back(U(b.trayEvents.back().tip));
+        b.MouseMove(WM_LBUTTONDBLCLK, 0);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(boxesHidden, 0u);
+    EXPECT_EQ(tips, (std::vector<std::string>{"Kovantis 自動実行の時刻が正しくないため待機中"}));
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "時は0～23の数字で入力して下さい。");
+}
+
+// Stopped after its first item: the notice and the tip count the item searched
+// and say how far the run got.
+TEST_F(AutomaticRunTest, AStoppedRunCountsOnlyTheItemsSearched) {
+    FakeEngine engine;
+    // The second item's first page never comes.
+    ASSERT_TRUE(engine.Start(
+        "{\"engines\": {\"yahoo\": " + EngineJson({"www.two.example/", "www.one.example/", "www.x.example/"}) +
+        ", \"google\": " + EngineJson({"www.two.example/", "www.one.example/", "www.x.example/"}) +
+        "}, \"routes\": [{\"match\": {\"host\": \"search.yahoo.co.jp\", \"query\": {\"p\": \"def\"}}, "
+        "\"delayMs\": 600000}]}"));
+    WriteSettings("1", "自動実行日=20261214\r\n");
+    WriteFile("KOVANTIS_history.csv", HistoryHeaderLine() + EarlierLine(items[0], EngineYahoo, "5"));
+    ui.Then([&](HeadlessBackend& b) {
+        gNow = At(9, 0, 5);
+        b.FireTimer(TIMER_SCHEDULE);
+        ASSERT_TRUE(RunArmed(b));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (KeywordsAsked(engine).find("def") == std::string::npos && std::chrono::steady_clock::now() < limit) {
+            b.FireTimer(TIMER_RUN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_NE(KeywordsAsked(engine).find("def"), std::string::npos);
+        b.Click(IDC_STOP);
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_FALSE(ui.scriptExhausted);
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    ASSERT_EQ(gNotices.size(), 1u);
+    // One item of three searched; Yahoo! rose from 5 to 2.
+    EXPECT_EQ(gNotices[0], "Kovantis|順位を確認しました：3項目中1項目で停止（上昇1・下降0・エラー0）");
+    EXPECT_EQ(U(TrayRecord.tip), "Kovantis 12/15 09:00 3項目中1項目で停止 エラー0");
+    EXPECT_EQ(Detail("自動実行結果"), "停止");
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ TEST_P(DamagedSettingsTest, StartUpReadsWhatItCanAndShutdownKeepsTheRest) {
     int runMode = -1;
     std::string range;
     ui.Then([&](HeadlessBackend& b) {
-        runMode = MainDlg()->RunMode;
+        runMode = MainDlg()->ProgramSettings().RunMode();
         range = U(b.Main()->GetText(IDC_RANGE));
         b.Close();
     });

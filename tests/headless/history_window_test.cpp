@@ -96,7 +96,10 @@ TEST_F(HistoryWindowTest, TheRangeChoiceChartsItsDaysAndNinetyComesFirst) {
             EXPECT_EQ(Days(w), s.days) << s.button;
             EXPECT_EQ(w->chartDays.at(IDC_HISTORY_CHART), s.axis) << s.button;
             // The table keeps every run whatever the chart shows.
-            EXPECT_EQ(w->listRows.at(IDC_HISTORY_LIST).size(), 4u);
+            EXPECT_EQ(w->ListRowsShown(IDC_HISTORY_LIST).size(), 4u);
+            // The list asks the window's table for its rows; it holds no copy.
+            EXPECT_EQ(w->listSources.count(IDC_HISTORY_LIST), 1u);
+            EXPECT_TRUE(w->listRows[IDC_HISTORY_LIST].empty());
             EXPECT_TRUE(w->chartLayouts.at(IDC_HISTORY_CHART).plotted);
         }
     });
@@ -118,8 +121,8 @@ TEST_F(HistoryWindowTest, PointingAtAPointSaysWhatItIsAndTheTableShowsItsRun) {
         EXPECT_EQ(w->chartHot.at(IDC_HISTORY_CHART), std::make_pair(1, 0));
         EXPECT_EQ(U(series[1].tips.at(0)), "2026/12/16 09:00\nGoogle\n順位：3\n検索総数：980");
         EXPECT_EQ(w->listSelection.at(IDC_HISTORY_LIST), std::set<int>{2});
-        EXPECT_EQ(U(w->listRows.at(IDC_HISTORY_LIST)[2][1]), "Google");
-        EXPECT_EQ(U(w->listRows.at(IDC_HISTORY_LIST)[2][0]), "2026/12/16 09:00");
+        EXPECT_EQ(U(w->ListRowsShown(IDC_HISTORY_LIST)[2][1]), "Google");
+        EXPECT_EQ(U(w->ListRowsShown(IDC_HISTORY_LIST)[2][0]), "2026/12/16 09:00");
 
         const platform::ChartXY yahoo17 = layout.traces[0].points.at(1);
         b.HoverChart(IDC_HISTORY_CHART, yahoo17.x, yahoo17.y, w);

@@ -62,6 +62,28 @@ TEST_F(ItemCsvCommandsTest, MixedFileShowsItsSummaryAndOkAppendsTheGoodLines) {
               (std::vector<std::string>{"0000004", "次,の", "http://next.example/", "k1", "k2", "k3"}));
 }
 
+// A quote left open refuses its own line only: the lines after it are read,
+// and the counts add up to the file's lines.
+TEST_F(ItemCsvCommandsTest, QuoteLeftOpenRefusesItsLineAndTheNextLinesAreRead) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({r1}));
+    Import(
+        "\"unclosed,q.jp,k\r\n"
+        "良い,http://good.example/,k\r\n"
+        "\r\n"
+        "次も,http://next.example/,k2\n"
+        "一番,http://one.example/,鍵一\r\n"
+        "最後,\"http://last.example/,k",
+        IDOK);
+    ASSERT_EQ(ui.messageBoxes.size(), 1u);
+    EXPECT_EQ(ui.messageBoxes[0].TextUtf8(),
+              "UTF-8のファイルです。\r\n2件を登録します。1件は登録済みのため飛ばします。2件は登録できません。"
+              "\r\n1行目：引用符（\"）が閉じられていません。"
+              "\r\n6行目：引用符（\"）が閉じられていません。");
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes({r1, MakeRecord(2, 1, "良い", "http://good.example/", "k"),
+                                                      MakeRecord(3, 1, "次も", "http://next.example/", "k2")}));
+    EXPECT_EQ(RowsUtf8(mainWindow).size(), 3u);
+}
+
 TEST_F(ItemCsvCommandsTest, CancelOrNothingToAddWritesNothing) {
     const std::string before = RecordsBytes({r1, r2});
     WriteFile("KOVANTIS.bin", before);

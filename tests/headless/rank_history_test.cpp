@@ -89,7 +89,7 @@ protected:
             out.heading = U(w->GetText(IDC_HISTORY_ITEM));
             out.series = w->charts[IDC_HISTORY_CHART];
             out.layout = w->chartLayouts[IDC_HISTORY_CHART];
-            for (const auto& r : w->listRows[IDC_HISTORY_LIST]) {
+            for (const auto& r : w->ListRowsShown(IDC_HISTORY_LIST)) {
                 std::vector<std::string> cells;
                 for (const auto& c : r) cells.push_back(U(c));
                 out.rows.push_back(cells);
@@ -105,6 +105,11 @@ protected:
         std::vector<std::string> out;
         for (const auto& m : ui.messageBoxes) out.push_back(m.CaptionUtf8() + "|" + m.TextUtf8());
         return out;
+    }
+
+    // A Google line of the item, run at `when`.
+    static std::string GoogleLine(const char* when, const char* rank) {
+        return std::string(when) + ",0000001,t,target.example/,k,,,Google,1," + rank + "," + S("正常") + "\r\n";
     }
 
     const std::string target = "target.example/top.html";
@@ -243,6 +248,53 @@ TEST_F(RankHistoryTest, AnItemWithoutRunsShowsTheChartsWordsAlone) {
     ASSERT_TRUE(shown.layout.message.has_value());
     EXPECT_EQ(U(shown.layout.message->text), "履歴はまだありません");
     EXPECT_FALSE(shown.layout.plotted);
+}
+
+// Runs that all lie before the 90 days shown: the chart says so and names the
+// newest run's date, while the table lists them.
+TEST_F(RankHistoryTest, RunsAllBeforeTheRangeAreSaidSoWithTheNewestDate) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({item}));
+    // Today is 2026/12/15: the 90 days begin on 2026/09/17.
+    WriteFile(kHistoryFileName,
+              HistoryHeaderLine() + GoogleLine("2026/09/16 09:00", "4") + GoogleLine("2026/03/01 09:00", "6"));
+    gNow = kDay + 12 * 3600;
+    const Opened shown = OpenHistory();
+    ASSERT_TRUE(shown.chosen);
+    EXPECT_TRUE(shown.series.empty());
+    EXPECT_EQ(shown.rows.size(), 2u);
+    ASSERT_TRUE(shown.layout.message.has_value());
+    EXPECT_EQ(U(shown.layout.message->text), "この期間の履歴はありません（最新：2026/09/16）");
+    EXPECT_FALSE(shown.layout.plotted);
+}
+
+// A line of 2099 (written while the clock was far ahead) is listed in the
+// table, but the chart ends today and draws nothing outside its frame.
+TEST_F(RankHistoryTest, ALineFromTheFutureStaysInTheTableAndOutOfTheChart) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({item}));
+    WriteFile(kHistoryFileName, HistoryHeaderLine() + GoogleLine("2026/12/10 09:00", "4") +
+                                    GoogleLine("2099/01/01 09:00", "-") + GoogleLine("2026/12/14 09:00", "-"));
+    gNow = kDay + 12 * 3600;
+    const Opened shown = OpenHistory();
+    ASSERT_TRUE(shown.chosen);
+    ASSERT_EQ(shown.rows.size(), 3u);
+    EXPECT_EQ(shown.rows[0][0], "2099/01/01 09:00");
+    ASSERT_EQ(shown.series.size(), 1u);
+    EXPECT_EQ(shown.series[0].points.size(), 2u);
+    ASSERT_TRUE(shown.layout.plotted);
+    const platform::ChartRect& plot = shown.layout.plot;
+    auto inside = [&](const platform::ChartXY& at) {
+        return at.x >= plot.left && at.x <= plot.right && at.y >= plot.top && at.y <= plot.bottom;
+    };
+    EXPECT_LE(shown.layout.band.right, plot.right);
+    for (const auto& trace : shown.layout.traces) {
+        for (const auto& run : trace.runs)
+            for (const auto& at : run) EXPECT_TRUE(inside(at));
+        for (const auto& mark : trace.marks) EXPECT_TRUE(inside(mark.centre));
+        for (const auto& at : trace.points) EXPECT_TRUE(inside(at));
+    }
+    // The axis ends today.
+    ASSERT_FALSE(shown.layout.dates.empty());
+    EXPECT_EQ(shown.layout.dates.back().label.text, "12/15");
 }
 
 TEST_F(RankHistoryTest, EnterClosesTheWindowAsInTheAboutBox) {

@@ -17,6 +17,8 @@
 #include "platform/system/internet_client.h"
 #include "platform/system/libraries.h"
 #include "search/page_fetch.h"
+#include "search/problem_lines.h"
+#include "search/rank_rules.h"
 #include "tests/support/fake_engine.h"
 
 using testing_support::FakeEngine;
@@ -33,11 +35,11 @@ struct Recorder : RankSearchObserver {
     void OnTotalHits(Engine e, const std::string& digits) override {
         events.push_back("total " + std::to_string(e) + " " + digits);
     }
-    void OnRank(Engine e, const std::string& text) override {
-        events.push_back("rank " + std::to_string(e) + " " + U(text));
+    void OnEngineEnd(Engine e, const EngineOutcome& outcome) override {
+        events.push_back("rank " + std::to_string(e) + " " + U(RankCellText(outcome.rank)));
     }
-    void OnProblem(Engine e, const std::string& line) override {
-        events.push_back("problem " + std::to_string(e) + " " + U(line));
+    void OnProblem(const RunProblem& problem) override {
+        events.push_back("problem " + std::to_string(problem.engine) + " " + U(ProblemLine(problem)));
     }
     void PumpPaint() override { ++paints; }
     int paints = 0;
@@ -93,16 +95,24 @@ TEST_F(RankSearchTest, ReturnsPerEngineTotalsRankTextsAndProblemsAndReportsThemA
     RankSearch search(library, dir, kNoon);
     const RankSearchOutcome out = search.Run(item, {true, 0}, recorder);
 
-    EXPECT_EQ(out.engines[EngineYahoo].totalText, "10");
-    EXPECT_EQ(out.engines[EngineYahoo].rankText, "3");
-    EXPECT_EQ(out.engines[EngineYahoo].rank, 3);
+    EXPECT_EQ(out.engines[EngineYahoo].total, "10");
+    EXPECT_EQ(out.engines[EngineYahoo].rank, (RankValue{RankValue::Number, 3}));
+    EXPECT_EQ(out.engines[EngineYahoo].RecordRank(), 3);
+    EXPECT_EQ(out.engines[EngineYahoo].depth, 10);
     EXPECT_TRUE(out.engines[EngineYahoo].problems.empty());
-    EXPECT_EQ(out.engines[EngineGoogle].totalText, "30");
-    EXPECT_EQ(U(out.engines[EngineGoogle].rankText), "15?");
-    EXPECT_EQ(out.engines[EngineGoogle].rank, 15);
+    EXPECT_EQ(out.engines[EngineGoogle].total, "30");
+    EXPECT_EQ(out.engines[EngineGoogle].rank, (RankValue{RankValue::Uncertain, 15}));
+    EXPECT_EQ(out.engines[EngineGoogle].RecordRank(), 15);
+    EXPECT_EQ(out.engines[EngineGoogle].depth, 30);
     const std::string googleLine = "Google 11～20件目：HTTP 503";
     ASSERT_EQ(out.engines[EngineGoogle].problems.size(), 1u);
-    EXPECT_EQ(U(out.engines[EngineGoogle].problems[0]), googleLine);
+    const RunProblem& problem = out.engines[EngineGoogle].problems[0];
+    EXPECT_EQ(problem.kind, ProblemKind::HttpStatus);
+    EXPECT_EQ(problem.httpStatus, 503);
+    EXPECT_EQ(problem.engine, EngineGoogle);
+    EXPECT_EQ(problem.first, 11);
+    EXPECT_EQ(problem.last, 20);
+    EXPECT_EQ(U(ProblemLine(problem)), googleLine);
     ASSERT_EQ(out.problems.size(), 1u);
 
     const std::vector<std::string> expected = {"progress 0",  "total 0 10",  "progress 10", "rank 0 3",

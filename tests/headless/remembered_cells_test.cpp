@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "search/rank_history.h"
+#include "tests/support/fake_engine.h"
 #include "tests/support/program_fixture.h"
 
 using namespace testing_support;
@@ -143,7 +144,11 @@ TEST_F(RememberedCellsTest, FiguresShownSinceTheLoadAreKept) {
     std::vector<std::vector<std::string>> after;
     ui.Then([&](HeadlessBackend& b) {
         b.FirstPicture();
-        b.Main()->ListSetItemText(IDC_ITEM_LIST, 0, 9, "2");  // Google's rank of a run under way
+        // A run since the load put its outcomes into the store and showed them.
+        ItemStore& items = MainDlg()->Items();
+        items.SetOutcome(items.RecordOfRow(0), EngineGoogle, {true, std::nullopt, {RankValue::Number, 2}});
+        b.Main()->ListSetItemText(IDC_ITEM_LIST, 0, 9, "2");
+        items.SetOutcome(items.RecordOfRow(2), EngineYahoo, {true, "12", {RankValue::Number, 8}});
         b.Main()->ListSetItemText(IDC_ITEM_LIST, 2, 6, "12");
         b.Main()->ListSetItemText(IDC_ITEM_LIST, 2, 7, "8");
     });
@@ -205,6 +210,65 @@ TEST_F(RememberedCellsTest, ALongListIsWrittenInSlices) {
         ASSERT_EQ(after[static_cast<std::size_t>(n - 1)], (std::vector<std::string>{"", "", std::to_string(n), "3"}))
             << n;
     EXPECT_GE(slices, 3);
+}
+
+// A run again after the remembered figures: an engine that failed shows no
+// total, never the run before's; the other engine shows its new figures.
+TEST_F(RememberedCellsTest, AFailedRerunShowsNoTotalOfTheRunBefore) {
+    WriteStandardFiles();
+    testing_support::FakeEngine engine;
+    ASSERT_TRUE(
+        engine.Start(R"({"engines": {"google": {"total": 7, "entries": ["www.x.example/", "www.one.example/"]}},)"
+                     R"( "routes": [{"match": {"host": "search.yahoo.co.jp"}, "status": 503}]})"));
+    std::vector<std::vector<std::string>> remembered, after;
+    ui.Then([&](HeadlessBackend& b) {
+        b.FirstPicture();
+        WriteCells(b);
+        remembered = Cells(b.Main());
+        b.Type(IDC_RANGE, "10");
+        b.Click(IDC_RUN);  // the first item: 0000001
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
+        after = Cells(b.Main());
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(remembered, kRemembered);
+    auto expected = kRemembered;
+    expected[0] = {"", "エラー", "7", "2"};
+    EXPECT_EQ(after, expected);
+    ASSERT_FALSE(ui.messageBoxes.empty());
+    EXPECT_NE(ui.messageBoxes.back().TextUtf8().find("Yahoo! JAPAN 1～10件目：HTTP 503"), std::string::npos);
+}
+
+std::int64_t Dec15Noon() { return 1797292800 + 12 * 3600; }  // 2026-12-15 12:00 UTC
+
+// A line dated after now in the middle of the history (written while the
+// clock was ahead) is not the list's figure: today's run is.
+TEST_F(RememberedCellsTest, ALineFromTheFutureIsNeverTheListsFigure) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    platform::SetClockForTesting(Dec15Noon);
+    WriteFile("KOVANTIS.bin", RecordsBytes({one}));
+    WriteFile(kHistoryFileName,
+              HistoryHeaderLine() +
+                  Line("2026/12/14 09:00", "0000001", "one.example/", {"花"}, EngineYahoo, "100", "7") +
+                  Line("2026/12/20 09:00", "0000001", "one.example/", {"花"}, EngineYahoo, "500", "50") +
+                  Line("2026/12/20 09:00", "0000001", "one.example/", {"花"}, EngineGoogle, "600", "60") +
+                  Line("2026/12/15 09:00", "0000001", "one.example/", {"花"}, EngineYahoo, "110", "5"));
+    std::vector<std::vector<std::string>> after;
+    ui.Then([&](HeadlessBackend& b) {
+        b.FirstPicture();
+        WriteCells(b);
+        after = Cells(b.Main());
+        b.Close();
+    });
+    RunApp();
+    platform::SetClockForTesting(nullptr);
+    EXPECT_EQ(after, (std::vector<std::vector<std::string>>{{"110", "5", "", ""}}));
+    // The line stays in the file.
+    EXPECT_NE(ReadFile(kHistoryFileName).find("2026/12/20 09:00"), std::string::npos);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/system/temporary_files.h"
 #include "search/page_fetch.h"
+#include "search/rank_history.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/program_fixture.h"
 
@@ -493,9 +494,8 @@ TEST_P(ResultFileTest, AnIncompleteRunNeverTakesTheDaysEarlierResults) {
         if (c.partialAfter != nullptr && std::string(c.partialAfter) == "new")
             message += "\r\n前回の結果ファイルを残しました：" + Path("20261215_y.csv") + "（今回の結果：" +
                        Path("20261215_y_partial.csv") + "）";
+        // The day's file kept beside this run's is no folder problem: no hint of its own.
         message += "\r\n時間をおいて、もう一度実行してください。";
-        if (c.partialAfter != nullptr && std::string(c.partialAfter) == "new")
-            message += "\r\nフォルダーの空き容量と書き込み権限を確認してください。";
     }
     EXPECT_EQ(LastMessage(), message);
 }
@@ -534,8 +534,7 @@ TEST_F(RunDriverTest, ARerunWithTheEnginesOutOfReachKeepsTheDaysResults) {
                   "Google 1～10件目：接続できません\r\n"
                   "前回の結果ファイルを残しました：" +
                   Path("20261215_g.csv") + "（今回の結果：" + Path("20261215_g_partial.csv") +
-                  "）\r\nネットワークとプロキシの設定を確認してください。\r\nフォルダーの空き容量と書き込み権限を確認し"
-                  "てください。");
+                  "）\r\nネットワークとプロキシの設定を確認してください。");
 }
 
 TEST_F(RunDriverTest, AKilledRunLeavesTheDaysFileAsItWas) {
@@ -571,6 +570,66 @@ TEST_F(RunDriverTest, AKilledRunLeavesTheDaysFileAsItWas) {
     EXPECT_EQ(ReadFile("20261215_y.csv"), kOldLines);
     // What the run had written lies under a temporary name, for start-up to clear.
     EXPECT_EQ(TemporaryFiles().size(), 1u);
+}
+
+// Killed while Google's page is under way after Yahoo! JAPAN ended: the
+// history holds Yahoo! JAPAN's line, the record 停止 at that point leaves.
+TEST_F(RunDriverTest, AKillDuringTheSecondEngineLeavesTheFirstEnginesHistoryLine) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("10", Entries(10, 4, "www.target.example/")) +
+                             "}, \"routes\": [{\"match\": {\"host\": \"www.google.co.jp\"}, \"delayMs\": 600000}]}"));
+    SetFetchTimeouts({.stallMs = 600'000, .totalMs = 600'000});
+    WriteItems({item});
+    int googleBefore = 0;  // Google's requests before the run watched
+    auto googleAsked = [&] {
+        int n = 0;
+        for (const auto& request : engine.Requests())
+            if (request.Host() == "www.google.co.jp") ++n;
+        return n > googleBefore;
+    };
+    auto waitForGoogle = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!googleAsked() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        RunResult r;
+        QueueRun(r, true, "");
+        RunApp();
+        _exit(0);
+    }
+    waitForGoogle();
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(googleAsked()) << "the program never asked Google";
+    const std::string killed = ReadFile(kHistoryFileName);
+
+    // The same run stopped at the same point.
+    fs::remove(dir / kHistoryFileName);
+    googleBefore = 1;
+    ui.Then([](HeadlessBackend& b) {
+        if (b.Main()->GetCheck(IDC_SEARCH_MAX) != 1) b.Click(IDC_SEARCH_MAX);
+        b.Click(IDC_RUN);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!googleAsked() && std::chrono::steady_clock::now() < deadline) {
+            b.FireTimer(TIMER_RUN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(googleAsked());
+        b.Click(IDC_STOP);
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
+        b.Close();
+    });
+    RunApp();
+    const std::string stopped = ReadFile(kHistoryFileName);
+    EXPECT_EQ(U(killed), U(HistoryHeaderLine()) +
+                             "2026/12/15 12:00,0000001,対象ページ,target.example,abc,検索,,Yahoo! JAPAN,10,4,正常\r\n");
+    EXPECT_EQ(killed, stopped);
 }
 
 // The rank cell when a Google page fails (HTTP 503) before, on or after the
@@ -860,7 +919,7 @@ TEST_F(ItemRunTest, WhileARunIsUnderWayNothingChangesTheItemsOrTheRun) {
         ui.Then([&](HeadlessBackend& b) {
             HeadlessWindow* w = b.Main();
             for (int id : kLocked) before[id] = w->IsEnabled(id);
-            const std::int32_t runMode = MainDlg()->RunMode;
+            const std::int32_t runMode = MainDlg()->ProgramSettings().RunMode();
             const std::size_t windows = b.all.size();
             ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_RUN_ALL));
             ASSERT_TRUE(b.FireTimer(TIMER_RUN));  // the run's thread is started
@@ -878,10 +937,10 @@ TEST_F(ItemRunTest, WhileARunIsUnderWayNothingChangesTheItemsOrTheRun) {
             w->controls.at(IDC_SEARCH_MAX).check = 0;
             command(IDC_SEARCH_MAX);
             EXPECT_EQ(w->GetCheck(IDC_SEARCH_MAX), 1);
-            EXPECT_EQ(MainDlg()->SearchToMax, 1);
+            EXPECT_EQ(MainDlg()->ProgramSettings().SearchToMax(), 1);
             command(IDC_MANUAL);
             command(IDC_AUTO);
-            EXPECT_EQ(MainDlg()->RunMode, runMode);
+            EXPECT_EQ(MainDlg()->ProgramSettings().RunMode(), runMode);
             EXPECT_EQ(w->GetCheck(IDC_MANUAL), runMode == 0 ? 1 : 0);
             EXPECT_EQ(w->GetCheck(IDC_AUTO), runMode == 0 ? 0 : 1);
             EXPECT_EQ(w->IsVisible(IDC_HOUR), runMode != 0);
@@ -1014,8 +1073,7 @@ TEST_F(RunDriverTest, APageThatIsNoResultPageIsAnErrorNeverAMiss) {
               "Google 1～10件目：検索結果のページではありません\r\n"
               "前回の結果ファイルを残しました：" +
                   Path("20261215_g.csv") + "（今回の結果：" + Path("20261215_g_partial.csv") +
-                  "）\r\n検索元の設定で、検索APIの利用を検討してください。\r\nフォルダーの空き容量と書き込み権限を確認"
-                  "してください。");
+                  "）\r\n検索元の設定で、検索APIの利用を検討してください。");
     EXPECT_EQ(ReadFile("20261215_g.csv"), "1,www.earlier.example/\r\n");
     EXPECT_EQ(ReadFile("20261215_g_partial.csv"), "");
 }

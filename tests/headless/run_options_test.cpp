@@ -55,7 +55,7 @@ TEST_F(RunOptionsTest, NoSettingsFileGivesManualModeAndShutdownCreatesTheFile) {
     int runMode = -1;
     bool fileDuringRun = true;
     ui.Then([&](HeadlessBackend& b) {
-        runMode = MainDlg()->RunMode;
+        runMode = MainDlg()->ProgramSettings().RunMode();
         fileDuringRun = Exists("KOVANTIS.ini");
         b.Close();
     });
@@ -83,7 +83,7 @@ TEST_F(RunOptionsTest, StoredValuesAreShownAndWrittenBackAsTheyStand) {
         EXPECT_EQ(c.at(IDC_MINUTE).text, "30");
         EXPECT_EQ(U(c.at(IDC_RANGE).text), "５０件");
         EXPECT_EQ(c.at(IDC_START_IN_TRAY).check, 1);
-        EXPECT_EQ(MainDlg()->StartInTray, 1);
+        EXPECT_EQ(MainDlg()->ProgramSettings().Value().startInTray, 1);
         b.Close();
     });
     RunApp();
@@ -99,11 +99,11 @@ TEST_F(RunOptionsTest, SearchMaxStoredDisablesTheRangeUntilUnchecked) {
         EXPECT_FALSE(c.at(IDC_RANGE).enabled);
         EXPECT_EQ(c.at(IDC_RANGE).text, "30");
         b.Click(IDC_SEARCH_MAX);
-        EXPECT_EQ(MainDlg()->SearchToMax, 0);
+        EXPECT_EQ(MainDlg()->ProgramSettings().SearchToMax(), 0);
         EXPECT_TRUE(c.at(IDC_RANGE).enabled);
         EXPECT_EQ(c.at(IDC_RANGE).text, "30");
         b.Click(IDC_SEARCH_MAX);
-        EXPECT_EQ(MainDlg()->SearchToMax, 1);
+        EXPECT_EQ(MainDlg()->ProgramSettings().SearchToMax(), 1);
         EXPECT_FALSE(c.at(IDC_RANGE).enabled);
         b.Click(IDC_SEARCH_MAX);
         b.Close();
@@ -128,13 +128,13 @@ TEST_F(RunOptionsTest, ModeRadiosSwitchBothWaysAnyNumberOfTimes) {
 
         for (int round = 0; round < 2; ++round) {
             b.Click(IDC_MANUAL);
-            EXPECT_EQ(MainDlg()->RunMode, 0);
+            EXPECT_EQ(MainDlg()->ProgramSettings().RunMode(), 0);
             EXPECT_EQ(c.at(IDC_MANUAL).check, 1);
             EXPECT_EQ(c.at(IDC_AUTO).check, 0);
             EXPECT_TRUE(AutoControlsVisible(b.Main(), false));
             EXPECT_TRUE(c.at(IDC_RUN).enabled);
             b.Click(IDC_AUTO);
-            EXPECT_EQ(MainDlg()->RunMode, 1);
+            EXPECT_EQ(MainDlg()->ProgramSettings().RunMode(), 1);
             EXPECT_EQ(c.at(IDC_MANUAL).check, 0);
             EXPECT_EQ(c.at(IDC_AUTO).check, 1);
             EXPECT_TRUE(AutoControlsVisible(b.Main(), true));
@@ -177,7 +177,7 @@ TEST_F(RunOptionsTest, HourAndMinuteAreCheckedOnChoosingAutoAndOnLeavingTheField
             b.TypeUtf8(IDC_HOUR, tc.hour);
             b.TypeUtf8(IDC_MINUTE, tc.minute);
             b.Click(IDC_AUTO);
-            EXPECT_EQ(MainDlg()->RunMode, 1);  // chosen all the same
+            EXPECT_EQ(MainDlg()->ProgramSettings().RunMode(), 1);  // chosen all the same
             b.Close();
         });
         RunApp();
@@ -244,14 +244,14 @@ TEST_F(RunOptionsTest, RunModeReadsAsADecimalNumber) {
         ui.Then([&](HeadlessBackend& b) {
             const auto& c = b.Main()->controls;
             const bool automatic = tc.runMode != 0;
-            EXPECT_EQ(MainDlg()->RunMode, tc.runMode);
+            EXPECT_EQ(MainDlg()->ProgramSettings().RunMode(), tc.runMode);
             EXPECT_EQ(c.at(IDC_AUTO).check, automatic ? 1 : 0);
             EXPECT_EQ(c.at(IDC_MANUAL).check, automatic ? 0 : 1);
             EXPECT_TRUE(AutoControlsVisible(b.Main(), automatic));
             if (automatic) {
                 // Any mode but 0 is automatic, start in the tray included; 自動 keeps it as it is.
                 b.Click(IDC_AUTO);
-                EXPECT_EQ(MainDlg()->RunMode, tc.runMode);
+                EXPECT_EQ(MainDlg()->ProgramSettings().RunMode(), tc.runMode);
                 EXPECT_TRUE(AutoControlsVisible(b.Main(), true));
                 EXPECT_TRUE(c.at(IDC_RUN).enabled);
             }
@@ -301,7 +301,7 @@ TEST_F(RunOptionsTest, ItemIntervalReadsAsSecondsWithinItsRange) {
         WriteFile("KOVANTIS.ini", S(stored));
         std::int32_t interval = -1;
         ui.Then([&](HeadlessBackend& b) {
-            interval = MainDlg()->ItemInterval;
+            interval = MainDlg()->ProgramSettings().ItemInterval();
             b.Close();
         });
         RunApp();
@@ -323,7 +323,7 @@ TEST_F(RunOptionsTest, CheckValuesOtherThanZeroAndOneShowChecked) {
         const auto& c = b.Main()->controls;
         EXPECT_EQ(c.at(IDC_START_IN_TRAY).check, 1);
         EXPECT_EQ(c.at(IDC_SEARCH_MAX).check, 1);
-        EXPECT_EQ(MainDlg()->SearchToMax, 2);
+        EXPECT_EQ(MainDlg()->ProgramSettings().SearchToMax(), 2);
         EXPECT_TRUE(c.at(IDC_RANGE).enabled);
         b.Close();
     });
@@ -408,7 +408,7 @@ TEST_F(RunOptionsTest, SettingsFileThatIsNotRegularReadsAsMissingAndIsNeverWritt
         odd.make(file);
         const fs::file_type type = fs::symlink_status(file).type();
         ui.Then([&](HeadlessBackend& b) {
-            EXPECT_EQ(MainDlg()->RunMode, 0);
+            EXPECT_EQ(MainDlg()->ProgramSettings().RunMode(), 0);
             EXPECT_TRUE(AutoControlsVisible(b.Main(), false));
             EXPECT_EQ(b.Main()->controls.at(IDC_RANGE).text, "");
             b.Type(IDC_RANGE, "30");

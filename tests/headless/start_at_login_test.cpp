@@ -1,7 +1,12 @@
 // The context menu's 「ログイン時に起動」: its place, its check mark read from the
 // autostart folder, and the desktop entry it writes and removes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "platform/base/login_entries.h"
 #include "tests/support/program_fixture.h"
@@ -18,7 +23,30 @@ protected:
         entryPath = configHome / "autostart" / "kovantis.desktop";
         // A folder with a space and Japanese in its name: the entry must quote it.
         exe = (dir / "My Apps" / "\xe9\xa0\x86\xe4\xbd\x8d" / "kovantis").string();
-        platform::SetExecutablePathForTesting(exe);
+        UseExecutable(exe);
+    }
+
+    // The desktop starts only a program it finds: a stand-in that notes its start.
+    void UseExecutable(const std::string& path) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "#!/bin/sh\necho started > \"$(dirname \"$0\")/started\"\n";
+        fs::permissions(path, fs::perms(0755));
+        platform::SetExecutablePathForTesting(path);
+    }
+
+    // Whether the desktop entry `text` starts `path` through GLib as a desktop
+    // does (`gio launch`), without a session bus.
+    bool GLibStarts(const std::string& text, const std::string& path) const {
+        const fs::path started = fs::path(path).parent_path() / "started";
+        fs::remove(started);
+        const fs::path entry = dir / "launch.desktop";
+        std::ofstream(entry, std::ios::binary) << text;
+        const std::string command =
+            "DBUS_SESSION_BUS_ADDRESS=disabled: gio launch '" + entry.string() + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0) return false;
+        for (int i = 0; i < 100 && !fs::exists(started); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return fs::exists(started);
     }
 
     // The login entry's check mark as the menu shows it; -1 when the entry is missing.
@@ -80,8 +108,8 @@ TEST_F(StartAtLoginTest, EntryFollowsTheRunCommandsAndTogglesTheDesktopEntry) {
 TEST_F(StartAtLoginTest, WrittenEntryIsAValidDesktopEntry) {
     if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no desktop-file-validate";
-    exe = (dir / "a $dollar, a `tick`, a \\ and 100%" / "kovantis").string();
-    platform::SetExecutablePathForTesting(exe);
+    exe = (dir / "a $dollar, a `tick`, a \\ and \"quotes\"" / "kovantis").string();
+    UseExecutable(exe);
     int checked = -1;
     ui.Then([&](HeadlessBackend& b) {
         ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_START_AT_LOGIN));
@@ -92,6 +120,83 @@ TEST_F(StartAtLoginTest, WrittenEntryIsAValidDesktopEntry) {
     EXPECT_EQ(checked, 1);
     const std::string command = "desktop-file-validate '" + entryPath.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << Entry();
+}
+
+// The mark means the desktop will start the program: in a folder whose name
+// GLib takes, the entry is kept, checked, and `gio launch` starts this
+// program from it; in one it refuses, no entry is left, the mark stays off and
+// the user is told why. Which names GLib refuses is its own affair (this GLib
+// cannot find a program behind "%%"), so each case is checked against it.
+TEST_F(StartAtLoginTest, EntryIsKeptAndCheckedOnlyWhenTheDesktopStartsIt) {
+    if (std::system("command -v gio >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gio";
+    struct Case {
+        std::string folder;
+        bool mustStart;  // known to start whatever the GLib
+    };
+    const Case cases[] = {
+        {"plain", true}, {"100%", false}, {"100%u", false}, {"line\nbreak", false}, {"tab\tand\x01control", false},
+        {" lead", true},
+    };
+    struct Seen {
+        bool checked = false, kept = false;
+        std::size_t boxes = 0;
+    };
+    std::vector<Seen> seen;
+    ui.Then([&](HeadlessBackend& b) {
+        for (const Case& c : cases) {
+            UseExecutable((dir / c.folder / "kovantis").string());
+            const std::size_t before = ui.messageBoxes.size();
+            EXPECT_TRUE(b.ChooseSystemMenuItem(IDM_START_AT_LOGIN));
+            seen.push_back({Checked(b) == 1, fs::exists(entryPath), ui.messageBoxes.size() - before});
+            fs::remove(entryPath);
+        }
+        b.Close();
+    });
+    RunApp();
+    ASSERT_EQ(seen.size(), std::size(cases));
+    std::size_t box = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const std::string path = (dir / cases[i].folder / "kovantis").string();
+        SCOPED_TRACE(cases[i].folder);
+        const bool starts = GLibStarts(platform::AutostartDesktopEntry(path), path);
+        if (cases[i].mustStart) {
+            EXPECT_TRUE(starts);
+        }
+        EXPECT_EQ(seen[i].checked, starts);
+        EXPECT_EQ(seen[i].kept, starts);
+        ASSERT_EQ(seen[i].boxes, starts ? 0u : 1u);
+        if (starts) continue;
+        ASSERT_LT(box, ui.messageBoxes.size());
+        const auto& m = ui.messageBoxes[box++];
+        EXPECT_EQ(m.TextUtf8(),
+                  "ログイン時に起動する設定を変更できませんでした。\r\n"
+                  "フォルダー名に使えない文字が含まれています。別のフォルダーに移して下さい。");
+        EXPECT_EQ(m.CaptionUtf8(), "エラー");
+        EXPECT_EQ(m.type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    }
+    EXPECT_EQ(box, ui.messageBoxes.size());
+}
+
+// An entry this program cannot be started from, left by an earlier copy or
+// written by hand, shows no mark.
+TEST_F(StartAtLoginTest, EntryThatGLibDoesNotStartIsNotChecked) {
+    fs::create_directories(entryPath.parent_path());
+    std::vector<int> checks;
+    const std::string entries[] = {
+        platform::AutostartDesktopEntry(exe),                                      // the control: this one is checked
+        "[Desktop Entry]\nType=Application\nName=Kovantis\nExec=\"" + exe + "\n",  // quote left open
+        "[Desktop Entry]\nName=Kovantis\nExec=\"" + exe + "\"\n",                  // no Type
+        "[Desktop Entry]\nType=Application\nName=Kovantis\nExec=\"" + exe + "\" %u\n",
+    };
+    ui.Then([&](HeadlessBackend& b) {
+        for (const std::string& text : entries) {
+            std::ofstream(entryPath, std::ios::binary) << text;
+            checks.push_back(Checked(b));
+        }
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(checks, (std::vector<int>{1, 0, 0, 0}));
 }
 
 // An entry of another program (another copy elsewhere) is not this one's:

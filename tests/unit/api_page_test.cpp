@@ -129,6 +129,40 @@ TEST(ApiPageTest, AnswersAndTheirKinds) {
     EXPECT_EQ(Read(R"({"search_information":{"total_results":35}})").totalHits, 35);
 }
 
+// A total given as text is its first number; what follows it says nothing.
+TEST(ApiPageTest, TotalGivenAsText) {
+    struct Case {
+        const char* text;  // UTF-8, as in the answer
+        bool found;
+        const char* digits;
+        std::int32_t hits;
+    };
+    const Case cases[] = {
+        {"About 4,560,000 results (0.35 seconds)", true, "4560000", 4560000},
+        {"\u7d04 1,230 \u4ef6 (2 \u30da\u30fc\u30b8)", true, "1230", 1230},  // 約 1,230 件 (2 ページ)
+        {"\u7d04 1\uff0c230\uff0c000 \u4ef6", true, "1230000", 1230000},     // full-width commas
+        {"1234.56", true, "1234", 1234},                                     // a fraction keeps its whole part
+        {"1,234.9 results", true, "1234", 1234},
+        {"4,560 results, 2 pages", true, "4560", 4560},  // a comma after the number ends it
+        {"12,34,5", true, "12345", 12345},               // separators are not checked for groups of three
+        {"1,,000", true, "1", 1},                        // two separators in a row end the number
+        {"0.35 seconds", true, "0", 0},
+        {"007", true, "7", 7},
+        {"98,765,432,101", true, "98765432101", INT32_MAX},
+        {"results: 10\uff0c", true, "10", 10},  // a separator at the end
+        {"no figure", false, "", 0},
+        {"", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ApiPage page = Read(std::string(R"({"search_information":{"total_results":")") + c.text + "\"}}");
+        EXPECT_EQ(page.kind, Kind::Page);
+        EXPECT_EQ(page.totalFound, c.found);
+        EXPECT_EQ(page.totalText, c.digits);
+        EXPECT_EQ(page.totalHits, c.hits);
+    }
+}
+
 TEST(ApiPageTest, EntryTextOfLink) {
     using platform::Sjis;
     struct Case {

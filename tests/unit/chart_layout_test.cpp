@@ -405,3 +405,56 @@ TEST(ChartLayoutTest, WholePixelsStayWithinAPixelOfTheExactLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace platform;
+
+bool Inside(const ChartRect& r, const ChartXY& at) {
+    return at.x >= r.left && at.x <= r.right && at.y >= r.top && at.y <= r.bottom;
+}
+
+// A point dated after the days shown (a line of 2099 in the history) draws
+// nothing outside the frame: no line runs to it, it has no mark, the band
+// stays inside the plot, and the pointer never finds it.
+TEST(ChartLayoutTest, APointAfterTheDaysShownDrawsNothingOutsideTheFrame) {
+    const std::int32_t today = DayNumber(2026, 12, 15);
+    const std::vector<ChartSeries> series = {
+        Series("Google", 0,
+               {{today - 3, 5, ChartMark::Point},
+                {today - 1, 0, ChartMark::OutOfRange},
+                {DayNumber(2099, 1, 1), 0, ChartMark::OutOfRange}}),
+        Series("Yahoo! JAPAN", 1, {{today - 2, 0, ChartMark::Gap}, {DayNumber(2099, 1, 2), 7, ChartMark::Hollow}}),
+    };
+    for (bool whole : {true, false}) {
+        SCOPED_TRACE(whole);
+        const ChartLayout layout = LayOutChart(series, kTexts, 400, 240, Measure, whole, today - 29, today);
+        ASSERT_TRUE(layout.plotted);
+        const ChartRect& plot = layout.plot;
+        EXPECT_GE(layout.band.left, plot.left);
+        EXPECT_LE(layout.band.right, plot.right);
+        EXPECT_GE(layout.band.top, plot.top);
+        EXPECT_LE(layout.band.bottom, plot.bottom);
+        ASSERT_EQ(layout.traces.size(), 2u);
+        for (const ChartTrace& trace : layout.traces) {
+            for (const auto& run : trace.runs)
+                for (const ChartXY& at : run) EXPECT_TRUE(Inside(plot, at));
+            for (const ChartMarkAt& mark : trace.marks) EXPECT_TRUE(Inside(plot, mark.centre));
+        }
+        // The points of the days shown keep their line and marks.
+        EXPECT_EQ(layout.traces[0].runs.size(), 1u);
+        EXPECT_EQ(layout.traces[0].marks.size(), 2u);
+        EXPECT_EQ(layout.traces[1].marks.size(), 1u);  // the gap's cross
+        // Every point keeps its place in order, the one after the days outside the plot.
+        ASSERT_EQ(layout.traces[0].points.size(), 3u);
+        const ChartXY future = layout.traces[0].points[2];
+        EXPECT_FALSE(Inside(plot, future));
+        int hitSeries = -1;
+        EXPECT_EQ(ChartHitTest(layout, future.x, future.y, kChartHoverReach, hitSeries), -1);
+        const ChartXY shown = layout.traces[0].points[0];
+        EXPECT_EQ(ChartHitTest(layout, shown.x, shown.y, kChartHoverReach, hitSeries), 0);
+        EXPECT_EQ(hitSeries, 0);
+    }
+}
+
+}  // namespace

@@ -86,7 +86,8 @@ TEST(DailySchedule, DecidesFromTheClockAtStartInAutomaticMode) {
         {"restart after today's run", 15, 0, kDay, false, Minute(9, 0), none},
         {"a run under way", 9, 0, kDayBefore, true, Minute(9, 0), {ScheduleAction::Delayed, kDay}},
         {"a field invalid", 15, 0, kDayBefore, false, std::nullopt, none},
-        {"the last run's day ahead of the clock", 15, 0, kNextDay, false, Minute(9, 0), none},
+        // A clock that was ahead wrote it: today has not run.
+        {"the last run's day ahead of the clock", 15, 0, kNextDay, false, Minute(9, 0), runToday},
         {"midnight", 0, 0, kDayBefore, false, Minute(0, 0), runToday},
         {"a minute before midnight", 23, 58, kDayBefore, false, Minute(23, 59), none},
     };
@@ -229,14 +230,17 @@ TEST(DailySchedule, ClockChangesNeverRunASlotTwice) {
     springForward.At(kDay, 3, 1);
     EXPECT_EQ(springForward.runs, (std::vector<std::string>{"daily 20261217"}));
 
-    // The clock put back a day after today's run, then forward again.
+    // The clock put back a day after today's run, then forward again: the
+    // day recorded is after the day the clock shows, which runs once; the
+    // day that ran is not run again.
     Caller back;
     back.Start(true);
     back.lastRunDay = kDayBefore;
     back.At(kDay, 9, 0);
     back.At(kDayBefore, 10, 0);
+    back.At(kDayBefore, 10, 1);
     back.At(kDay, 10, 0);
-    EXPECT_EQ(back.runs, (std::vector<std::string>{"daily 20261217"}));
+    EXPECT_EQ(back.runs, (std::vector<std::string>{"daily 20261217", "daily 20261216"}));
 
     // A jump over midnight past the time: the new day's slot, once; the day skipped is not caught up.
     Caller jump;
@@ -246,6 +250,29 @@ TEST(DailySchedule, ClockChangesNeverRunASlotTwice) {
     jump.At(kNextDay, 10, 0);
     jump.At(kNextDay, 10, 1);
     EXPECT_EQ(jump.runs, (std::vector<std::string>{"daily 20261218"}));
+}
+
+// A recorded day after today (a clock that was ahead, a file from another
+// machine) never silences the schedule: today's slot runs once.
+TEST(DailySchedule, ARecordedDayAfterTodayCountsAsNotRunToday) {
+    for (const std::int32_t recorded : {kNextDay, 20261220, 99991231, 2147483647}) {
+        SCOPED_TRACE(recorded);
+        Caller atStart;
+        atStart.lastRunDay = recorded;
+        atStart.Start(true);
+        atStart.At(kDay, 10, 0);
+        atStart.At(kDay, 10, 1);
+        atStart.At(kDay, 23, 59);
+        EXPECT_EQ(atStart.runs, (std::vector<std::string>{"daily 20261217"}));
+
+        Caller waiting;
+        waiting.lastRunDay = recorded;
+        waiting.Start(true);
+        waiting.At(kDay, 8, 59);
+        waiting.At(kDay, 9, 0);
+        waiting.At(kNextDay, 9, 0);
+        EXPECT_EQ(waiting.runs, (std::vector<std::string>{"daily 20261217", "daily 20261218"}));
+    }
 }
 
 TEST(DailySchedule, FailedItemsAreTriedAgainThreeTimesAtMost) {
@@ -307,14 +334,16 @@ TEST(DailySchedule, RetriesEndWithAStopTheNextSlotOrManualMode) {
     EXPECT_EQ(next.At(kNextDay, 23, 51, t0 + 86460).action, ScheduleAction::RunDaily);
     EXPECT_TRUE(next.schedule.RetryItems().empty());
 
-    // The clock put back by a day: the retry still comes half an hour on.
+    // The clock put back by hours: the retry still comes half an hour on.
+    // (Put back by a day, the day shown has not run: its daily run comes
+    // instead, and ends the retries.)
     Caller back;
     back.Start(true);
     back.lastRunDay = kDayBefore;
     back.At(kDay, 9, 0, t0);
     back.schedule.AutomaticRunEnded({1}, false, t0);
-    back.At(kDayBefore, 9, 1, t0 - 86400);
-    EXPECT_EQ(back.At(kDayBefore, 9, 31, t0 - 86400 + kRetryWaitSeconds).action, ScheduleAction::RunRetry);
+    back.At(kDay, 4, 1, t0 - 5 * 3600);
+    EXPECT_EQ(back.At(kDay, 4, 31, t0 - 5 * 3600 + kRetryWaitSeconds).action, ScheduleAction::RunRetry);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST(ItemCsvImport, TakesGoodLinesAndSaysWhyEveryOtherIsRefused) {
                                "題,,k\r\n" +                                            // 6 no URL
                                "題,http://nokw.example/\r\n" +                          // 7 no keyword 1
                                "\"題,引用\",\"http://q.example/?a=\"\"b\"\"\",k\r\n" +  // 8 quoted
-                               "\"改\r\n行\",http://br.example/,k\r\n" +                // 9-10 line break
+                               "\"改\r\n行\",http://br.example/,k\r\n" +                // 9-10 quote open at 9
                                "\r\n" +                                                 // 11 blank
                                ",,,,\r\n" +                                             // 12 empty cells
                                "別名,http://known.example/,鍵,k2,\r\n" +                // 13 registered
@@ -119,8 +119,9 @@ TEST(ItemCsvImport, TakesGoodLinesAndSaysWhyEveryOtherIsRefused) {
                                "再び,http://good.example/,順位,,\n" +                   // 15 earlier line
                                "t,http://six.example/,k,,,,\r\n" +                      // 16 empty sixth
                                "t,http://seven.example/,k,,,x\r" +                      // 17 sixth field
-                               "t,\"http://open.example/,k\r\n" +                       // 18 quote never closed
-                               "lost,http://lost.example/,k\r\n");
+                               "t,\"http://open.example/,k\r\n" +                       // 18 quote left open
+                               "next,http://next.example/,k\r\n" +                      // 19 read on its own
+                               "t,\"http://eof.example/,k");                            // 20 open at the end
     const ItemImportPlan plan = PlanItemImport(file, registered.data(), 2);
 
     EXPECT_EQ(plan.encoding, CsvEncoding::ShiftJis);
@@ -133,8 +134,10 @@ TEST(ItemCsvImport, TakesGoodLinesAndSaysWhyEveryOtherIsRefused) {
                          {"良い", "http://good.example/", "順位", "", ""},
                          {a127, "http://a127.example/", wide63, "", ""},
                          {"題,引用", "http://q.example/?a=\"b\"", "k", "", ""},
+                         {"行\"", "http://br.example/", "k", "", ""},  // a quote inside a field is text
                          {"別名", "http://deleted.example/", "鍵", "", ""},
                          {"t", "http://six.example/", "k", "", ""},
+                         {"next", "http://next.example/", "k", "", ""},
                      }));
     EXPECT_EQ(plan.duplicates, 2);
     EXPECT_EQ(RefusedOf(plan), (std::vector<Refused>{
@@ -142,9 +145,10 @@ TEST(ItemCsvImport, TakesGoodLinesAndSaysWhyEveryOtherIsRefused) {
                                    {5, "キーワード３は１２７文字以内で入力して下さい。"},
                                    {6, "ＵＲＬが入力されていません。"},
                                    {7, "キーワード１が入力されていません。"},
-                                   {9, "項目名に改行が含まれています。"},
+                                   {9, "引用符（\"）が閉じられていません。"},
                                    {17, "列が多すぎます（項目名、検索URL、キーワード1～3の5列です）。"},
                                    {18, "引用符（\"）が閉じられていません。"},
+                                   {20, "引用符（\"）が閉じられていません。"},
                                }));
 }
 

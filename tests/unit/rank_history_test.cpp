@@ -16,6 +16,7 @@
 
 #include "platform/base/codepage932.h"
 #include "platform/system/file_bytes.h"
+#include "search/rank_rules.h"
 
 namespace {
 
@@ -81,12 +82,34 @@ TEST(RankHistoryTest, FieldQuotingLooksAtWholeCharacters) {
 TEST(RankHistoryTest, HeaderAndState) {
     EXPECT_EQ(U(HistoryHeaderLine()),
               "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態\r\n");
+    RunProblem unreached;
+    unreached.kind = ProblemKind::CannotConnect;
+    unreached.engine = EngineGoogle;
+    unreached.first = 1;
+    unreached.last = 10;
+    RunProblem later = unreached;
+    later.kind = ProblemKind::HttpStatus;
+    later.httpStatus = 503;
+    later.first = 11;
+    later.last = 20;
+    RunProblem timeUp = unreached;
+    timeUp.kind = ProblemKind::TimeUp;
+    timeUp.first = 21;
     EXPECT_EQ(U(HistoryState({})), "正常");
-    EXPECT_EQ(U(HistoryState({S("Google 1～10件目：接続できません")})), "Google 1～10件目：接続できません");
-    EXPECT_EQ(U(HistoryState({"a", "b", "c"})), "a / b / c");
+    EXPECT_EQ(U(HistoryState({unreached})), "Google 1～10件目：接続できません");
+    EXPECT_EQ(
+        U(HistoryState({unreached, later, timeUp})),
+        "Google 1～10件目：接続できません / Google 11～20件目：HTTP 503 / Google 21件目以降：時間切れのため検索しま"
+        "せんでした");
+    // The item's number of a run of several items is no part of the state.
+    unreached.itemNumber = 7;
+    EXPECT_EQ(U(HistoryState({unreached})), "Google 1～10件目：接続できません");
     // A clean run through a search API says which one; its problems speak for themselves.
     EXPECT_EQ(U(HistoryState({}, "SerpApi")), "正常（SerpApi）");
-    EXPECT_EQ(U(HistoryState({"a"}, "SearchApi")), "a");
+    RunProblem quota = unreached;
+    quota.kind = ProblemKind::ApiQuotaReached;
+    quota.service = "SearchApi";
+    EXPECT_EQ(U(HistoryState({quota}, "SearchApi")), "Google（SearchApi） 1～10件目：APIの利用上限に達しました");
 }
 
 class LocalTimeUtc : public ::testing::Test {
@@ -111,13 +134,15 @@ ItemRecord Item(int number, const char* k1, const char* k2, const char* k3) {
 
 RankSearchOutcome Outcome() {
     RankSearchOutcome outcome;
-    outcome.engines[0].totalFound = true;
-    outcome.engines[0].totalText = "4560";
-    outcome.engines[0].rankText = "13?";
-    outcome.engines[0].problems = {S("Yahoo! JAPAN 1～10件目：HTTP 500")};
-    outcome.engines[1].totalFound = false;
-    outcome.engines[1].totalText = "";
-    outcome.engines[1].rankText = "-";
+    outcome.engines[0].total = "4560";
+    outcome.engines[0].rank = {RankValue::Uncertain, 13};
+    RunProblem refused;
+    refused.kind = ProblemKind::HttpStatus;
+    refused.httpStatus = 500;
+    refused.first = 1;
+    refused.last = 10;
+    outcome.engines[0].problems = {refused};
+    outcome.engines[1].rank = {RankValue::NotFound, 0};
     outcome.problems = outcome.engines[0].problems;
     return outcome;
 }
@@ -132,6 +157,58 @@ TEST_F(LocalTimeUtc, RunLinesOneEngineEachInRunOrder) {
               "Yahoo! JAPAN 1～10件目：HTTP 500\r\n");
     EXPECT_EQ(U(FormatHistoryLine(lines[1])),
               "2026/12/15 09:07,0000012,店の案内,shop.example/,花,,,Google,,-,正常\r\n");
+}
+
+// Each engine's outcome as its line's total, rank and state.
+TEST_F(LocalTimeUtc, AnOutcomesLineIsMadeFromItsValues) {
+    RunProblem quota;
+    quota.kind = ProblemKind::ApiQuotaReached;
+    quota.engine = EngineGoogle;
+    quota.service = "SerpApi";
+    quota.first = 11;
+    quota.last = 20;
+    RunProblem timeUp;
+    timeUp.kind = ProblemKind::TimeUp;
+    timeUp.engine = EngineGoogle;
+    timeUp.first = 31;
+    struct Case {
+        int line;
+        EngineOutcome outcome;
+        const char* tail;  // engine, total, rank, state (UTF-8)
+    };
+    EngineOutcome clean;
+    clean.total = "12300";
+    clean.rank = {RankValue::Number, 4};
+    EngineOutcome throughApi = clean;
+    throughApi.serviceName = "SerpApi";
+    throughApi.rank = {RankValue::NotFound, 0};
+    EngineOutcome failed;
+    failed.serviceName = "SerpApi";
+    failed.problems = {quota};
+    EngineOutcome unsure;
+    unsure.total = "7";
+    unsure.rank = {RankValue::Uncertain, 35};
+    unsure.problems = {timeUp, timeUp};
+    const Case cases[] = {
+        {__LINE__, clean, "Google,12300,4,正常"},
+        {__LINE__, throughApi, "Google,12300,-,正常（SerpApi）"},
+        // A failed engine has no total: the line never carries a figure it did not read.
+        {__LINE__, failed, "Google,,エラー,Google（SerpApi） 11～20件目：APIの利用上限に達しました"},
+        {__LINE__, unsure,
+         "Google,7,35?,Google 31件目以降：時間切れのため検索しませんでした / Google "
+         "31件目以降：時間切れのため検索しませんでした"},
+    };
+    const std::int64_t start = 1797292800 + 9 * 3600;  // 2026-12-15 09:00
+    for (const Case& c : cases) {
+        RankSearchOutcome outcome;
+        outcome.engines[EngineYahoo].stopped = true;  // no line
+        outcome.engines[EngineGoogle] = c.outcome;
+        const auto lines = RunHistoryLines(start, Item(3, "花", "", ""), outcome);
+        ASSERT_EQ(lines.size(), 1u) << "line " << c.line;
+        EXPECT_EQ(U(FormatHistoryLine(lines[0])),
+                  std::string("2026/12/15 09:00,0000003,店の案内,shop.example/,花,,,") + c.tail + "\r\n")
+            << "line " << c.line;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -157,7 +234,7 @@ TEST(RankHistoryTest, ReadsBackWhatItWrites) {
     EXPECT_EQ(runs[1].rank.kind, RankValue::Uncertain);
     EXPECT_EQ(runs[1].rank.number, 13);
     EXPECT_EQ(runs[2].rank.kind, RankValue::NotFound);
-    EXPECT_EQ(runs[3].rank.kind, RankValue::Error);
+    EXPECT_EQ(runs[3].rank.kind, RankValue::Failed);
 }
 
 struct DamageCase {
@@ -388,14 +465,14 @@ HistoryItemKey Key(std::int32_t number, const std::string& url, const std::strin
 }  // namespace
 
 // The last run per engine of each item, by number, URL and keywords, as 前回比
-// pairs runs: later date and time wins, a tie goes to the later line.
+// pairs runs: the line written last.
 TEST_F(HistoryFileTest, LastRunsOfManyItemsInOnePass) {
     const std::string a = "a.example/", b = "b.example/";
     Write(HistoryHeaderLine() +                                                       //
           RunLine("2026/12/14 09:00", "0000001", a, "花", EngineYahoo, "100", "7") +  //
           RunLine("2026/12/15 09:00", "0000001", a, "花", EngineYahoo, "110", "5") +  //
           RunLine("2026/12/15 09:00", "0000001", a, "花", EngineGoogle, "", "13?") +  //
-          // Written later, but an earlier run (the clock was set back).
+          // Written last, though dated earlier (the clock was set back): the last run.
           RunLine("2026/12/13 09:00", "0000001", a, "花", EngineYahoo, "90", "9") +
           // Other keywords, another URL: another series of the item.
           RunLine("2026/12/16 09:00", "0000001", a, "木", EngineYahoo, "1", "1") +
@@ -419,17 +496,44 @@ TEST_F(HistoryFileTest, LastRunsOfManyItemsInOnePass) {
         const char* rank[2];
     };
     const Expected expected[] = {
-        {{true, true}, {"110", ""}, {"5", "13?"}}, {{false, false}, {"", ""}, {"", ""}},
-        {{true, false}, {"2", ""}, {"2", ""}},     {{false, true}, {"", "51"}, {"", "エラー"}},
-        {{true, false}, {"8", ""}, {"3", ""}},     {{false, false}, {"", ""}, {"", ""}},
+        {{true, true}, {"90", ""}, {"9", "13?"}}, {{false, false}, {"", ""}, {"", ""}},
+        {{true, false}, {"2", ""}, {"2", ""}},    {{false, true}, {"", "51"}, {"", "エラー"}},
+        {{true, false}, {"8", ""}, {"3", ""}},    {{false, false}, {"", ""}, {"", ""}},
     };
     for (std::size_t i = 0; i < keys.size(); ++i) {
         for (int e = 0; e < kEngineCount; ++e) {
             EXPECT_EQ(cells[i].found[e], expected[i].found[e]) << i << " " << e;
-            EXPECT_EQ(cells[i].total[e], expected[i].total[e]) << i << " " << e;
-            EXPECT_EQ(U(cells[i].rank[e]), expected[i].rank[e]) << i << " " << e;
+            EXPECT_EQ(cells[i].total[e].value_or(""), expected[i].total[e]) << i << " " << e;
+            EXPECT_EQ(cells[i].found[e] ? U(RankCellText(cells[i].rank[e])) : "", expected[i].rank[e]) << i << " " << e;
         }
     }
+}
+
+// A line dated after now (written while the clock was ahead) stays in the
+// file but is never the last run: the latest line written up to now is.
+TEST_F(HistoryFileTest, ALineDatedAfterNowIsNeverTheLastRun) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const std::string a = "a.example/";
+    Write(HistoryHeaderLine() +                                                       //
+          RunLine("2026/12/14 09:00", "0000001", a, "花", EngineYahoo, "100", "7") +  //
+          RunLine("2026/12/20 09:00", "0000001", a, "花", EngineYahoo, "500", "50") +
+          RunLine("2026/12/20 09:00", "0000001", a, "花", EngineGoogle, "600", "60") +
+          RunLine("2026/12/15 09:00", "0000001", a, "花", EngineYahoo, "110", "5") +
+          // The very minute of now is not after it.
+          RunLine("2026/12/15 12:00", "0000001", a, "花", EngineGoogle, "120", "4") +
+          RunLine("2026/12/15 12:01", "0000001", a, "花", EngineGoogle, "130", "3"));
+    const std::int64_t now = 1797292800 + 12 * 3600 + 59;  // 2026-12-15 12:00:59 UTC
+    std::vector<LastRunCells> cells;
+    ASSERT_TRUE(ReadLastRuns(path, {Key(1, a, "花")}, &cells, nullptr, now));
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].total[EngineYahoo], "110");
+    EXPECT_EQ(cells[0].rank[EngineYahoo], (RankValue{RankValue::Number, 5}));
+    EXPECT_EQ(cells[0].total[EngineGoogle], "120");
+    EXPECT_EQ(cells[0].rank[EngineGoogle], (RankValue{RankValue::Number, 4}));
+    // Only future lines: no last run at all.
+    ASSERT_TRUE(ReadLastRuns(path, {Key(1, a, "花")}, &cells, nullptr, 1797292800 - 24 * 3600));
+    EXPECT_FALSE(cells[0].found[EngineYahoo] || cells[0].found[EngineGoogle]);
 }
 
 // The key a list row looks for is what a run of that item writes: the URL as
@@ -447,10 +551,10 @@ TEST_F(HistoryFileTest, AnItemsKeyFindsTheLinesItsRunsWrite) {
     ASSERT_EQ(cells.size(), 1u);
     EXPECT_TRUE(cells[0].found[EngineYahoo]);
     EXPECT_EQ(cells[0].total[EngineYahoo], "4560");
-    EXPECT_EQ(cells[0].rank[EngineYahoo], "13?");
+    EXPECT_EQ(cells[0].rank[EngineYahoo], (RankValue{RankValue::Uncertain, 13}));
     EXPECT_TRUE(cells[0].found[EngineGoogle]);
-    EXPECT_EQ(cells[0].total[EngineGoogle], "");
-    EXPECT_EQ(cells[0].rank[EngineGoogle], "-");
+    EXPECT_EQ(cells[0].total[EngineGoogle], std::nullopt);
+    EXPECT_EQ(cells[0].rank[EngineGoogle], (RankValue{RankValue::NotFound, 0}));
 }
 
 TEST_F(HistoryFileTest, LastRunsOfAMissingAnUnreadableOrAStoppedReading) {

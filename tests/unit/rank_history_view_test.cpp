@@ -1,7 +1,10 @@
 #include "search/rank_history_view.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,7 +46,7 @@ private:
 
 std::vector<std::vector<std::string>> RowsUtf8(const ItemHistory& h) {
     std::vector<std::vector<std::string>> rows;
-    for (const auto& r : h.rows) {
+    for (const auto& r : h.rows.All()) {
         std::vector<std::string> cells;
         for (const auto& c : r) cells.push_back(ToUtf8(c));
         rows.push_back(cells);
@@ -179,6 +182,83 @@ TEST(RankHistoryViewTest, RunsOutOfOrderInTheFileAreSortedByTheirTime) {
     EXPECT_EQ(shown.series[0].points.front().day, kDec15);
 }
 
+// The window's table is read from the file: the item's runs alone, every
+// text as the file holds it (leading zeros, quoted fields), in time order,
+// and the same rows and chart as from the runs read whole.
+TEST(RankHistoryViewTest, TheTableReadFromTheFileHoldsTheItemsRunsAsWritten) {
+    auto line = [](const std::string& when, Engine engine, const std::string& total, const std::string& rank,
+                   const std::string& state, const std::string& number = "0000001",
+                   const std::string& url = "a.example/") {
+        HistoryLine l;
+        l.dateTime = when;
+        l.itemNumber = number;
+        l.title = S("題名");
+        l.url = url;
+        l.keywords[0] = S("鍵,語");
+        l.keywords[2] = "k3";
+        l.engine = engine;
+        l.total = total;
+        l.rank = S(rank);
+        l.state = S(state);
+        return FormatHistoryLine(l);
+    };
+    const std::string bytes =
+        HistoryHeaderLine() + line("2026/12/15 09:00", EngineYahoo, "007", "05", "正常") +
+        line("2026/12/14 23:59", EngineGoogle, "", "エラー", "Google 1～10件目：HTTP 503, 再試行") +
+        line("2026/12/14 08:00", EngineYahoo, "12345678901234567890", "13?", "正常") +
+        line("2026/12/15 09:00", EngineYahoo, "1", "1", "正常", "0000002") +
+        line("2026/12/15 09:00", EngineYahoo, "1", "2", "正常", "0000001", "b.example/") + "not a line of ours\r\n" +
+        line("0001/01/01 00:00", EngineGoogle, "0", "-", "正常");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kovantis-table-" + std::to_string(getpid()) + ".csv");
+    std::ofstream(path, std::ios::binary) << bytes;
+    HistoryTable table;
+    ASSERT_TRUE(ReadItemTable(path.string(), 1, "a.example/", &table));
+    std::filesystem::remove(path);
+
+    std::vector<std::vector<std::string>> rows;
+    for (const HistoryRow& r : table.All()) {
+        std::vector<std::string> cells;
+        for (const auto& c : r) cells.push_back(ToUtf8(c));
+        rows.push_back(cells);
+    }
+    EXPECT_EQ(rows,
+              (std::vector<std::vector<std::string>>{
+                  {"2026/12/15 09:00", "Yahoo! JAPAN", "鍵,語 k3", "007", "05", "↑8", "正常"},
+                  {"2026/12/14 23:59", "Google", "鍵,語 k3", "", "エラー", "", "Google 1～10件目：HTTP 503, 再試行"},
+                  {"2026/12/14 08:00", "Yahoo! JAPAN", "鍵,語 k3", "12345678901234567890", "13?", "", "正常"},
+                  {"0001/01/01 00:00", "Google", "鍵,語 k3", "0", "-", "", "正常"},
+              }));
+    EXPECT_EQ(ToUtf8(table.Cell(4, 0)), "");
+    EXPECT_EQ(ToUtf8(table.Cell(0, kHistoryColumnCount)), "");
+    // What a list fits its figure columns to.
+    EXPECT_EQ(table.WidthSamples(3), std::vector<std::string>{"12345678901234567890"});
+    std::vector<std::string> ranks;
+    for (const std::string& r : table.WidthSamples(4)) ranks.push_back(ToUtf8(r));
+    EXPECT_EQ(ranks, (std::vector<std::string>{"-", "13?", "エラー", "05"}));
+    EXPECT_EQ(ToUtf8(table.WidthSamples(5).at(0)), "↑8");
+
+    const ItemHistory whole = BuildItemHistory(ParseHistory(bytes), 1, "a.example/", kDec15 - 29);
+    EXPECT_EQ(whole.rows.All(), table.All());
+    ItemHistory read;
+    read.rows = table;
+    ChartItemHistory(kDec15 - 29, INT32_MAX, &read);
+    const std::vector<platform::ChartSeries>& series = read.series;
+    EXPECT_EQ(read.pointRows, whole.pointRows);
+    EXPECT_EQ(read.newestDay, whole.newestDay);
+    ASSERT_EQ(series.size(), whole.series.size());
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        EXPECT_EQ(series[i].points, whole.series[i].points);
+        EXPECT_EQ(series[i].tips, whole.series[i].tips);
+        EXPECT_EQ(series[i].label, whole.series[i].label);
+    }
+    EXPECT_EQ(series.size(), 2u);  // the 0001 line lies before the range
+
+    // A file that cannot be read leaves no table.
+    EXPECT_FALSE(ReadItemTable(std::filesystem::temp_directory_path().string(), 1, "a.example/", &table));
+    EXPECT_TRUE(table.empty());
+}
+
 TEST(RankHistoryViewTest, NoRunsNoSeries) {
     const ItemHistory shown = BuildItemHistory({}, 1, "a.example/");
     EXPECT_TRUE(shown.series.empty());
@@ -215,6 +295,35 @@ TEST(RankHistoryViewTest, ARangeChartsItsDaysAndTheTableKeepsEveryRun) {
     EXPECT_EQ(ToUtf8(shown.series[1].tips[0]), "2026/12/15 21:00\nGoogle\n順位：-\n検索総数：");
     // Nothing in the range: no line at all.
     EXPECT_TRUE(BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 + 1).series.empty());
+}
+
+// A run dated after today (the clock was ahead) is kept in the table but not
+// charted, and is not the newest run the chart's words name.
+TEST(RankHistoryViewTest, RunsAfterTodayAreInTheTableButNotCharted) {
+    History h;
+    h.Add("2026/12/10 09:00", EngineYahoo, "4").Add("2099/01/01 09:00", EngineYahoo, "-");
+    const ItemHistory shown = BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 - 29, kDec15);
+    ASSERT_EQ(shown.series.size(), 1u);
+    EXPECT_EQ(shown.series[0].points, (std::vector<ChartPoint>{{kDec15 - 5, 4, ChartMark::Point}}));
+    EXPECT_EQ(shown.pointRows, (std::vector<std::vector<int>>{{1}}));
+    ASSERT_EQ(shown.rows.size(), 2u);
+    EXPECT_EQ(shown.rows[0][0], "2099/01/01 09:00");
+    EXPECT_EQ(shown.newestDay, kDec15 - 5);
+    EXPECT_EQ(ToUtf8(ChartMessage(BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 - 2, kDec15))),
+              "この期間の履歴はありません（最新：2026/12/10）");
+}
+
+// The chart's words: none while it has points, the usual ones without runs,
+// and with runs all before the range, the newest run's date.
+TEST(RankHistoryViewTest, TheChartSaysWhenEveryRunIsBeforeTheRange) {
+    History h;
+    h.Add("2026/12/10 09:00", EngineYahoo, "4").Add("2025/09/01 09:00", EngineGoogle, "8");
+    EXPECT_EQ(ChartMessage(BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 - 29)), "");
+    EXPECT_EQ(ChartMessage(BuildItemHistory({}, 1, "a.example/", kDec15 - 29)), "");
+    EXPECT_EQ(ToUtf8(ChartMessage(BuildItemHistory(h.Runs(), 1, "a.example/", kDec15 - 4))),
+              "この期間の履歴はありません（最新：2026/12/10）");
+    // Another item's runs are not this one's.
+    EXPECT_EQ(ChartMessage(BuildItemHistory(h.Runs(), 2, "a.example/", kDec15 - 4)), "");
 }
 
 TEST(RankHistoryViewTest, OneLineADayFromEachEnginesLastRunThatDay) {

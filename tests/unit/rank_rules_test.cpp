@@ -159,7 +159,8 @@ TEST(RankRulesTest, RankCellText) {
         {__LINE__, 2147483647, true, false, "2147483647?"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ToUtf8(RankCellText(c.rank, c.unsure, c.pagesLeftUnchecked)), c.expected) << "line " << c.line;
+        EXPECT_EQ(ToUtf8(RankCellText(RankValueOf(c.rank, c.unsure, c.pagesLeftUnchecked))), c.expected)
+            << "line " << c.line;
     }
 }
 
@@ -187,6 +188,33 @@ TEST(RankRulesTest, KindOfPage) {
     for (const Case& c : cases)
         EXPECT_EQ(KindOfPage(c.pageOffset, c.failed, c.totalFound, c.entries, c.saysNothingFound), c.expected)
             << "line " << c.line;
+}
+
+// What an engine's outcome shows in the row: nothing while none is known,
+// and never a total the run did not read.
+TEST(RankRulesTest, CellsOfAnOutcome) {
+    struct Case {
+        int line;
+        ShownOutcome outcome;
+        const char* total;  // UTF-8
+        const char* rank;
+    };
+    const Case cases[] = {
+        {__LINE__, {}, "", ""},
+        {__LINE__, {false, "12300", {RankValue::Number, 4}}, "", ""},
+        {__LINE__, {true, "12300", {RankValue::Number, 4}}, "12300", "4"},
+        {__LINE__, {true, "98765432109876543210", {RankValue::Uncertain, 13}}, "98765432109876543210", "13?"},
+        {__LINE__, {true, "0", {RankValue::NotFound, 0}}, "0", "-"},
+        // A failed engine read no total: its cell is empty, not the previous run's figure.
+        {__LINE__, {true, std::nullopt, {RankValue::Failed, 0}}, "", "エラー"},
+        {__LINE__, {true, "12300", {RankValue::Failed, 0}}, "12300", "エラー"},
+        {__LINE__, {true, std::nullopt, {RankValue::Number, 1}}, "", "1"},
+    };
+    for (const Case& c : cases) {
+        const OutcomeCells cells = CellsOf(c.outcome);
+        EXPECT_EQ(ToUtf8(cells.total), c.total) << "line " << c.line;
+        EXPECT_EQ(ToUtf8(cells.rank), c.rank) << "line " << c.line;
+    }
 }
 
 }  // namespace

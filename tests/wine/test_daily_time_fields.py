@@ -1,4 +1,5 @@
-"""The automatic mode's hour and minute on Windows: the focus moved from 時
+"""The automatic mode's hour and minute on Windows: the invalid time read from
+the settings is pointed out once as the window is first shown; the focus moved from 時
 into 分 warns of the hour, from 分 into the range field warns of the minute
 (caption 「入力エラー」); from 時 on to 手動 nothing is said. The focus is
 moved as a click on the control moves it."""
@@ -27,6 +28,10 @@ def test(s):
     p = s.start(folder)
     main = s.main_window()
     wait_for(lambda: main.visible()[0], what="the main window")
+    box, caption, text = s.message_box()
+    check((caption, text) == ("入力エラー", "時は0～23の数字で入力して下さい。"), "the first box reads %r" % ((caption, text),))
+    s.answer(box)
+    wait_for(lambda: not boxes(s), what="the first box to close")
 
     focus(main, IDC_HOUR)
     time.sleep(1.0)

@@ -309,21 +309,21 @@ std::string RunValue() {
 TEST(Win32LoginStartTest, RunValueIsSetCheckedAndRemoved) {
     // A path with 表 and ソ and a space: quoted whole, second bytes 0x5C kept.
     const std::string exe = "C:\\Program Files\\\x95\x5c\x83\x5c\\kovantis.exe";
-    ASSERT_TRUE(SetStartAtLogin(exe, false));
+    ASSERT_EQ(SetStartAtLogin(exe, false), LoginStartChange::Done);
     EXPECT_FALSE(StartsAtLogin(exe));
 
-    ASSERT_TRUE(SetStartAtLogin(exe, true));
+    ASSERT_EQ(SetStartAtLogin(exe, true), LoginStartChange::Done);
     EXPECT_EQ(RunValue(), "\"" + exe + "\"");
     EXPECT_TRUE(StartsAtLogin(exe));
     // Paths on Windows are the same in either case; another program's path is not this one.
     EXPECT_TRUE(StartsAtLogin("c:\\program files\\\x95\x5c\x83\x5c\\KOVANTIS.EXE"));
     EXPECT_FALSE(StartsAtLogin("C:\\Other\\kovantis.exe"));
 
-    ASSERT_TRUE(SetStartAtLogin(exe, false));
+    ASSERT_EQ(SetStartAtLogin(exe, false), LoginStartChange::Done);
     EXPECT_EQ(RunValue(), "");
     EXPECT_FALSE(StartsAtLogin(exe));
     // Removing what is not there is no failure.
-    EXPECT_TRUE(SetStartAtLogin(exe, false));
+    EXPECT_EQ(SetStartAtLogin(exe, false), LoginStartChange::Done);
 }
 
 }  // namespace

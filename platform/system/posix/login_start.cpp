@@ -1,6 +1,7 @@
 #include "platform/system/login_start.h"
 
 #include <fcntl.h>
+#include <gio/gdesktopappinfo.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,33 +89,80 @@ bool SameFile(const std::string& a, const std::string& b) {
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// The same executable reached through another name (a link) counts too.
+bool NamesProgram(const std::string& program, const std::string& exe) {
+    return !program.empty() && (program == exe || (program[0] == '/' && SameFile(program, exe)));
+}
+
+// The program GLib would start from the entry `text`: the first argument of
+// its Exec line once "%%" is made "%", as GLib does at launch, split by GLib's
+// own shell rules. Empty when GLib does not load the entry (it refuses one
+// whose program it cannot find, among others) or when the line holds any
+// other field code, which an entry of this program never does.
+std::string GLibProgram(const std::string& text) {
+    std::string program;
+    GKeyFile* file = g_key_file_new();
+    if (g_key_file_load_from_data(file, text.data(), text.size(), G_KEY_FILE_NONE, nullptr)) {
+        GDesktopAppInfo* info = g_desktop_app_info_new_from_keyfile(file);
+        const char* exec = info != nullptr ? g_app_info_get_commandline(G_APP_INFO(info)) : nullptr;
+        std::string expanded;
+        bool plain = exec != nullptr;
+        for (const char* p = exec; plain && *p != '\0'; ++p) {
+            if (p[0] == '%' && p[1] != '\0') plain = *++p == '%';
+            expanded += *p;
+        }
+        gint argc = 0;
+        gchar** argv = nullptr;
+        if (plain && g_shell_parse_argv(expanded.c_str(), &argc, &argv, nullptr)) {
+            if (argc > 0) program = argv[0];
+            g_strfreev(argv);
+        }
+        if (info != nullptr) g_object_unref(info);
+    }
+    g_key_file_unref(file);
+    return program;
+}
+
+// Whether the entry at `path` starts `exe`, as this program reads it and as
+// GLib does.
+bool EntryStarts(const std::string& path, const std::string& exe) {
+    std::string text;
+    return !exe.empty() && ReadEntry(path, text) && NamesProgram(DesktopEntryProgram(text), exe) &&
+           NamesProgram(GLibProgram(text), exe);
+}
+
 }  // namespace
 
 bool StartsAtLogin(const std::string& exe) {
     const std::string folder = AutostartFolder();
-    std::string text;
-    if (exe.empty() || folder.empty() || !ReadEntry(folder + kAutostartFileName, text)) return false;
-    const std::string program = DesktopEntryProgram(text);
-    // The same executable reached through another name (a link) counts too.
-    return !program.empty() && (program == exe || (program[0] == '/' && SameFile(program, exe)));
+    return !folder.empty() && EntryStarts(folder + kAutostartFileName, exe);
 }
 
-bool SetStartAtLogin(const std::string& exe, bool start) {
+LoginStartChange SetStartAtLogin(const std::string& exe, bool start) {
     const std::string folder = AutostartFolder();
-    if (folder.empty()) return false;
+    if (folder.empty()) return LoginStartChange::Refused;
     const std::string path = folder + kAutostartFileName;
-    if (!start) return unlink(path.c_str()) == 0 || errno == ENOENT;
+    if (!start)
+        return unlink(path.c_str()) == 0 || errno == ENOENT ? LoginStartChange::Done : LoginStartChange::Refused;
 
+    // A path that is not UTF-8 has no desktop entry at all.
     const std::string text = AutostartDesktopEntry(exe);
-    if (text.empty() || !CreateFolders(folder)) return false;
+    if (text.empty()) return exe.empty() ? LoginStartChange::Refused : LoginStartChange::PathNotStartable;
+    if (!CreateFolders(folder)) return LoginStartChange::Refused;
     std::string tmp;
     const int fd = CreateTemporaryBeside(path, &tmp);
-    if (fd < 0) return false;
+    if (fd < 0) return LoginStartChange::Refused;
     bool ok = WriteAll(fd, text) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok) ok = MoveTemporaryOver(tmp, path);
-    if (!ok) unlink(tmp.c_str());
-    return ok;
+    if (!ok) {
+        unlink(tmp.c_str());
+        return LoginStartChange::Refused;
+    }
+    // Read back as the desktop will: an entry it would not start is no login start.
+    if (EntryStarts(path, exe)) return LoginStartChange::Done;
+    unlink(path.c_str());
+    return LoginStartChange::PathNotStartable;
 }
 
 }  // namespace platform

@@ -39,11 +39,11 @@ bool StartsAtLogin(const std::string& exe) {
     return SamePath(RunValueProgram(data), exe) || SamePath(data, exe);
 }
 
-bool SetStartAtLogin(const std::string& exe, bool start) {
+LoginStartChange SetStartAtLogin(const std::string& exe, bool start) {
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
-        return false;
+        return LoginStartChange::Refused;
     LONG status;
     if (start) {
         const std::string data = RunValueData(exe);
@@ -56,7 +56,8 @@ bool SetStartAtLogin(const std::string& exe, bool start) {
         if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;
     }
     RegCloseKey(key);
-    return status == ERROR_SUCCESS;
+    // The Run key takes any path in quotes.
+    return status == ERROR_SUCCESS ? LoginStartChange::Done : LoginStartChange::Refused;
 }
 
 }  // namespace platform

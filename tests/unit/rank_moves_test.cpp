@@ -1,0 +1,116 @@
+#include "run/rank_moves.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "platform/base/codepage932.h"
+
+namespace {
+
+using platform::cp932::ToUtf8;
+
+constexpr RankValue kFailed{RankValue::Failed, 0};
+constexpr RankValue kNotFound{RankValue::NotFound, 0};
+RankValue N(int n) { return {RankValue::Number, n}; }
+RankValue Unsure(int n) { return {RankValue::Uncertain, n}; }
+
+// One engine's move against its run before (none: a first run).
+TEST(RankMovesTest, EachEnginesMove) {
+    struct Case {
+        int line;
+        std::optional<RankValue> before;
+        RankValue now;
+        RankMoves expected;
+    };
+    const Case cases[] = {
+        {__LINE__, N(5), N(2), {1, 0, 0}},
+        {__LINE__, N(2), N(5), {0, 1, 0}},
+        {__LINE__, N(3), N(3), {0, 0, 0}},
+        {__LINE__, kNotFound, N(9), {1, 0, 0}},
+        {__LINE__, N(9), kNotFound, {0, 1, 0}},
+        {__LINE__, kNotFound, kNotFound, {0, 0, 0}},
+        // An unsure rank counts by its number.
+        {__LINE__, Unsure(13), N(12), {1, 0, 0}},
+        {__LINE__, N(12), Unsure(13), {0, 1, 0}},
+        // A failed search is an error whatever came before, even on a first run.
+        {__LINE__, N(1), kFailed, {0, 0, 1}},
+        {__LINE__, std::nullopt, kFailed, {0, 0, 1}},
+        // Nothing to move from: a failed run before, or none.
+        {__LINE__, kFailed, N(4), {0, 0, 0}},
+        {__LINE__, std::nullopt, N(4), {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        RankMoves moves;
+        CountRankMove(moves, c.before ? &*c.before : nullptr, c.now);
+        EXPECT_EQ(moves.up, c.expected.up) << "line " << c.line;
+        EXPECT_EQ(moves.down, c.expected.down) << "line " << c.line;
+        EXPECT_EQ(moves.errors, c.expected.errors) << "line " << c.line;
+    }
+}
+
+RankSearchOutcome Outcome(RankValue yahoo, RankValue google, bool problem = false) {
+    RankSearchOutcome o;
+    o.engines[EngineYahoo].rank = yahoo;
+    o.engines[EngineGoogle].rank = google;
+    if (problem) o.problems.push_back(RunProblem{});
+    return o;
+}
+
+LastRunCells Before(std::optional<RankValue> yahoo, std::optional<RankValue> google) {
+    LastRunCells cells;
+    if (yahoo) cells.found[EngineYahoo] = true, cells.rank[EngineYahoo] = *yahoo;
+    if (google) cells.found[EngineGoogle] = true, cells.rank[EngineGoogle] = *google;
+    return cells;
+}
+
+class AutomaticTallyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    static constexpr std::int64_t kStart = 1797292800 + 9 * 3600;  // 2026-12-15 09:00
+};
+
+// The outcomes of a run, item by item, as the notice's counts and words.
+TEST_F(AutomaticTallyTest, TheOutcomesOfARunAsTheNoticesCounts) {
+    AutomaticTally tally;
+    tally.queued = 3;
+    tally.Add(1, Outcome(N(2), N(2)), Before(N(5), N(1)));
+    tally.Add(2, Outcome(N(1), kFailed, true), Before(kNotFound, std::nullopt));
+    tally.Add(3, Outcome(kNotFound, N(7)), Before(N(4), std::nullopt));
+    EXPECT_EQ(tally.searched, 3);
+    EXPECT_EQ(tally.moves.up, 2);
+    EXPECT_EQ(tally.moves.down, 2);
+    EXPECT_EQ(tally.moves.errors, 1);
+    EXPECT_EQ(tally.failed, std::vector<std::int32_t>{2});
+    EXPECT_EQ(ToUtf8(AutomaticSummaryText(tally, false)), "順位を確認しました：3項目（上昇2・下降2・エラー1）");
+    EXPECT_EQ(ToUtf8(AutomaticTipText(tally, false, kStart)), "Kovantis 12/15 09:00 3項目 エラー1");
+}
+
+// A stopped run counts the items it searched: an item stopped midway is not
+// one of them, though its engines that ended count their moves.
+TEST_F(AutomaticTallyTest, AStoppedRunCountsOnlyTheItemsSearched) {
+    AutomaticTally tally;
+    tally.queued = 51;
+    tally.Add(1, Outcome(N(3), N(3)), Before(N(3), N(3)));
+    RankSearchOutcome midway = Outcome(kFailed, N(1), true);
+    midway.stopped = true;
+    midway.engines[EngineGoogle].stopped = true;
+    tally.Add(2, midway, Before(std::nullopt, std::nullopt));
+    EXPECT_EQ(tally.searched, 1);
+    EXPECT_TRUE(tally.failed.empty());
+    EXPECT_EQ(ToUtf8(AutomaticSummaryText(tally, true)),
+              "順位を確認しました：51項目中1項目で停止（上昇0・下降0・エラー1）");
+    EXPECT_EQ(ToUtf8(AutomaticTipText(tally, true, kStart)), "Kovantis 12/15 09:00 51項目中1項目で停止 エラー1");
+
+    AutomaticTally none;
+    none.queued = 51;
+    EXPECT_EQ(ToUtf8(AutomaticSummaryText(none, true)),
+              "順位を確認しました：51項目中0項目で停止（上昇0・下降0・エラー0）");
+}
+
+}  // namespace
