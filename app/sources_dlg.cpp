@@ -264,7 +264,8 @@ bool CSourcesDlg::ApplyKey(ApiService service, const std::string& login, const s
 }
 
 void CSourcesDlg::OnOkClicked() {
-    search::SourceSettings chosen;
+    // What the dialog does not show is kept as it was read.
+    search::SourceSettings chosen = sources_;
     chosen.yahoo = IsDlgButtonChecked(IDC_YAHOO_SEARCHAPI) ? ResultSource::SearchApi : ResultSource::Pages;
     chosen.google = ResultSource::Pages;
     for (int i = 0; i < kGoogleRadioCount; ++i)

@@ -56,6 +56,7 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::ApiServiceCode,       "APIのエラー（%ld）"},
     {RunTextId::SerpApiSearchesLeft,  "今月の残り %lld回・全体の残り %lld回"},
     {RunTextId::DataForSeoBalance,    "残高 %.2f USD"},
+    {RunTextId::ApiMonthLimit,        "今月の上限（%ld回）に達しました"},
 };
 // clang-format on
 
@@ -67,7 +68,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
-static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::DataForSeoBalance) + 1);
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::ApiMonthLimit) + 1);
 
 }  // namespace
 

@@ -49,6 +49,7 @@ enum class RunTextId {
     ApiServiceCode,        // a format: a page's cause: the service's own status code
     SerpApiSearchesLeft,   // a format: the searches left this month and in all (long long)
     DataForSeoBalance,     // a format: the account's balance in dollars (double)
+    ApiMonthLimit,         // a format: a page's cause: the service's limit this month (long)
 };
 
 // The entry's text as written in the table (UTF-8).

@@ -43,6 +43,7 @@ std::optional<Hint> HintFor(const RunProblem& problem) {
         case ProblemKind::ApiServiceCode:
             return Hint::TryLater;
         case ProblemKind::ApiQuotaReached:
+        case ProblemKind::ApiMonthLimit:
             return Hint::CheckApiPlan;
         case ProblemKind::ResultFileNotCreated:
         case ProblemKind::PreviousResultKeptLinesLost:

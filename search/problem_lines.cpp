@@ -58,6 +58,7 @@ const char* CauseEntry(ProblemKind kind) {
         case ProblemKind::PlaceDisagrees:
             return RunText(RunTextId::PlaceDisagrees);
         case ProblemKind::ApiServiceCode:
+        case ProblemKind::ApiMonthLimit:
         case ProblemKind::HttpStatus:
         case ProblemKind::TimeUp:
         case ProblemKind::ResultFileNotCreated:
@@ -91,6 +92,7 @@ PageCause FailureCause(const FetchOutcome& outcome) {
 std::string CauseText(const PageCause& cause) {
     if (const char* text = CauseEntry(cause.kind)) return text;
     if (cause.kind == ProblemKind::ApiServiceCode) return Format(RunTextId::ApiServiceCode, cause.code);
+    if (cause.kind == ProblemKind::ApiMonthLimit) return Format(RunTextId::ApiMonthLimit, cause.code);
     return Format(RunTextId::HttpStatus, cause.httpStatus);
 }
 

@@ -24,6 +24,7 @@ struct EngineRun {
     const search::SourceSettings& sources;
     const ApiKeys& keys;
     const std::atomic<bool>* stop;
+    search::ServiceSpend* spend;
     bool Stopped() const { return stop != nullptr && stop->load(); }
 };
 
@@ -31,9 +32,9 @@ struct EngineRun {
 // engine's time lasts, then its rank and its result file.
 void SearchEngine(const EngineRun& run, Engine engine) {
     EngineOutcome& result = run.outcome.engines[engine];
-    const std::unique_ptr<PageSource> source =
-        MakePageSource(PageSourceContext{run.internet, engine, run.keywords, run.itemUrl, ResultsAtOnce(run.options)},
-                       run.sources, run.keys);
+    const std::unique_ptr<PageSource> source = MakePageSource(
+        PageSourceContext{run.internet, engine, run.keywords, run.itemUrl, ResultsAtOnce(run.options), run.spend},
+        run.sources, run.keys);
     result.source = engine == EngineYahoo ? run.sources.yahoo : run.sources.google;
     // A service's pages say so in every problem about them.
     const char* service = source->ServiceName();
@@ -171,7 +172,18 @@ RankSearchOutcome RankSearch::Run(const ItemRecord& item, const RankSearchOption
         // go on from item to item); else one for this search alone.
         const Internet own(shared_ == nullptr ? OpenInternet(internetLibrary_) : nullptr);
         InternetHandle* const internet = shared_ != nullptr ? shared_ : own.get();
-        EngineRun run{internet, keywords, itemUrl, options, observer, outcome, names_, sources_, keys_, stop_};
+        search::ServiceSpend ownSpend;
+        EngineRun run{internet,
+                      keywords,
+                      itemUrl,
+                      options,
+                      observer,
+                      outcome,
+                      names_,
+                      sources_,
+                      keys_,
+                      stop_,
+                      spend_ != nullptr ? spend_ : &ownSpend};
         // While a page transfers the observer is given its turn and a stop
         // request abandons the page.
         SetFetchWaitHook(

@@ -96,6 +96,10 @@ private:
 
         const int depth = Depth();
         const bool atOnce = search::AnswersAtOnce(source_);
+        // What the service bills the request as: a request, or DataForSEO's pages of ten.
+        const int cost = dataForSeo ? search::BilledPagesOfTen(depth) : 1;
+        if (c_.spend != nullptr)
+            if (const std::optional<PageCause> refusal = c_.spend->Refusal(service_, cost)) return Failed(*refusal);
         const ApiRequest request = dataForSeo ? BuildDataForSeoRequest(url_, c_.keywords, depth)
                                    : atOnce
                                        ? BuildRankTrackingRequest(url_, c_.keywords, depth, *key_)
@@ -121,9 +125,9 @@ private:
         if (atOnce && answer.entries.size() > static_cast<std::size_t>(depth)) answer.entries.resize(depth);
         switch (answer.kind) {
             case ApiPage::Kind::KeyInvalid:
-                return Failed({ProblemKind::ApiKeyInvalid});
+                return Refused({ProblemKind::ApiKeyInvalid});
             case ApiPage::Kind::QuotaReached:
-                return Failed({ProblemKind::ApiQuotaReached});
+                return Refused({ProblemKind::ApiQuotaReached});
             case ApiPage::Kind::Unreadable:
                 return Failed({ProblemKind::ApiUnreadable});
             case ApiPage::Kind::RefusedStatus:
@@ -133,6 +137,8 @@ private:
             case ApiPage::Kind::Page:
                 break;
         }
+        // An answer with results (or the service's "none") is what the services bill.
+        if (c_.spend != nullptr) c_.spend->Billed(service_, cost);
         // A first answer that claims results but gives none to read is no
         // answer: "-" would claim the item is not there.
         if (pageOffset == 0 && ((answer.totalFound && answer.totalHits > 0 && answer.results == 0) ||
@@ -172,6 +178,13 @@ private:
             }
         }
         if (unknownHere) page.notes.insert(page.notes.begin(), ProblemKind::UnreadableLink);
+    }
+
+    // The service refused the key or its quota is used up: no later engine of
+    // the run asks it again.
+    SourcePage Refused(PageCause cause) {
+        if (c_.spend != nullptr) c_.spend->End(service_, cause);
+        return Failed(cause);
     }
 
     static SourcePage Failed(PageCause cause) {

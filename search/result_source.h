@@ -13,6 +13,7 @@
 #include "search/page_fetch.h"
 #include "search/query_builder.h"
 #include "search/run_problem.h"
+#include "search/service_spend.h"
 #include "search/source_settings.h"
 
 // The entries of an engine's pages so far: counted across the pages, and the
@@ -85,6 +86,8 @@ struct PageSourceContext {
     const char* itemUrl;
     // The results a service that answers the whole range at once is asked for.
     int resultsAtOnce = 0;
+    // What the run has spent of the services and may no longer ask; null: nothing watched.
+    search::ServiceSpend* spend = nullptr;
 };
 
 // The engine's source as the settings name it.

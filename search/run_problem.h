@@ -23,6 +23,7 @@ enum class ProblemKind {
     ApiUrlNotHttps,        // the service's address is not https
     ApiResultsUnreadable,  // a total above zero without results, or results without links
     ApiServiceCode,        // the service failed with its own `code`
+    ApiMonthLimit,         // the service's count this month would pass its limit, `code`
     // A page that did not fail, but makes the rank counted from it unsure.
     UnreadableLink,  // a result's link was a wrapper without its target
     PlaceDisagrees,  // the service placed the item's entry neither at its count nor at its place on the page
@@ -39,7 +40,7 @@ enum class ProblemKind {
 struct PageCause {
     ProblemKind kind = ProblemKind::CommunicationError;
     long httpStatus = 0;  // for HttpStatus
-    long code = 0;        // for ApiServiceCode
+    long code = 0;        // for ApiServiceCode; the limit for ApiMonthLimit
 };
 
 struct RunProblem {

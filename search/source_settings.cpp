@@ -1,6 +1,7 @@
 #include "search/source_settings.h"
 
 #include <cstddef>
+#include <string>
 
 #include "platform/base/codepage932.h"
 #include "platform/base/settings_file.h"
@@ -49,6 +50,29 @@ const char* SourceValue(ResultSource source) {
     return service ? ServiceName(*service) : PagesValue();
 }
 
+constexpr ApiService kServices[] = {ApiService::SerpApi, ApiService::SearchApi, ApiService::DataForSeo};
+
+std::string StopKey(ApiService service) { return std::string(ServiceName(service)) + Sjis("打ち切り"); }
+std::string LimitKey(ApiService service) { return std::string(ServiceName(service)) + Sjis("月上限"); }
+
+std::optional<std::int32_t> LimitOf(std::string_view text) {
+    if (text.empty() || text.size() > 8) return std::nullopt;
+    std::int32_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// A key the file never named is written only once it says something.
+void SetUnlessSilent(platform::PrivateProfile& settings, const std::string& key, const std::string& value,
+                     bool isDefault) {
+    char present[2] = {};
+    settings.GetString(Section(), key.c_str(), "", present, sizeof present);
+    if (present[0] != '\0' || !isDefault) settings.SetString(Section(), key.c_str(), value.c_str());
+}
+
 }  // namespace
 
 SourceSettings ReadSourceSettings(const platform::PrivateProfile& settings) {
@@ -61,6 +85,11 @@ SourceSettings ReadSourceSettings(const platform::PrivateProfile& settings) {
     if (!url.empty()) sources.searchApiUrl = url;
     url = ValueOf(settings, "DataForSEOURL");
     if (!url.empty()) sources.dataForSeoUrl = url;
+    for (ApiService service : kServices) {
+        ServicePolicy& policy = sources.PolicyOf(service);
+        policy.stopAtFound = ValueOf(settings, StopKey(service).c_str()) != "0";
+        policy.monthLimit = LimitOf(ValueOf(settings, LimitKey(service).c_str()));
+    }
     return sources;
 }
 
@@ -75,6 +104,12 @@ void WriteSourceSettings(platform::PrivateProfile& settings, const SourceSetting
     if (present[0] != '\0' || sources.dataForSeoUrl != kDataForSeoDefaultUrl ||
         sources.google == ResultSource::DataForSeo)
         settings.SetString(Section(), "DataForSEOURL", sources.dataForSeoUrl.c_str());
+    for (ApiService service : kServices) {
+        const ServicePolicy& policy = sources.PolicyOf(service);
+        SetUnlessSilent(settings, StopKey(service), policy.stopAtFound ? "1" : "0", policy.stopAtFound);
+        SetUnlessSilent(settings, LimitKey(service), policy.monthLimit ? std::to_string(*policy.monthLimit) : "",
+                        !policy.monthLimit);
+    }
 }
 
 const char* ServiceName(ApiService service) {

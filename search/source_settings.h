@@ -1,6 +1,7 @@
 // Where each engine's results come from: its result pages, or a search API
 // reached with a key. Kept in the settings file's own section.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,12 +20,25 @@ enum class ApiService { SerpApi, SearchApi, DataForSeo };
 
 constexpr const char* kDataForSeoDefaultUrl = "https://api.dataforseo.com/v3/serp/google/organic/live/advanced";
 
+// How a paid service may be spent.
+struct ServicePolicy {
+    // Once the item is found no further page is asked (打ち切り).
+    bool stopAtFound = true;
+    // The most it may be asked in a month, counted as it bills (月上限); none: no limit.
+    std::optional<std::int32_t> monthLimit;
+    bool operator==(const ServicePolicy&) const = default;
+};
+
 struct SourceSettings {
     ResultSource yahoo = ResultSource::Pages;
     ResultSource google = ResultSource::Pages;
     std::string serpApiUrl = "https://serpapi.com/search";
     std::string searchApiUrl = "https://www.searchapi.io/api/v1/search";
     std::string dataForSeoUrl = kDataForSeoDefaultUrl;
+    ServicePolicy policies[3];  // by ApiService
+
+    ServicePolicy& PolicyOf(ApiService service) { return policies[static_cast<int>(service)]; }
+    const ServicePolicy& PolicyOf(ApiService service) const { return policies[static_cast<int>(service)]; }
 };
 
 // A missing or unknown value reads as the result pages (SerpApi does not

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -156,6 +157,68 @@ TEST_F(SourceSettingsFileTest, DataForSeosAddressIsWrittenOnlyOnceItSaysSomethin
     EXPECT_NE(Read().find("DataForSEOURL=https://api.dataforseo.com/v3/serp/google/organic/live/advanced\r\n"),
               std::string::npos);
     EXPECT_EQ(search::ReadSourceSettings(platform::PrivateProfile(path_.c_str())).google, ResultSource::DataForSeo);
+}
+
+// 打ち切り is on unless it says 0; 月上限 is a number of up to eight digits or
+// none. Neither is written to a file that never named it until it differs
+// from its default.
+TEST_F(SourceSettingsFileTest, StopAtFoundAndMonthLimitPerService) {
+    using search::ApiService;
+    struct Case {
+        const char* lines;
+        bool serpStop, searchStop, dfsStop;
+        std::optional<std::int32_t> serpLimit, searchLimit, dfsLimit;
+    };
+    const Case cases[] = {
+        {"", true, true, true, {}, {}, {}},
+        {"SerpApi打ち切り=0\r\nSearchApi打ち切り=1\r\nDataForSEO打ち切り=x\r\n", false, true, true, {}, {}, {}},
+        {"SerpApi月上限=250\r\nSearchApi月上限=\r\nDataForSEO月上限=0\r\n", true, true, true, 250, {}, 0},
+        {"SerpApi月上限=-5\r\nSearchApi月上限=12a\r\nDataForSEO月上限=123456789\r\n", true, true, true, {}, {}, {}},
+        {"DataForSEO月上限=99999999\r\n", true, true, true, {}, {}, 99999999},
+    };
+    for (const Case& c : cases) {
+        Write(std::string("[検索元]\r\n") + c.lines);
+        const search::SourceSettings s = search::ReadSourceSettings(platform::PrivateProfile(path_.c_str()));
+        EXPECT_EQ(s.PolicyOf(ApiService::SerpApi).stopAtFound, c.serpStop) << c.lines;
+        EXPECT_EQ(s.PolicyOf(ApiService::SearchApi).stopAtFound, c.searchStop) << c.lines;
+        EXPECT_EQ(s.PolicyOf(ApiService::DataForSeo).stopAtFound, c.dfsStop) << c.lines;
+        EXPECT_EQ(s.PolicyOf(ApiService::SerpApi).monthLimit, c.serpLimit) << c.lines;
+        EXPECT_EQ(s.PolicyOf(ApiService::SearchApi).monthLimit, c.searchLimit) << c.lines;
+        EXPECT_EQ(s.PolicyOf(ApiService::DataForSeo).monthLimit, c.dfsLimit) << c.lines;
+    }
+
+    Write("");
+    search::SourceSettings s;
+    {
+        platform::PrivateProfile settings(path_.c_str());
+        search::WriteSourceSettings(settings, s);
+        ASSERT_TRUE(settings.Save());
+    }
+    EXPECT_EQ(Read().find("打ち切り"), std::string::npos) << Read();
+    EXPECT_EQ(Read().find("月上限"), std::string::npos) << Read();
+    s.PolicyOf(ApiService::SearchApi).stopAtFound = false;
+    s.PolicyOf(ApiService::DataForSeo).monthLimit = 3000;
+    {
+        platform::PrivateProfile settings(path_.c_str());
+        search::WriteSourceSettings(settings, s);
+        ASSERT_TRUE(settings.Save());
+    }
+    EXPECT_NE(Read().find("SearchApi打ち切り=0\r\n"), std::string::npos) << Read();
+    EXPECT_NE(Read().find("DataForSEO月上限=3000\r\n"), std::string::npos) << Read();
+    EXPECT_EQ(Read().find("SerpApi打ち切り"), std::string::npos) << Read();
+    const search::SourceSettings back = search::ReadSourceSettings(platform::PrivateProfile(path_.c_str()));
+    for (ApiService service : {ApiService::SerpApi, ApiService::SearchApi, ApiService::DataForSeo})
+        EXPECT_EQ(back.PolicyOf(service), s.PolicyOf(service));
+    // Once named, a key keeps being written, its default too.
+    s.PolicyOf(ApiService::SearchApi).stopAtFound = true;
+    s.PolicyOf(ApiService::DataForSeo).monthLimit.reset();
+    {
+        platform::PrivateProfile settings(path_.c_str());
+        search::WriteSourceSettings(settings, s);
+        ASSERT_TRUE(settings.Save());
+    }
+    EXPECT_NE(Read().find("SearchApi打ち切り=1\r\n"), std::string::npos) << Read();
+    EXPECT_NE(Read().find("DataForSEO月上限=\r\n"), std::string::npos) << Read();
 }
 
 }  // namespace
