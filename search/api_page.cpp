@@ -240,7 +240,8 @@ ApiRequest BuildRankTrackingRequest(const std::string& serviceUrl, const Prepare
     return request;
 }
 
-ApiRequest BuildDataForSeoRequest(const std::string& serviceUrl, const PreparedKeywords& keywords, int depth) {
+ApiRequest BuildDataForSeoRequest(const std::string& serviceUrl, const PreparedKeywords& keywords, int depth,
+                                  std::string_view stopAtHost) {
     ApiRequest request;
     request.url = serviceUrl;
     // The service decodes every %XX of the keyword (and '+' to a space): the
@@ -248,8 +249,12 @@ ApiRequest BuildDataForSeoRequest(const std::string& serviceUrl, const PreparedK
     // no JSON escape.
     request.body =
         "[{\"keyword\":\"" + ApiQuery(keywords) +
-        "\",\"location_code\":2392,\"language_code\":\"ja\",\"device\":\"desktop\",\"depth\":" + std::to_string(depth) +
-        "}]";
+        "\",\"location_code\":2392,\"language_code\":\"ja\",\"device\":\"desktop\",\"depth\":" + std::to_string(depth);
+    // The caller gives a host of letters, digits, dots and hyphens alone: it needs no escape.
+    if (!stopAtHost.empty())
+        request.body += ",\"stop_crawl_on_match\":[{\"match_value\":\"" + std::string(stopAtHost) +
+                        "\",\"match_type\":\"with_subdomains\"}],\"find_targets_in\":[\"organic\"]";
+    request.body += "}]";
     return request;
 }
 

@@ -47,7 +47,10 @@ ApiRequest BuildRankTrackingRequest(const std::string& serviceUrl, const Prepare
 
 // DataForSEO's live Google organic task for `depth` results (its login goes
 // with the request as Basic authentication, not in it).
-ApiRequest BuildDataForSeoRequest(const std::string& serviceUrl, const PreparedKeywords& keywords, int depth);
+// With `stopAtHost`, the crawl stops at the first page whose organic results
+// hold a link on that host or a subdomain of it (the service's own matching).
+ApiRequest BuildDataForSeoRequest(const std::string& serviceUrl, const PreparedKeywords& keywords, int depth,
+                                  std::string_view stopAtHost = {});
 
 // What an answer came to.
 struct ApiPage {

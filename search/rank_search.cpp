@@ -120,6 +120,8 @@ void SearchEngine(const EngineRun& run, Engine engine) {
         run.observer.OnProgress(ProgressPosition(pageOffset, run.options));
         run.observer.PumpPaint();
         if (page.resultsCovered > 0) break;
+        // Once found, a paid service is asked no further page, as the user chose.
+        if (rank.rank != 0 && source->StopsAtFound()) break;
         // A service's answer may lack the total: its pages go on while they hold entries.
         if (service != nullptr
                 ? !ContinueApiPaging(pageOffset, result.total.has_value(), totalHits, page.entries, run.options)

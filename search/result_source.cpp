@@ -1,5 +1,6 @@
 #include "search/result_source.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "search/api_page.h"
@@ -63,8 +64,9 @@ private:
 class ApiResults : public PageSource {
 public:
     ApiResults(const PageSourceContext& context, search::ResultSource source, std::string url,
-               std::optional<std::string> key, std::optional<std::string> login)
+               std::optional<std::string> key, std::optional<std::string> login, search::ServicePolicy policy)
         : c_(context),
+          policy_(policy),
           source_(source),
           service_(*search::ServiceOf(source)),
           url_(std::move(url)),
@@ -73,16 +75,27 @@ public:
           item_(search::ReadItemAddress(context.itemUrl != nullptr ? context.itemUrl : "")) {}
 
     const char* ServiceName() const override { return search::ServiceName(service_); }
+    bool StopsAtFound() const override { return policy_.stopAtFound; }
 
     SourcePage Page(int pageOffset, platform::CStream* csv, EntryTally& tally) override {
         SourcePage page = Ask(pageOffset, csv, tally);
         // An answer for the whole range stands for it, failed or not; no page follows.
-        if (search::AnswersAtOnce(source_)) page.resultsCovered = Depth();
+        if (search::AnswersAtOnce(source_) && page.resultsCovered == 0) page.resultsCovered = Depth();
         return page;
     }
 
 private:
     int Depth() const { return c_.resultsAtOnce > 0 ? c_.resultsAtOnce : kMaxResults; }
+
+    // The host DataForSEO may stop its crawl at: only for an item without a
+    // path or query, whose match is the service's "host or a subdomain"; an
+    // item with a path could be passed over for another page of its host.
+    std::string StopHost() const {
+        if (!policy_.stopAtFound || !item_.valid || !item_.path.empty() || item_.hasQuery) return {};
+        for (char ch : item_.host)
+            if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '.' || ch == '-')) return {};
+        return item_.host;
+    }
 
     SourcePage Ask(int pageOffset, platform::CStream* csv, EntryTally& tally) {
         SourcePage page;
@@ -100,7 +113,8 @@ private:
         const int cost = dataForSeo ? search::BilledPagesOfTen(depth) : 1;
         if (c_.spend != nullptr)
             if (const std::optional<PageCause> refusal = c_.spend->Refusal(service_, cost)) return Failed(*refusal);
-        const ApiRequest request = dataForSeo ? BuildDataForSeoRequest(url_, c_.keywords, depth)
+        const std::string stopHost = dataForSeo ? StopHost() : std::string();
+        const ApiRequest request = dataForSeo ? BuildDataForSeoRequest(url_, c_.keywords, depth, stopHost)
                                    : atOnce
                                        ? BuildRankTrackingRequest(url_, c_.keywords, depth, *key_)
                                        : BuildApiRequest(service_, c_.engine, url_, c_.keywords, pageOffset, *key_);
@@ -137,13 +151,13 @@ private:
             case ApiPage::Kind::Page:
                 break;
         }
-        // An answer with results (or the service's "none") is what the services bill.
-        if (c_.spend != nullptr) c_.spend->Billed(service_, cost);
         // A first answer that claims results but gives none to read is no
         // answer: "-" would claim the item is not there.
         if (pageOffset == 0 && ((answer.totalFound && answer.totalHits > 0 && answer.results == 0) ||
-                                (answer.results > 0 && answer.entries.empty())))
+                                (answer.results > 0 && answer.entries.empty()))) {
+            Bill(cost);
             return Failed({ProblemKind::ApiResultsUnreadable});
+        }
         if (pageOffset == 0 && answer.totalFound) {
             page.totalFound = true;
             page.totalText = answer.totalText;
@@ -151,6 +165,15 @@ private:
         }
         CountEntries(answer, csv, tally, page);
         page.entries = static_cast<std::int32_t>(answer.entries.size());
+        if (!stopHost.empty() && tally.foundRank != 0) {
+            // The crawl stopped at the item's page: the pages of ten up to it
+            // are what was searched and billed.
+            page.resultsCovered =
+                std::min(depth, std::max(kPageStep, (page.entries + kPageStep - 1) / kPageStep * kPageStep));
+            Bill(search::BilledPagesOfTen(page.resultsCovered));
+        } else {
+            Bill(cost);
+        }
         // An answer read with no entry is the service's "nothing found".
         page.saysNothingFound = page.entries == 0;
         return page;
@@ -180,6 +203,11 @@ private:
         if (unknownHere) page.notes.insert(page.notes.begin(), ProblemKind::UnreadableLink);
     }
 
+    // An answer with results (or the service's "none") is what the services bill.
+    void Bill(int cost) {
+        if (c_.spend != nullptr) c_.spend->Billed(service_, cost);
+    }
+
     // The service refused the key or its quota is used up: no later engine of
     // the run asks it again.
     SourcePage Refused(PageCause cause) {
@@ -195,6 +223,7 @@ private:
     }
 
     PageSourceContext c_;
+    search::ServicePolicy policy_;
     search::ResultSource source_;
     search::ApiService service_;
     std::string url_;
@@ -213,7 +242,7 @@ std::unique_ptr<PageSource> MakePageSource(const PageSourceContext& context, con
     if (!service) return std::make_unique<ResultPages>(context);
     return std::make_unique<ApiResults>(
         context, source, search::ServiceUrl(sources, *service), keys.Of(*service),
-        *service == search::ApiService::DataForSeo ? keys.dataForSeoLogin : std::nullopt);
+        *service == search::ApiService::DataForSeo ? keys.dataForSeoLogin : std::nullopt, sources.PolicyOf(*service));
 }
 
 void RecordEntry(const std::string& text, bool namesItem, platform::CStream* csv, EntryTally& tally) {

@@ -76,6 +76,9 @@ public:
     // The service the pages come through, for the problem lines and the
     // history; null for the engine's own result pages.
     virtual const char* ServiceName() const { return nullptr; }
+    // Whether no further page is asked once the item is found (a paid
+    // service's 打ち切り); the result pages are always asked in full.
+    virtual bool StopsAtFound() const { return false; }
 };
 
 // What a source of one engine works with for the length of an item's search.

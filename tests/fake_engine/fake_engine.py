@@ -263,6 +263,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             item.setdefault("title", f"Result {i + 1}")
             items.append({k: v for k, v in item.items() if v is not None})
         items = [it for it in items if it.get("rank_absolute", 0) <= depth] if api.get("cut", True) else items
+        # stop_crawl_on_match: the crawl ends with the page of ten that holds
+        # the first organic result on a target host (or a subdomain of it).
+        targets = task.get("stop_crawl_on_match") if isinstance(task, dict) else None
+        hosts = [t.get("match_value", "").lower() for t in targets or []
+                 if t.get("match_type") == "with_subdomains"]
+        for it in items:
+            host = (urllib.parse.urlsplit(it.get("url") or "").hostname or "").lower()
+            if it.get("type") == "organic" and any(host == h or host.endswith("." + h) for h in hosts):
+                last = (it["rank_absolute"] + 9) // 10 * 10
+                items = [x for x in items if x.get("rank_absolute", 0) <= last]
+                break
         task_status = api.get("taskStatus", 20000)
         result = None
         if task_status == 20000:

@@ -63,7 +63,8 @@ protected:
         const std::string local = "http://127.0.0.1:" + std::to_string(engine.Port());
         WriteFile("KOVANTIS.ini",
                   S("[検索元]\r\nYahoo=標準\r\nGoogle=" + google + "\r\nSearchApiURL=" + local +
-                    "/api/v1/search\r\nDataForSEOURL=" + local + "/v3/serp/google/organic/live/advanced\r\n"));
+                    "/api/v1/search\r\nDataForSEOURL=" + local +
+                    "/v3/serp/google/organic/live/advanced\r\nDataForSEO打ち切り=0\r\n"));
     }
 
     // One run of the item, with MAX or a range; the cells of its row (columns 6..9).

@@ -69,12 +69,14 @@ protected:
         ProgramFixture::TearDown();
     }
 
-    // [検索元] naming the sources, the services reached at the fake engine.
+    // [検索元] naming the sources, the services reached at the fake engine; every
+    // page asked, also after the item (stopping at it is tested on its own).
     void WriteSources(const std::string& yahoo, const std::string& google, const FakeEngine& engine,
                       const std::string& serpUrl = "") {
         const std::string local = "http://127.0.0.1:" + std::to_string(engine.Port()) + "/search";
         WriteFile("KOVANTIS.ini", S("[検索元]\r\nYahoo=" + yahoo + "\r\nGoogle=" + google + "\r\nSerpApiURL=" +
-                                    (serpUrl.empty() ? local : serpUrl) + "\r\nSearchApiURL=" + local + "\r\n"));
+                                    (serpUrl.empty() ? local : serpUrl) + "\r\nSearchApiURL=" + local +
+                                    "\r\nSerpApi打ち切り=0\r\nSearchApi打ち切り=0\r\n"));
     }
 
     // One run of the first item with MAX checked; the cells of its row (columns 6..9).

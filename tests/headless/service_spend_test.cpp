@@ -190,4 +190,93 @@ TEST_F(ServiceSpendTest, DataForSeoWithoutBalanceIsAskedOnce) {
     ExpectNoSecretAnywhere();
 }
 
+// Found on the first page, SerpApi and SearchApi are asked one page each
+// (打ち切り on by default); found on the third, three; with 打ち切り=0 every
+// page of the range, as before. The rank is the same.
+struct StopCase {
+    const char* name;
+    int at;  // the item's place in thirty results; 0: not there
+    const char* more;
+    std::size_t requests;  // both engines'
+    const char* rank;
+};
+
+class StopAtFoundTest : public ServiceSpendTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopAtFoundTest, APaidServiceIsAskedNoPageAfterTheItemsUnlessTold) {
+    const StopCase& c = GetParam();
+    FakeEngine engine;
+    const std::string links = ListJson(Links(30, c.at, "https://www.site1.example/top"));
+    ASSERT_TRUE(engine.Start("{\"apis\": {\"google\": {\"total\": 30, \"key\": " + FakeEngine::JsonString(kSerpKey) +
+                             ", \"entries\": " + links + "}, \"yahoo\": {\"total\": 30, \"key\": " +
+                             FakeEngine::JsonString(kSearchKey) + ", \"entries\": " + links + "}}}"));
+    WriteSettings("SearchApi", "SerpApi", engine, c.more);
+    WriteItemsUpTo(1);
+    const auto rows = RunAll();
+    EXPECT_EQ(ServiceRequests(engine).size(), c.requests);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"30", c.rank, "30", c.rank}));
+    EXPECT_EQ(LastMessage(), "検索処理は正常に終了しました。");
+    ExpectNoSecretAnywhere();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StopAtFoundTest,
+    ::testing::Values(StopCase{"first_page", 3, "", 2, "3"}, StopCase{"third_page", 23, "", 6, "23"},
+                      StopCase{"every_page", 3, "SerpApi打ち切り=0\r\nSearchApi打ち切り=0\r\n", 6, "3"},
+                      // Yahoo! JAPAN through SearchApi still stops.
+                      StopCase{"serpapi_every_page", 3, "SerpApi打ち切り=0\r\n", 4, "3"},
+                      StopCase{"not_found", 0, "", 6, "-"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// DataForSEO stops its crawl at the item's host (its own stop_crawl_on_match,
+// organic results only): the entries it returned are read, and only their
+// pages of ten are counted. An item with a path is asked for the whole depth:
+// another page of its host would stop the crawl before the item's own.
+struct CrawlCase {
+    const char* name;
+    const char* url;
+    const char* more;
+    const char* stop;  // the host the crawl is asked to stop at; empty: none
+    const char* rank;
+    const char* usage;
+};
+
+class DataForSeoStopTest : public ServiceSpendTest, public ::testing::WithParamInterface<CrawlCase> {};
+
+TEST_P(DataForSeoStopTest, TheCrawlStopsAtAnItemWithoutAPath) {
+    const CrawlCase& c = GetParam();
+    FakeEngine engine;
+    std::vector<std::string> links = Links(60, 13, "https://blog.site1.example/");
+    links[46] = "https://site1.example/shop/item";
+    ASSERT_TRUE(engine.Start("{\"dataforseo\": {\"login\": " + FakeEngine::JsonString(kLogin) +
+                             ", \"password\": " + FakeEngine::JsonString(kPassword) +
+                             ", \"total\": 60, \"entries\": " + ListJson(links) + "}}"));
+    WriteSettings("標準", "DataForSEO", engine, c.more, "100");
+    WriteFile("KOVANTIS.bin", RecordsBytes({MakeRecord(1, 1, "t", c.url, "k1")}));
+    const auto rows = RunAll();
+    const auto requests = ServiceRequests(engine);
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string stop = std::string("\"stop_crawl_on_match\":[{\"match_value\":\"") + c.stop +
+                             "\",\"match_type\":\"with_subdomains\"}],\"find_targets_in\":[\"organic\"]";
+    if (*c.stop == '\0')
+        EXPECT_EQ(requests[0].body.find("stop_crawl_on_match"), std::string::npos) << requests[0].body;
+    else
+        EXPECT_NE(requests[0].body.find(stop), std::string::npos) << requests[0].body;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][3], c.rank);
+    EXPECT_EQ(U(ReadFile("KOVANTIS_usage.csv")), std::string("年月,サービス,回数\r\n") + c.usage + "\r\n");
+    ExpectNoSecretAnywhere();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DataForSeoStopTest,
+    ::testing::Values(
+        CrawlCase{"host", "site1.example", "", "site1.example", "13", "2026/12,DataForSEO,2"},
+        CrawlCase{"www_and_case", "www.Site1.example/", "", "site1.example", "13", "2026/12,DataForSEO,2"},
+        CrawlCase{"told_not_to", "site1.example", "DataForSEO打ち切り=0\r\n", "", "13", "2026/12,DataForSEO,10"},
+        // The host's other page at 13 would stop the crawl; the item's own is at 47.
+        CrawlCase{"path", "site1.example/shop", "", "", "47", "2026/12,DataForSEO,10"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
