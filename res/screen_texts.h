@@ -68,6 +68,7 @@ enum class ScreenText {
     // days shown; the newest run's date.
     ChartNoneInRange,
     DataForSeoKeyLabel,
+    HistoryColumnDepth,  // the history table's column of the results each run's pages covered
 };
 
 // The entry in UTF-8, as written here.

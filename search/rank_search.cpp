@@ -70,6 +70,7 @@ void SearchEngine(const EngineRun& run, Engine engine) {
 
     std::int32_t totalHits = 0;
     bool hadFailedPage = false;
+    bool firstPageFailed = false;
     EntryTally tally;
     RankState rank;
     std::vector<int> emptyPagesBeforeFound;  // later pages with no entry, while the item is not found
@@ -94,6 +95,7 @@ void SearchEngine(const EngineRun& run, Engine engine) {
         const int covered = page.resultsCovered > 0 ? page.resultsCovered : kPageStep;
         if (page.failed) {
             hadFailedPage = true;
+            if (pageOffset == 0) firstPageFailed = true;
             pageFailed(pageOffset, covered, page.cause);
         }
         if (page.totalFound) {
@@ -139,6 +141,8 @@ void SearchEngine(const EngineRun& run, Engine engine) {
     }
 
     result.rank = RankValueOf(rank.rank, rank.unsure, hadFailedPage);
+    // A first page that failed searched nothing.
+    if (firstPageFailed) result.depth = 0;
 
     // A file that could not be opened is already reported.
     if (csv.stream != nullptr) {

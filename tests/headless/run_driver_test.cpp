@@ -627,8 +627,9 @@ TEST_F(RunDriverTest, AKillDuringTheSecondEngineLeavesTheFirstEnginesHistoryLine
     });
     RunApp();
     const std::string stopped = ReadFile(kHistoryFileName);
-    EXPECT_EQ(U(killed), U(HistoryHeaderLine()) +
-                             "2026/12/15 12:00,0000001,対象ページ,target.example,abc,検索,,Yahoo! JAPAN,10,4,正常\r\n");
+    EXPECT_EQ(U(killed),
+              U(HistoryHeaderLine()) +
+                  "2026/12/15 12:00,0000001,対象ページ,target.example,abc,検索,,Yahoo! JAPAN,10,4,正常,10\r\n");
     EXPECT_EQ(killed, stopped);
 }
 

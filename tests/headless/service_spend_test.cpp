@@ -199,6 +199,8 @@ struct StopCase {
     const char* more;
     std::size_t requests;  // both engines'
     const char* rank;
+    const char* yahooDepth;  // 調べた件数 in the history
+    const char* googleDepth;
 };
 
 class StopAtFoundTest : public ServiceSpendTest, public ::testing::WithParamInterface<StopCase> {};
@@ -222,11 +224,12 @@ TEST_P(StopAtFoundTest, APaidServiceIsAskedNoPageAfterTheItemsUnlessTold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StopAtFoundTest,
-    ::testing::Values(StopCase{"first_page", 3, "", 2, "3"}, StopCase{"third_page", 23, "", 6, "23"},
-                      StopCase{"every_page", 3, "SerpApi打ち切り=0\r\nSearchApi打ち切り=0\r\n", 6, "3"},
+    ::testing::Values(StopCase{"first_page", 3, "", 2, "3", "10", "10"},
+                      StopCase{"third_page", 23, "", 6, "23", "30", "30"},
+                      StopCase{"every_page", 3, "SerpApi打ち切り=0\r\nSearchApi打ち切り=0\r\n", 6, "3", "30", "30"},
                       // Yahoo! JAPAN through SearchApi still stops.
-                      StopCase{"serpapi_every_page", 3, "SerpApi打ち切り=0\r\n", 4, "3"},
-                      StopCase{"not_found", 0, "", 6, "-"}),
+                      StopCase{"serpapi_every_page", 3, "SerpApi打ち切り=0\r\n", 4, "3", "10", "30"},
+                      StopCase{"not_found", 0, "", 6, "-", "30", "30"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // DataForSEO stops its crawl at the item's host (its own stop_crawl_on_match,
@@ -240,6 +243,7 @@ struct CrawlCase {
     const char* stop;  // the host the crawl is asked to stop at; empty: none
     const char* rank;
     const char* usage;
+    const char* depth;  // 調べた件数 in the history
 };
 
 class DataForSeoStopTest : public ServiceSpendTest, public ::testing::WithParamInterface<CrawlCase> {};
@@ -266,17 +270,42 @@ TEST_P(DataForSeoStopTest, TheCrawlStopsAtAnItemWithoutAPath) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][3], c.rank);
     EXPECT_EQ(U(ReadFile("KOVANTIS_usage.csv")), std::string("年月,サービス,回数\r\n") + c.usage + "\r\n");
+    const std::string history = U(ReadFile("KOVANTIS_history.csv"));
+    EXPECT_NE(history.find(std::string(",Google,60,") + c.rank + ",正常（DataForSEO）," + c.depth + "\r\n"),
+              std::string::npos)
+        << history;
     ExpectNoSecretAnywhere();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DataForSeoStopTest,
     ::testing::Values(
-        CrawlCase{"host", "site1.example", "", "site1.example", "13", "2026/12,DataForSEO,2"},
-        CrawlCase{"www_and_case", "www.Site1.example/", "", "site1.example", "13", "2026/12,DataForSEO,2"},
-        CrawlCase{"told_not_to", "site1.example", "DataForSEO打ち切り=0\r\n", "", "13", "2026/12,DataForSEO,10"},
+        CrawlCase{"host", "site1.example", "", "site1.example", "13", "2026/12,DataForSEO,2", "20"},
+        CrawlCase{"www_and_case", "www.Site1.example/", "", "site1.example", "13", "2026/12,DataForSEO,2", "20"},
+        CrawlCase{"told_not_to", "site1.example", "DataForSEO打ち切り=0\r\n", "", "13", "2026/12,DataForSEO,10", "100"},
         // The host's other page at 13 would stop the crawl; the item's own is at 47.
-        CrawlCase{"path", "site1.example/shop", "", "", "47", "2026/12,DataForSEO,10"}),
+        CrawlCase{"path", "site1.example/shop", "", "", "47", "2026/12,DataForSEO,10", "100"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A history file begun before 調べた件数 keeps its header; the lines added to it
+// carry the depth at the end, and a first page that failed leaves it empty.
+TEST_F(ServiceSpendTest, AnOlderHistoryKeepsItsHeaderAndGainsTheDepth) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"apis\": {\"google\": {\"total\": 30, \"key\": \"another-key\", \"entries\": []}}}"));
+    const std::string old =
+        "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態\r\n"
+        "2026/12/14 09:00,0000001,t1,site1.example,k1,,,Google,30,4,正常\r\n";
+    WriteFile("KOVANTIS_history.csv", S(old));
+    WriteSettings("標準", "SerpApi", engine, "", "10");
+    WriteItemsUpTo(1);
+    RunAll();
+    const std::string history = U(ReadFile("KOVANTIS_history.csv"));
+    ASSERT_EQ(history.substr(0, old.size()), old);
+    EXPECT_EQ(
+        history.substr(old.size()),
+        "2026/12/15 12:00,0000001,t1,site1.example,k1,,,Yahoo! JAPAN,,エラー,Yahoo! JAPAN 1～10件目：HTTP 404,\r\n"
+        "2026/12/15 12:00,0000001,t1,site1.example,k1,,,Google,,エラー,Google（SerpApi） "
+        "1～10件目：APIキーが無効です,\r\n");
+}
 
 }  // namespace

@@ -45,7 +45,7 @@ ALLOWED = {
     ("search/source_settings.cpp", "月上限"),
     # The history file: its header and the values of its state and rank columns.
     ("search/rank_history.cpp",
-     "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態"),
+     "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態,調べた件数"),
     ("search/rank_history.cpp", "正常"),
     # The usage file's header line.
     ("search/service_usage.cpp", "年月,サービス,回数"),
