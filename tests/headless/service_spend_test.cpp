@@ -308,4 +308,64 @@ TEST_F(ServiceSpendTest, AnOlderHistoryKeepsItsHeaderAndGainsTheDepth) {
         "1～10件目：APIキーが無効です,\r\n");
 }
 
+// The month's count lives in KOVANTIS_usage.csv and follows the clock: at the
+// limit the service is asked no more this month, with the limit as the cause;
+// the next month starts its own line and asks again. Other lines are kept.
+TEST_F(ServiceSpendTest, TheMonthsLimitStopsTheServiceAndANewMonthStartsAgain) {
+    FakeEngine engine;
+    ASSERT_TRUE(
+        engine.Start("{\"engines\": {\"yahoo\": {\"total\": 1, \"entries\": [\"www.x.example/\"]}}, \"apis\": "
+                     "{\"google\": {\"total\": 3, \"key\": " +
+                     FakeEngine::JsonString(kSerpKey) + ", \"entries\": " +
+                     ListJson({"https://site1.example/", "https://site2.example/", "https://site3.example/"}) + "}}}"));
+    WriteSettings("標準", "SerpApi", engine, "SerpApi月上限=10\r\n", "10");
+    WriteItemsUpTo(3);
+    WriteFile("KOVANTIS_usage.csv", S("年月,サービス,回数\r\n2026/10,SerpApi,400\r\n2026/11,SerpApi,9\r\n"
+                                      "2026/11,DataForSEO,30\r\n"));
+    clockNow = kDay - 14 * 86400 - 3600;  // 2026-11-30 23:00
+    auto rows = RunAll();
+    EXPECT_EQ(ServiceRequests(engine).size(), 1u);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][3], "1");
+    EXPECT_EQ(rows[1][3], "エラー");
+    EXPECT_EQ(rows[2][3], "エラー");
+    EXPECT_NE(LastMessage().find("0000002 Google（SerpApi） 1～10件目：今月の上限（10回）に達しました\r\n"
+                                 "0000003 Google（SerpApi） 1～10件目：今月の上限（10回）に達しました\r\n"
+                                 "検索APIの契約内容を確認してください。"),
+              std::string::npos)
+        << LastMessage();
+    EXPECT_EQ(U(ReadFile("KOVANTIS_usage.csv")),
+              "年月,サービス,回数\r\n2026/10,SerpApi,400\r\n2026/11,SerpApi,10\r\n2026/11,DataForSEO,30\r\n");
+
+    clockNow = kDay - 14 * 86400 + 1800;  // 2026-12-01 00:30
+    rows = RunAll();
+    EXPECT_EQ(ServiceRequests(engine).size(), 4u);
+    ASSERT_EQ(rows.size(), 3u);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(rows[static_cast<std::size_t>(r)][3], std::to_string(r + 1));
+    EXPECT_EQ(U(ReadFile("KOVANTIS_usage.csv")),
+              "年月,サービス,回数\r\n2026/10,SerpApi,400\r\n2026/11,SerpApi,10\r\n"
+              "2026/11,DataForSEO,30\r\n2026/12,SerpApi,3\r\n");
+    ExpectNoSecretAnywhere();
+}
+
+// DataForSEO counts pages of ten: a request of a hundred that would take the
+// month past its limit is not made.
+TEST_F(ServiceSpendTest, DataForSeosLimitCountsPagesOfTen) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"dataforseo\": {\"login\": " + FakeEngine::JsonString(kLogin) +
+                             ", \"password\": " + FakeEngine::JsonString(kPassword) +
+                             ", \"total\": 60, \"entries\": " + ListJson(Links(60, 0, "")) + "}}"));
+    WriteSettings("標準", "DataForSEO", engine, "DataForSEO月上限=25\r\n", "100");
+    WriteItemsUpTo(3);
+    const auto rows = RunAll();
+    // 10 + 10 pages; a third hundred would make 30.
+    EXPECT_EQ(ServiceRequests(engine).size(), 2u);
+    EXPECT_EQ(rows[1][3], "-");
+    EXPECT_EQ(rows[2][3], "エラー");
+    EXPECT_NE(LastMessage().find("0000003 Google（DataForSEO） 1～100件目：今月の上限（25回）に達しました"),
+              std::string::npos)
+        << LastMessage();
+    EXPECT_EQ(U(ReadFile("KOVANTIS_usage.csv")), "年月,サービス,回数\r\n2026/12,DataForSEO,20\r\n");
+}
+
 }  // namespace
