@@ -30,7 +30,9 @@ bool PageFailed(const FetchOutcome& outcome) {
 RankState AfterPage(const RankState& before, std::int32_t rankNow, bool pageFailed) {
     RankState after = before;
     after.rank = rankNow;
-    if (before.rank == 0 && rankNow != 0) after.unsure = before.pageFailedSoFar;
+    // An entry read from the body of a page that failed is no sure place either:
+    // the engine said the page was not its answer.
+    if (before.rank == 0 && rankNow != 0) after.unsure = before.pageFailedSoFar || pageFailed;
     if (pageFailed) after.pageFailedSoFar = true;
     return after;
 }

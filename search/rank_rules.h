@@ -55,7 +55,8 @@ struct RankState {
 
 // The state once one more page is seen: `rankNow` is the rank counted after it.
 // A page that failed before the item was found left entries uncounted, so the
-// rank counted after it may be too small.
+// rank counted after it may be too small; one found on a page that failed
+// (its body read all the same) is unsure too.
 RankState AfterPage(const RankState& before, std::int32_t rankNow, bool pageFailed);
 
 // What the pages came to: the rank, unsure or not; when not found, not found

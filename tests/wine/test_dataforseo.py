@@ -61,8 +61,11 @@ def ask_google_through_dataforseo(s):
         check(headers.get("Authorization") == "Basic " + basic, "the authorization %r" % headers.get("Authorization"))
         check(headers.get("Content-Type") == "application/json", "the content type %r" % headers.get("Content-Type"))
         task = json.loads(body.decode("utf-8"))
+        # 打ち切り on (the default): the crawl stops at the item's host, the service's own way.
         check(task == [{"keyword": "%61%62%63", "location_code": 2392, "language_code": "ja", "device": "desktop",
-                        "depth": 100}], "the task %r" % task)
+                        "depth": 100, "stop_crawl_on_match": [{"match_value": "target.example",
+                                                                "match_type": "with_subdomains"}],
+                        "find_targets_in": ["organic"]}], "the task %r" % task)
         through_proxy = [line for line, _ in proxy.requests()]
         check(through_proxy and all("search.yahoo.co.jp" in line for line in through_proxy),
               "the proxy saw %r" % through_proxy)
@@ -72,7 +75,9 @@ def ask_google_through_dataforseo(s):
         check(p.wait_exit() == 0, "exit status after closing")
 
     result = p.read("%s_g.csv" % next(n[:8] for n in os.listdir(folder) if n.endswith("_g.csv"))).decode("cp932")
-    check(result.count("\r\n") == 100, "the result file holds %d lines" % result.count("\r\n"))
+    # The crawl stopped with the page of ten that holds the item: 70 places,
+    # one of them "people also ask", so 69 results.
+    check(result.count("\r\n") == 69, "the result file holds %d lines" % result.count("\r\n"))
     check("\r\n64,www.target.example/top\r\n" in result, "the item's line in %r" % result[:200])
     for name in os.listdir(folder):
         if name.endswith(".exe"):
