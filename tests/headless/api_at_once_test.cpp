@@ -61,10 +61,9 @@ protected:
 
     void WriteSources(const std::string& google, const FakeEngine& engine) {
         const std::string local = "http://127.0.0.1:" + std::to_string(engine.Port());
-        WriteFile("KOVANTIS.ini",
-                  S("[検索元]\r\nYahoo=標準\r\nGoogle=" + google + "\r\nSearchApiURL=" + local +
-                    "/api/v1/search\r\nDataForSEOURL=" + local +
-                    "/v3/serp/google/organic/live/advanced\r\nDataForSEO打ち切り=0\r\n"));
+        WriteFile("KOVANTIS.ini", S("[検索元]\r\nYahoo=標準\r\nGoogle=" + google + "\r\nSearchApiURL=" + local +
+                                    "/api/v1/search\r\nDataForSEOURL=" + local +
+                                    "/v3/serp/google/organic/live/advanced\r\nDataForSEO打ち切り=0\r\n"));
     }
 
     // One run of the item, with MAX or a range; the cells of its row (columns 6..9).

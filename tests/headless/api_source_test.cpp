@@ -74,9 +74,9 @@ protected:
     void WriteSources(const std::string& yahoo, const std::string& google, const FakeEngine& engine,
                       const std::string& serpUrl = "") {
         const std::string local = "http://127.0.0.1:" + std::to_string(engine.Port()) + "/search";
-        WriteFile("KOVANTIS.ini", S("[検索元]\r\nYahoo=" + yahoo + "\r\nGoogle=" + google + "\r\nSerpApiURL=" +
-                                    (serpUrl.empty() ? local : serpUrl) + "\r\nSearchApiURL=" + local +
-                                    "\r\nSerpApi打ち切り=0\r\nSearchApi打ち切り=0\r\n"));
+        WriteFile("KOVANTIS.ini", S("[検索元]\r\nYahoo=" + yahoo + "\r\nGoogle=" + google +
+                                    "\r\nSerpApiURL=" + (serpUrl.empty() ? local : serpUrl) +
+                                    "\r\nSearchApiURL=" + local + "\r\nSerpApi打ち切り=0\r\nSearchApi打ち切り=0\r\n"));
     }
 
     // One run of the first item with MAX checked; the cells of its row (columns 6..9).
