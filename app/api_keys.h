@@ -13,7 +13,8 @@
 // The name of the environment variable that overrides a service's key.
 const char* ApiKeyVariable(search::ApiService service);
 
-// The key of `service`, or nullopt when none can be had. With mayPrompt false
+// The key of `service`, or nullopt when none can be had (for a service with
+// a login: its password, when the login is there too). With mayPrompt false
 // nothing may appear on the screen (a run nobody started by hand): a locked
 // store stays locked.
 std::optional<std::string> ApiKeyFor(search::ApiService service, bool mayPrompt);
@@ -30,6 +31,18 @@ bool ApiKeyStoreAvailable();
 // for this session otherwise, or when the store would not take it.
 enum class ApiKeySaved { InStore, ForSession };
 ApiKeySaved SaveApiKey(search::ApiService service, const std::string& key);
+
+// A service whose key is a pair (DataForSEO): its login as well. The pair
+// comes from the environment (both variables; one alone counts as no key),
+// the store (the login beside the secret) or this session, whole or not at all.
+bool ApiKeyHasLogin(search::ApiService service);
+const char* ApiLoginVariable(search::ApiService service);  // null for a service without a login
+struct ApiLoginKey {
+    std::string login;
+    std::string key;
+};
+std::optional<ApiLoginKey> ApiLoginKeyFor(search::ApiService service, bool mayPrompt);
+ApiKeySaved SaveApiLoginKey(search::ApiService service, const std::string& login, const std::string& key);
 
 // Forgets the key of `service`, in the store and in memory; false when the
 // store still holds it.

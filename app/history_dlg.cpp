@@ -27,6 +27,7 @@ const ColumnLayout kColumns[kHistoryColumnCount] = {
     {ScreenText::HistoryColumnRank,     46,  LVCFMT_RIGHT},
     {ScreenText::HistoryColumnChange,   50,  LVCFMT_RIGHT},
     {ScreenText::HistoryColumnState,    190, LVCFMT_LEFT},
+    {ScreenText::HistoryColumnDepth,    70,  LVCFMT_RIGHT},
 };
 // clang-format on
 constexpr int kStateColumn = 6;

@@ -84,7 +84,7 @@ void CmolvarDlg::OnSysCommand(UINT id, LPARAM) {
     } else if ((id & 0xFFF0) == IDM_SOURCES) {
         // Chosen while a run began (the menu was open): it waits for the next time.
         if (!RunUnderWay()) {
-            CSourcesDlg sources(settings_);
+            CSourcesDlg sources(settings_, InternetLibrary);
             sources.DoModal();
         }
     } else {

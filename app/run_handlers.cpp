@@ -28,14 +28,19 @@ int FirstRecordInUse(const ItemStore& items) {
 // thread so that a prompt for one has a window to belong to.
 ApiKeys KeysForRun(const search::SourceSettings& sources, bool mayPrompt) {
     ApiKeys keys;
-    bool asked[2] = {false, false};
+    std::optional<search::ApiService> asked;  // asked once per service, found or not
     for (search::ResultSource source : {sources.yahoo, sources.google}) {
         const std::optional<search::ApiService> service = search::ServiceOf(source);
-        if (!service) continue;
-        const int k = *service == search::ApiService::SerpApi ? 0 : 1;
-        if (asked[k]) continue;
-        asked[k] = true;
-        (*service == search::ApiService::SerpApi ? keys.serpApi : keys.searchApi) = ApiKeyFor(*service, mayPrompt);
+        if (!service || service == asked) continue;
+        asked = service;
+        if (ApiKeyHasLogin(*service)) {
+            if (std::optional<ApiLoginKey> pair = ApiLoginKeyFor(*service, mayPrompt)) {
+                keys.dataForSeoLogin = std::move(pair->login);
+                keys.Of(*service) = std::move(pair->key);
+            }
+        } else {
+            keys.Of(*service) = ApiKeyFor(*service, mayPrompt);
+        }
     }
     return keys;
 }

@@ -9,6 +9,8 @@
 #include "res/messages.h"
 #include "res/resource.h"
 #include "res/screen_texts.h"
+#include "search/account_check.h"
+#include "search/page_fetch.h"
 
 using search::ApiService;
 using search::ResultSource;
@@ -20,9 +22,37 @@ constexpr int kReadBufferSize = 1024;
 constexpr std::size_t kMaxKeyBytes = 1000;
 
 const int kYahooRadios[] = {IDC_YAHOO_PAGES, IDC_YAHOO_SEARCHAPI};
-const int kGoogleRadios[] = {IDC_GOOGLE_PAGES, IDC_GOOGLE_SERPAPI, IDC_GOOGLE_SEARCHAPI};
+const int kGoogleRadios[] = {IDC_GOOGLE_PAGES, IDC_GOOGLE_SERPAPI, IDC_GOOGLE_SEARCHAPI, IDC_GOOGLE_SEARCHAPI100,
+                             IDC_GOOGLE_DATAFORSEO};
+constexpr int kGoogleRadioCount = static_cast<int>(std::size(kGoogleRadios));
+// Each Google radio and the source it stands for, in the same order.
+const ResultSource kGoogleSources[] = {ResultSource::Pages, ResultSource::SerpApi, ResultSource::SearchApi,
+                                       ResultSource::SearchApi100, ResultSource::DataForSeo};
+constexpr ApiService kServices[] = {ApiService::SerpApi, ApiService::SearchApi, ApiService::DataForSeo};
 
-std::size_t IndexOf(ApiService service) { return service == ApiService::SerpApi ? 0 : 1; }
+std::size_t IndexOf(ApiService service) {
+    switch (service) {
+        case ApiService::SerpApi:
+            return 0;
+        case ApiService::SearchApi:
+            break;
+        case ApiService::DataForSeo:
+            return 2;
+    }
+    return 1;
+}
+
+std::string& UrlOf(search::SourceSettings& sources, ApiService service) {
+    switch (service) {
+        case ApiService::SerpApi:
+            return sources.serpApiUrl;
+        case ApiService::SearchApi:
+            break;
+        case ApiService::DataForSeo:
+            return sources.dataForSeoUrl;
+    }
+    return sources.searchApiUrl;
+}
 
 // The text without the blanks around it.
 std::string Trimmed(const char* text) {
@@ -49,18 +79,22 @@ struct CSourcesDlg::ServiceControls {
     int key;
     int remove;
     int state;
+    int login;  // 0: the key is one text
 };
 
 const CSourcesDlg::ServiceControls& CSourcesDlg::ControlsOf(ApiService service) {
     static const ServiceControls kControls[] = {
-        {ApiService::SerpApi, IDC_SERPAPI_URL, IDC_SERPAPI_KEY, IDC_SERPAPI_KEY_REMOVE, IDC_SERPAPI_KEY_STATE},
-        {ApiService::SearchApi, IDC_SEARCHAPI_URL, IDC_SEARCHAPI_KEY, IDC_SEARCHAPI_KEY_REMOVE,
-         IDC_SEARCHAPI_KEY_STATE},
+        {ApiService::SerpApi, IDC_SERPAPI_URL, IDC_SERPAPI_KEY, IDC_SERPAPI_KEY_REMOVE, IDC_SERPAPI_KEY_STATE, 0},
+        {ApiService::SearchApi, IDC_SEARCHAPI_URL, IDC_SEARCHAPI_KEY, IDC_SEARCHAPI_KEY_REMOVE, IDC_SEARCHAPI_KEY_STATE,
+         0},
+        {ApiService::DataForSeo, IDC_DATAFORSEO_URL, IDC_DATAFORSEO_KEY, IDC_DATAFORSEO_KEY_REMOVE,
+         IDC_DATAFORSEO_KEY_STATE, IDC_DATAFORSEO_LOGIN},
     };
     return kControls[IndexOf(service)];
 }
 
-CSourcesDlg::CSourcesDlg(Settings& settings) : CDialog(IDD_SOURCES), settings_(settings) {}
+CSourcesDlg::CSourcesDlg(Settings& settings, platform::LibraryHandle internetLibrary)
+    : CDialog(IDD_SOURCES), settings_(settings), internetLibrary_(internetLibrary) {}
 
 BEGIN_ROUTES(CSourcesDlg)
 ON_BN_CLICKED(IDOK, OnOkClicked)
@@ -70,22 +104,28 @@ ON_BN_CLICKED(IDC_YAHOO_SEARCHAPI, OnYahooSearchApi)
 ON_BN_CLICKED(IDC_GOOGLE_PAGES, OnGooglePages)
 ON_BN_CLICKED(IDC_GOOGLE_SERPAPI, OnGoogleSerpApi)
 ON_BN_CLICKED(IDC_GOOGLE_SEARCHAPI, OnGoogleSearchApi)
+ON_BN_CLICKED(IDC_GOOGLE_SEARCHAPI100, OnGoogleSearchApi100)
+ON_BN_CLICKED(IDC_GOOGLE_DATAFORSEO, OnGoogleDataForSeo)
 ON_BN_CLICKED(IDC_SERPAPI_KEY_REMOVE, OnRemoveSerpApiKey)
 ON_BN_CLICKED(IDC_SEARCHAPI_KEY_REMOVE, OnRemoveSearchApiKey)
+ON_BN_CLICKED(IDC_DATAFORSEO_KEY_REMOVE, OnRemoveDataForSeoKey)
+ON_BN_CLICKED(IDC_SERPAPI_TEST, OnTestSerpApi)
+ON_BN_CLICKED(IDC_DATAFORSEO_TEST, OnTestDataForSeo)
 END_ROUTES(CSourcesDlg)
 
 BOOL CSourcesDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     sources_ = settings_.Sources();
     CheckOne(kYahooRadios, 2, sources_.yahoo == ResultSource::SearchApi ? IDC_YAHOO_SEARCHAPI : IDC_YAHOO_PAGES);
-    const int google = sources_.google == ResultSource::SerpApi     ? IDC_GOOGLE_SERPAPI
-                       : sources_.google == ResultSource::SearchApi ? IDC_GOOGLE_SEARCHAPI
-                                                                    : IDC_GOOGLE_PAGES;
-    CheckOne(kGoogleRadios, 3, google);
-    for (ApiService service : {ApiService::SerpApi, ApiService::SearchApi}) {
+    int google = IDC_GOOGLE_PAGES;
+    for (int i = 0; i < kGoogleRadioCount; ++i)
+        if (kGoogleSources[i] == sources_.google) google = kGoogleRadios[i];
+    CheckOne(kGoogleRadios, kGoogleRadioCount, google);
+    for (ApiService service : kServices) {
         SetDlgItemText(ControlsOf(service).url, search::ServiceUrl(sources_, service).c_str());
         // The key field starts empty: a key once saved is never shown again.
         SetDlgItemText(ControlsOf(service).key, "");
+        if (ControlsOf(service).login != 0) SetDlgItemText(ControlsOf(service).login, "");
         ShowKeyState(service);
     }
     SetDlgItemText(IDC_KEY_STORE_NOTE, ScreenTextSjis(ApiKeyStoreAvailable() ? ScreenText::ApiKeysInStore
@@ -99,11 +139,43 @@ void CSourcesDlg::CheckOne(const int* group, int count, int chosen) {
 
 void CSourcesDlg::OnYahooPages() { CheckOne(kYahooRadios, 2, IDC_YAHOO_PAGES); }
 void CSourcesDlg::OnYahooSearchApi() { CheckOne(kYahooRadios, 2, IDC_YAHOO_SEARCHAPI); }
-void CSourcesDlg::OnGooglePages() { CheckOne(kGoogleRadios, 3, IDC_GOOGLE_PAGES); }
-void CSourcesDlg::OnGoogleSerpApi() { CheckOne(kGoogleRadios, 3, IDC_GOOGLE_SERPAPI); }
-void CSourcesDlg::OnGoogleSearchApi() { CheckOne(kGoogleRadios, 3, IDC_GOOGLE_SEARCHAPI); }
+void CSourcesDlg::OnGooglePages() { CheckOne(kGoogleRadios, kGoogleRadioCount, IDC_GOOGLE_PAGES); }
+void CSourcesDlg::OnGoogleSerpApi() { CheckOne(kGoogleRadios, kGoogleRadioCount, IDC_GOOGLE_SERPAPI); }
+void CSourcesDlg::OnGoogleSearchApi() { CheckOne(kGoogleRadios, kGoogleRadioCount, IDC_GOOGLE_SEARCHAPI); }
+void CSourcesDlg::OnGoogleSearchApi100() { CheckOne(kGoogleRadios, kGoogleRadioCount, IDC_GOOGLE_SEARCHAPI100); }
+void CSourcesDlg::OnGoogleDataForSeo() { CheckOne(kGoogleRadios, kGoogleRadioCount, IDC_GOOGLE_DATAFORSEO); }
 void CSourcesDlg::OnRemoveSerpApiKey() { MarkKeyForRemoval(ApiService::SerpApi); }
 void CSourcesDlg::OnRemoveSearchApiKey() { MarkKeyForRemoval(ApiService::SearchApi); }
+void CSourcesDlg::OnRemoveDataForSeoKey() { MarkKeyForRemoval(ApiService::DataForSeo); }
+void CSourcesDlg::OnTestSerpApi() { TestConnection(ApiService::SerpApi); }
+void CSourcesDlg::OnTestDataForSeo() { TestConnection(ApiService::DataForSeo); }
+
+void CSourcesDlg::TestConnection(ApiService service) {
+    std::string url, key, login;
+    if (!ReadUrl(service, url) || !ReadKey(service, key) || !ReadLogin(service, key, login)) return;
+    if (key.empty()) {
+        // Nothing typed: the key kept, as a run would take it (the user is here to unlock the store).
+        if (ApiKeyHasLogin(service)) {
+            if (std::optional<ApiLoginKey> pair = ApiLoginKeyFor(service, true)) {
+                login = std::move(pair->login);
+                key = std::move(pair->key);
+            }
+        } else if (std::optional<std::string> kept = ApiKeyFor(service, true)) {
+            key = std::move(*kept);
+        }
+    }
+    search::AccountAnswer answer;
+    {
+        const Internet internet(OpenInternet(internetLibrary_));
+        answer = search::CheckAccount(internet.get(), service, url, login, key);
+    }
+    for (char& c : key) static_cast<volatile char&>(c) = '\0';
+    const bool left = answer.kind == search::AccountAnswer::Kind::Left;
+    const MessageId id = left ? MessageId::ConnectionTestLeft : MessageId::ConnectionTestFailed;
+    char text[1024];
+    std::snprintf(text, sizeof text, MessageText(id), search::ServiceName(service), answer.text.c_str());
+    ShowMessage(*this, id, text);
+}
 
 void CSourcesDlg::ShowKeyState(ApiService service) {
     const ServiceControls& c = ControlsOf(service);
@@ -112,7 +184,11 @@ void CSourcesDlg::ShowKeyState(ApiService service) {
     if (removeKey_[IndexOf(service)]) {
         std::snprintf(text, sizeof text, "%s", ScreenTextSjis(ScreenText::ApiKeyToBeRemoved));
     } else if (place == ApiKeyPlace::Environment) {
-        std::snprintf(text, sizeof text, ScreenTextSjis(ScreenText::ApiKeyFromEnvironment), ApiKeyVariable(service));
+        // A pair names both of its variables.
+        const std::string variables = ApiLoginVariable(service) != nullptr
+                                          ? std::string(ApiLoginVariable(service)) + " " + ApiKeyVariable(service)
+                                          : std::string(ApiKeyVariable(service));
+        std::snprintf(text, sizeof text, ScreenTextSjis(ScreenText::ApiKeyFromEnvironment), variables.c_str());
     } else {
         const ScreenText state = place == ApiKeyPlace::Store     ? ScreenText::ApiKeySet
                                  : place == ApiKeyPlace::Session ? ScreenText::ApiKeyForSession
@@ -128,6 +204,7 @@ void CSourcesDlg::ShowKeyState(ApiService service) {
 void CSourcesDlg::MarkKeyForRemoval(ApiService service) {
     removeKey_[IndexOf(service)] = true;
     SetDlgItemText(ControlsOf(service).key, "");
+    if (ControlsOf(service).login != 0) SetDlgItemText(ControlsOf(service).login, "");
     ShowKeyState(service);
 }
 
@@ -153,11 +230,27 @@ bool CSourcesDlg::ReadKey(ApiService service, std::string& key) {
     return false;
 }
 
-bool CSourcesDlg::ApplyKey(ApiService service, const std::string& key) {
+bool CSourcesDlg::ReadLogin(ApiService service, const std::string& key, std::string& login) {
+    login.clear();
+    if (ControlsOf(service).login == 0) return true;
+    char text[kReadBufferSize];
+    const int length = GetDlgItemText(ControlsOf(service).login, text, sizeof text);
+    login = Trimmed(text);
+    // A login is as a key, and Basic authentication takes no colon in it.
+    const bool usable = length < kReadBufferSize - 1 && KeyTextAllowed(login) && login.find(':') == std::string::npos;
+    if (usable && login.empty() == key.empty()) return true;
+    login.clear();
+    ShowMessage(*this, MessageId::ApiLoginKeyIncomplete);
+    return false;
+}
+
+bool CSourcesDlg::ApplyKey(ApiService service, const std::string& login, const std::string& key) {
     if (!key.empty()) {
+        const ApiKeySaved saved =
+            ControlsOf(service).login != 0 ? SaveApiLoginKey(service, login, key) : SaveApiKey(service, key);
         // Without a store the dialog has said so already; with one that would
         // not take the key, the user learns it here.
-        if (SaveApiKey(service, key) == ApiKeySaved::ForSession && ApiKeyStoreAvailable()) {
+        if (saved == ApiKeySaved::ForSession && ApiKeyStoreAvailable()) {
             ShowMessage(*this, MessageId::ApiKeyKeptForSession);
             return false;
         }
@@ -171,15 +264,27 @@ bool CSourcesDlg::ApplyKey(ApiService service, const std::string& key) {
 }
 
 void CSourcesDlg::OnOkClicked() {
-    search::SourceSettings chosen;
+    // What the dialog does not show is kept as it was read.
+    search::SourceSettings chosen = sources_;
     chosen.yahoo = IsDlgButtonChecked(IDC_YAHOO_SEARCHAPI) ? ResultSource::SearchApi : ResultSource::Pages;
-    chosen.google = IsDlgButtonChecked(IDC_GOOGLE_SERPAPI)     ? ResultSource::SerpApi
-                    : IsDlgButtonChecked(IDC_GOOGLE_SEARCHAPI) ? ResultSource::SearchApi
-                                                               : ResultSource::Pages;
-    std::string keys[2];
-    for (ApiService service : {ApiService::SerpApi, ApiService::SearchApi}) {
-        std::string& url = service == ApiService::SerpApi ? chosen.serpApiUrl : chosen.searchApiUrl;
-        if (!ReadUrl(service, url) || !ReadKey(service, keys[IndexOf(service)])) return;
+    chosen.google = ResultSource::Pages;
+    for (int i = 0; i < kGoogleRadioCount; ++i)
+        if (IsDlgButtonChecked(kGoogleRadios[i])) chosen.google = kGoogleSources[i];
+    // The keys typed are let go overwritten, whichever way the dialog goes on.
+    struct TypedKeys {
+        std::string keys[3];
+        ~TypedKeys() {
+            for (std::string& key : keys)
+                for (char& c : key) static_cast<volatile char&>(c) = '\0';
+        }
+    } typed;
+    std::string(&keys)[3] = typed.keys;
+    std::string logins[3];
+    for (ApiService service : kServices) {
+        const std::size_t k = IndexOf(service);
+        if (!ReadUrl(service, UrlOf(chosen, service)) || !ReadKey(service, keys[k]) ||
+            !ReadLogin(service, keys[k], logins[k]))
+            return;
     }
 
     // The settings first: when they cannot be written nothing has changed,
@@ -192,9 +297,8 @@ void CSourcesDlg::OnOkClicked() {
 
     // A key the store would not take, or would not let go, is told about;
     // the sources stay written.
-    for (ApiService service : {ApiService::SerpApi, ApiService::SearchApi}) {
-        ApplyKey(service, keys[IndexOf(service)]);
-        for (char& c : keys[IndexOf(service)]) c = '\0';
+    for (ApiService service : kServices) {
+        ApplyKey(service, logins[IndexOf(service)], keys[IndexOf(service)]);
         removeKey_[IndexOf(service)] = false;
     }
     OnOK();

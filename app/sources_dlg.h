@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/settings.h"
+#include "platform/system/libraries.h"
 #include "platform/ui/dialog.h"
 #include "search/source_settings.h"
 
@@ -14,7 +15,8 @@ class CSourcesDlg : public CDialog {
 
 public:
     // `settings`: where the sources are read from and written to.
-    explicit CSourcesDlg(Settings& settings);
+    // `internetLibrary`: the internet client library start-up bound, for 接続テスト.
+    CSourcesDlg(Settings& settings, platform::LibraryHandle internetLibrary);
 
     BOOL OnInitDialog() override;
     void OnOkClicked();
@@ -24,8 +26,13 @@ public:
     void OnGooglePages();
     void OnGoogleSerpApi();
     void OnGoogleSearchApi();
+    void OnGoogleSearchApi100();
+    void OnGoogleDataForSeo();
     void OnRemoveSerpApiKey();
     void OnRemoveSearchApiKey();
+    void OnRemoveDataForSeoKey();
+    void OnTestSerpApi();
+    void OnTestDataForSeo();
 
 private:
     DECLARE_ROUTES()
@@ -39,11 +46,18 @@ private:
     // user what is wrong.
     bool ReadUrl(search::ApiService service, std::string& url);
     bool ReadKey(search::ApiService service, std::string& key);
+    // For a service whose key is a pair: its login beside the key, both or
+    // neither.
+    bool ReadLogin(search::ApiService service, const std::string& key, std::string& login);
     // Keeps or removes the key as the user asked; false after telling the
     // user what could not be done.
-    bool ApplyKey(search::ApiService service, const std::string& key);
+    bool ApplyKey(search::ApiService service, const std::string& login, const std::string& key);
+    // Asks the service's free account endpoint what the key has left: the key
+    // typed here, or else the one kept.
+    void TestConnection(search::ApiService service);
 
     Settings& settings_;
+    platform::LibraryHandle internetLibrary_;
     search::SourceSettings sources_;
-    bool removeKey_[2] = {};
+    bool removeKey_[3] = {};
 };

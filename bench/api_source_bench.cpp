@@ -8,6 +8,11 @@
 // per engine) against the fake engine answering every request after 300 ms,
 // through the result pages and through the APIs. Reports the wall time over
 // 100 × pages × 300 ms and the TCP connections used.
+//
+// BM_HundredItemsAtOnce/0 and /1: 100 items with MAX, Yahoo! JAPAN through
+// SearchApi finding each item on its first page of a thousand results, Google
+// through DataForSEO (/0) or SearchApi（100件） (/1), every answer after 300 ms:
+// one request per item and engine, the wall time against 200 × 300 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -89,11 +94,13 @@ void BM_ReadPage(benchmark::State& state) {
     const bool api = state.range(0) == 1;
     const std::string body = api ? ApiPageJson() : ResultPage();
     std::int32_t entries = 0;
+    const search::ItemAddress item = search::ReadItemAddress("nowhere.example");
     for (auto _ : state) {
         EntryTally tally;
         if (api) {
             const ApiPage page = ReadApiPage(body.data(), body.size(), 200);
-            for (const std::string& text : page.entries) RecordEntry(text, NullCsv(), "nowhere.example", tally);
+            for (const ApiEntry& entry : page.entries)
+                RecordEntry(entry.text, search::LinkMatchesItem(entry.link, item), NullCsv(), tally);
             benchmark::DoNotOptimize(page.totalHits);
         } else {
             int units = 0, length = 0;
@@ -193,5 +200,85 @@ void BM_HundredItemsAt300ms(benchmark::State& state) {
     fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_HundredItemsAt300ms)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_HundredItemsAtOnce(benchmark::State& state) {
+    const bool dataForSeo = state.range(0) == 0;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("kovantis-bench-once-" + std::to_string(getpid()) + "-" + std::to_string(state.range(0)));
+    fs::create_directories(dir / "rt");
+    setenv("XDG_RUNTIME_DIR", (dir / "rt").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    setenv("SEARCHAPI_API_KEY", "bench-key", 1);
+    setenv("DATAFORSEO_LOGIN", "bench-login", 1);
+    setenv("DATAFORSEO_PASSWORD", "bench-password", 1);
+    platform::SetExecutablePathForTesting((dir / "kovantis").string());
+    std::string records;
+    for (int i = 1; i <= kItems; ++i) {
+        ItemRecord item{};
+        item.inUse = 1;
+        item.number = i;
+        // Every item's host is among the first page's results.
+        std::snprintf(item.url, sizeof item.url, "item%d.example", i % 10 + 1);
+        std::snprintf(item.keyword1, sizeof item.keyword1, "word%d", i);
+        records.append(reinterpret_cast<const char*>(&item), sizeof item);
+    }
+    std::ofstream(dir / "KOVANTIS.bin", std::ios::binary).write(records.data(), records.size());
+
+    std::string links = "[";
+    for (int i = 1; i <= 100; ++i)
+        links += (i > 1 ? ", \"" : "\"") + std::string("https://www.item") + std::to_string(i) + ".example/\"";
+    links += "]";
+    const std::string delay = std::to_string(kDelayMs);
+    const std::string yahoo = R"({"total": 1000, "delayMs": )" + delay + R"(, "entries": )" + links + "}";
+    const std::string config =
+        dataForSeo ? R"({"apis": {"yahoo": )" + yahoo +
+                         R"(}, "dataforseo": {"login": "bench-login", "password": "bench-password", "total": 1000, )"
+                         R"("delayMs": )" +
+                         delay + R"(, "entries": )" + links + "}}"
+                   : R"({"apis": {"yahoo": )" + yahoo +
+                         R"(, "google_rank_tracking": {"total": 1000, "perPage": 100, )"
+                         R"("delayMs": )" +
+                         delay + R"(, "entries": )" + links + "}}}";
+    FakeEngine engine;
+    if (!engine.Start(config)) {
+        state.SkipWithError("fake engine did not start");
+        return;
+    }
+    const std::string local = "http://127.0.0.1:" + std::to_string(engine.Port());
+    const std::string settings = platform::cp932::FromUtf8(
+        "[実行]\r\n検索=1\r\n[詳細]\r\n項目間隔=0\r\n[検索元]\r\nYahoo=SearchApi\r\nGoogle=" +
+        std::string(dataForSeo ? "DataForSEO" : "SearchApi100") + "\r\nSearchApiURL=" + local +
+        "/api/v1/search\r\nDataForSEOURL=" + local + "/v3/serp/google/organic/live/advanced\r\n");
+
+    double seconds = 0;
+    std::size_t requests = 0;
+    for (auto _ : state) {
+        std::ofstream(dir / "KOVANTIS.ini", std::ios::binary).write(settings.data(), settings.size());
+        HeadlessBackend ui;
+        platform::SetBackend(&ui);
+        const std::size_t asked = engine.Requests().size();
+        ui.Then([&](HeadlessBackend& b) {
+            const auto start = std::chrono::steady_clock::now();
+            if (!b.ChooseSystemMenuItem(IDM_RUN_ALL)) return b.Close();
+            while (b.FireTimer(TIMER_RUN)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            b.Close();
+        });
+        CmolvarApp app;
+        app.InitInstance();
+        platform::SetBackend(nullptr);
+        requests = engine.Requests().size() - asked;
+        state.SetIterationTime(seconds);
+    }
+    const double expected = 2.0 * kItems * kDelayMs / 1000.0;
+    state.counters["wall_s"] = seconds;
+    state.counters["requests"] = static_cast<double>(requests);
+    state.counters["expected_s"] = expected;
+    state.counters["over_pct"] = 100.0 * (seconds / expected - 1.0);
+    platform::SetExecutablePathForTesting("");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_HundredItemsAtOnce)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

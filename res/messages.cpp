@@ -69,6 +69,9 @@ constexpr Entry kMessages[] = {
     {MessageId::HourInvalid,                   {"時は0～23の数字で入力して下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
     {MessageId::MinuteInvalid,                 {"分は0～59の数字で入力して下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
     {MessageId::HistoryCsvNotWritten,          {"CSVファイルに書き込めませんでした。\r\n保存先のフォルダーと空き容量を確認してください。", "エラー", MB_OK | MB_ICONERROR}},
+    {MessageId::ApiLoginKeyIncomplete,         {"ログインとパスワードは両方とも入力して下さい。ログインに「:」は使えません。", "入力エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::ConnectionTestLeft,            {"%s：OK（%s）", "確認", MB_OK | MB_ICONINFORMATION}},
+    {MessageId::ConnectionTestFailed,          {"%s：%s", "エラー", MB_OK | MB_ICONWARNING}},
 };
 // clang-format on
 
@@ -80,7 +83,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kMessages lists every MessageId in its order");
-static_assert(std::size(kMessages) == static_cast<std::size_t>(MessageId::HistoryCsvNotWritten) + 1);
+static_assert(std::size(kMessages) == static_cast<std::size_t>(MessageId::ConnectionTestFailed) + 1);
 
 }  // namespace
 

@@ -55,6 +55,9 @@ enum class MessageId {
     HourInvalid,    // the automatic mode's hour field
     MinuteInvalid,  // the automatic mode's minute field
     HistoryCsvNotWritten,
+    ApiLoginKeyIncomplete,  // a login without its password, or the other way round
+    ConnectionTestLeft,     // a format: the service, what its key has left
+    ConnectionTestFailed,   // a format: the service, why
 };
 
 struct UserMessage {

@@ -50,6 +50,13 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::AutoRunStoppedSummary, "順位を確認しました：%d項目中%d項目で停止（上昇%d・下降%d・エラー%d）"},
     {RunTextId::AutoRunStoppedTip,    "Kovantis %02d/%02d %02d:%02d %d項目中%d項目で停止 エラー%d"},
     {RunTextId::StateNormal,          "正常"},
+    {RunTextId::ApiResultsUnreadable, "検索結果を読み取れません"},
+    {RunTextId::UnreadableLink,       "リンク先を確認できない結果があります"},
+    {RunTextId::PlaceDisagrees,       "APIの示す順位と数えた順位が異なります"},
+    {RunTextId::ApiServiceCode,       "APIのエラー（%ld）"},
+    {RunTextId::SerpApiSearchesLeft,  "今月の残り %lld回・全体の残り %lld回"},
+    {RunTextId::DataForSeoBalance,    "残高 %.2f USD"},
+    {RunTextId::ApiMonthLimit,        "今月の上限（%ld回）に達しました"},
 };
 // clang-format on
 
@@ -61,7 +68,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
-static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::StateNormal) + 1);
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::ApiMonthLimit) + 1);
 
 }  // namespace
 

@@ -38,8 +38,12 @@ std::optional<Hint> HintFor(const RunProblem& problem) {
         case ProblemKind::ApiUrlNotHttps:
             return Hint::CheckApiAddress;
         case ProblemKind::ApiUnreadable:
+        case ProblemKind::ApiResultsUnreadable:
             return Hint::ApiUnreadable;
+        case ProblemKind::ApiServiceCode:
+            return Hint::TryLater;
         case ProblemKind::ApiQuotaReached:
+        case ProblemKind::ApiMonthLimit:
             return Hint::CheckApiPlan;
         case ProblemKind::ResultFileNotCreated:
         case ProblemKind::PreviousResultKeptLinesLost:
@@ -47,6 +51,8 @@ std::optional<Hint> HintFor(const RunProblem& problem) {
             return Hint::CheckFolder;
         case ProblemKind::TimeUp:
         case ProblemKind::PreviousResultKept:
+        case ProblemKind::UnreadableLink:
+        case ProblemKind::PlaceDisagrees:
             break;
     }
     return std::nullopt;

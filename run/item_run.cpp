@@ -136,6 +136,8 @@ void ItemRun::Work() {
     }
     // One session for the whole run: one connection to each server, kept open between items.
     const Internet internet(OpenInternet(settings_.internetLibrary, settings_.timeouts));
+    // The services' spending over the whole run, counted beside the settings.
+    search::ServiceSpend spend(settings_.folder + kUsageFileName, settings_.sources);
     for (std::size_t i = 0; i < items_.size(); ++i) {
         // The engines are spared a burst: the first item starts at once.
         if (stop_ || (i > 0 && settings_.intervalSeconds > 0 && !WaitBetweenItems())) {
@@ -159,6 +161,7 @@ void ItemRun::Work() {
         search.SetStopFlag(&stop_);
         search.SetInternet(internet.get());
         search.SetSources(settings_.sources, settings_.keys);
+        search.SetSpend(&spend);
         RankSearchOutcome outcome = search.Run(item.record, settings_.options, observer);
 
         // The engines that ended are remembered, even of an item stopped midway.

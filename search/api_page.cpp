@@ -170,18 +170,16 @@ ApiRequest BuildApiRequest(ApiService service, Engine engine, const std::string&
     return request;
 }
 
-ApiPage ReadApiPage(const char* body, std::size_t length, long httpStatus) {
-    ApiPage page;
-    if (httpStatus == 401 || httpStatus == 403) {
-        page.kind = ApiPage::Kind::KeyInvalid;
-        return page;
-    }
-    if (httpStatus == 429) {
-        page.kind = ApiPage::Kind::QuotaReached;
-        return page;
-    }
-    const bool refused = httpStatus != 0 && (httpStatus < 200 || httpStatus > 299);
+namespace {
 
+using Document =
+    rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, rapidjson::MemoryPoolAllocator<>>;
+
+// Parses the answer and hands the document to `read`; an answer that is no
+// JSON object is Unreadable, or RefusedStatus with a status outside 2xx.
+template <typename Read>
+ApiPage ParseAnswer(const char* body, std::size_t length, bool refused, Read&& read) {
+    ApiPage page;
     // JSON text holds no zero byte; the parser would take one for the end.
     const bool zeroByte = std::memchr(body, 0, length) != nullptr;
     // Parsed in place in a copy of its own, the document's strings point into
@@ -194,42 +192,188 @@ ApiPage ReadApiPage(const char* body, std::size_t length, long httpStatus) {
     char stackArea[4 * 1024];
     rapidjson::MemoryPoolAllocator<> values(valueArea, sizeof valueArea);
     rapidjson::MemoryPoolAllocator<> parseStack(stackArea, sizeof stackArea);
-    rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, rapidjson::MemoryPoolAllocator<>>
-        doc(&values, sizeof stackArea, &parseStack);
+    Document doc(&values, sizeof stackArea, &parseStack);
     doc.ParseInsitu(text.data());
     if (zeroByte || doc.HasParseError() || !doc.IsObject()) {
         page.kind = refused ? ApiPage::Kind::RefusedStatus : ApiPage::Kind::Unreadable;
         return page;
     }
-    const auto error = doc.FindMember("error");
-    if (error != doc.MemberEnd() && error->value.IsString()) {
-        page.kind = KindOfError(std::string_view(error->value.GetString(), error->value.GetStringLength()));
-        if (page.kind != ApiPage::Kind::Page) return page;
+    read(doc, page);
+    return page;
+}
+
+bool Refused(long httpStatus) { return httpStatus != 0 && (httpStatus < 200 || httpStatus > 299); }
+
+// What a DataForSEO status code says, as its errors appendix gives them.
+ApiPage::Kind KindOfDataForSeoCode(std::int64_t code) {
+    switch (code) {
+        case 20000:  // Ok.
+        case 40102:  // No Search Results: a page with no entry (and billed)
+            return ApiPage::Kind::Page;
+        case 40100:  // not authorised
+            return ApiPage::Kind::KeyInvalid;
+        case 40200:  // Payment Required: the balance
+        case 40210:  // insufficient funds
+            return ApiPage::Kind::QuotaReached;
+        default:
+            return ApiPage::Kind::ServiceCode;
     }
-    if (refused) {
+}
+
+// The status code of an object, or 0 when it has none.
+template <typename Value>
+std::int64_t StatusCodeOf(const Value& object) {
+    const auto code = object.FindMember("status_code");
+    return code != object.MemberEnd() && code->value.IsInt64() ? code->value.GetInt64() : 0;
+}
+
+}  // namespace
+
+ApiRequest BuildRankTrackingRequest(const std::string& serviceUrl, const PreparedKeywords& keywords, int depth,
+                                    const std::string& key) {
+    ApiRequest request;
+    request.url = serviceUrl;
+    request.url += serviceUrl.find('?') == std::string::npos ? '?' : '&';
+    request.url += "engine=google_rank_tracking&q=" + ApiQuery(keywords) + "&num=" + std::to_string(depth) +
+                   "&gl=jp&hl=ja&google_domain=google.co.jp";
+    request.header = "Authorization: Bearer " + key;
+    return request;
+}
+
+ApiRequest BuildDataForSeoRequest(const std::string& serviceUrl, const PreparedKeywords& keywords, int depth,
+                                  std::string_view stopAtHost) {
+    ApiRequest request;
+    request.url = serviceUrl;
+    // The service decodes every %XX of the keyword (and '+' to a space): the
+    // percent-encoded query says exactly what was typed, in ASCII that needs
+    // no JSON escape.
+    request.body =
+        "[{\"keyword\":\"" + ApiQuery(keywords) +
+        "\",\"location_code\":2392,\"language_code\":\"ja\",\"device\":\"desktop\",\"depth\":" + std::to_string(depth);
+    // The caller gives a host of letters, digits, dots and hyphens alone: it needs no escape.
+    if (!stopAtHost.empty())
+        request.body += ",\"stop_crawl_on_match\":[{\"match_value\":\"" + std::string(stopAtHost) +
+                        "\",\"match_type\":\"with_subdomains\"}],\"find_targets_in\":[\"organic\"]";
+    request.body += "}]";
+    return request;
+}
+
+ApiPage ReadApiPage(const char* body, std::size_t length, long httpStatus) {
+    ApiPage page;
+    if (httpStatus == 401 || httpStatus == 403) {
+        page.kind = ApiPage::Kind::KeyInvalid;
+        return page;
+    }
+    if (httpStatus == 429) {
+        page.kind = ApiPage::Kind::QuotaReached;
+        return page;
+    }
+    const bool refused = Refused(httpStatus);
+    return ParseAnswer(body, length, refused, [refused](const Document& doc, ApiPage& page) {
+        const auto error = doc.FindMember("error");
+        if (error != doc.MemberEnd() && error->value.IsString()) {
+            page.kind = KindOfError(std::string_view(error->value.GetString(), error->value.GetStringLength()));
+            if (page.kind != ApiPage::Kind::Page) return;
+        }
+        if (refused) {
+            page.kind = ApiPage::Kind::RefusedStatus;
+            return;
+        }
+        const auto information = doc.FindMember("search_information");
+        if (information != doc.MemberEnd() && information->value.IsObject()) {
+            const auto total = information->value.FindMember("total_results");
+            if (total != information->value.MemberEnd() && TotalDigits(total->value, &page.totalText)) {
+                page.totalFound = true;
+                page.totalHits = ClampedValue(page.totalText);
+            }
+        }
+        const auto results = doc.FindMember("organic_results");
+        if (results == doc.MemberEnd() || !results->value.IsArray()) return;
+        page.entries.reserve(results->value.Size());
+        for (const auto& result : results->value.GetArray()) {
+            if (!result.IsObject()) continue;
+            ++page.results;
+            const auto link = result.FindMember("link");
+            if (link == result.MemberEnd() || !link->value.IsString()) continue;
+            const auto position = result.FindMember("position");
+            const std::int64_t place =
+                position != result.MemberEnd() && position->value.IsInt64() ? position->value.GetInt64() : 0;
+            page.entries.push_back(
+                EntryOfLink(std::string_view(link->value.GetString(), link->value.GetStringLength()), place));
+        }
+    });
+}
+
+ApiPage ReadDataForSeoAnswer(const char* body, std::size_t length, long httpStatus) {
+    ApiPage page;
+    if (httpStatus == 401) {
+        page.kind = ApiPage::Kind::KeyInvalid;
+        return page;
+    }
+    if (httpStatus == 402) {
+        page.kind = ApiPage::Kind::QuotaReached;
+        return page;
+    }
+    if (Refused(httpStatus)) {
         page.kind = ApiPage::Kind::RefusedStatus;
         return page;
     }
+    return ParseAnswer(body, length, false, [](const Document& doc, ApiPage& page) {
+        // The answer's own code first, then its one task's.
+        std::int64_t code = StatusCodeOf(doc);
+        const auto tasks = doc.FindMember("tasks");
+        const bool hasTask =
+            tasks != doc.MemberEnd() && tasks->value.IsArray() && !tasks->value.Empty() && tasks->value[0].IsObject();
+        if (code == 20000) {
+            if (!hasTask) {
+                page.kind = ApiPage::Kind::Unreadable;
+                return;
+            }
+            code = StatusCodeOf(tasks->value[0]);
+        }
+        page.kind = KindOfDataForSeoCode(code);
+        if (page.kind == ApiPage::Kind::ServiceCode) page.serviceCode = static_cast<long>(code);
+        if (page.kind != ApiPage::Kind::Page || code != 20000) return;
 
-    const auto information = doc.FindMember("search_information");
-    if (information != doc.MemberEnd() && information->value.IsObject()) {
-        const auto total = information->value.FindMember("total_results");
-        if (total != information->value.MemberEnd() && TotalDigits(total->value, &page.totalText)) {
+        const auto result = tasks->value[0].FindMember("result");
+        if (result == tasks->value[0].MemberEnd() || !result->value.IsArray() || result->value.Empty() ||
+            !result->value[0].IsObject())
+            return;
+        const auto& serp = result->value[0];
+        const auto total = serp.FindMember("se_results_count");
+        if (total != serp.MemberEnd() && TotalDigits(total->value, &page.totalText)) {
             page.totalFound = true;
             page.totalHits = ClampedValue(page.totalText);
         }
-    }
-    const auto results = doc.FindMember("organic_results");
-    if (results == doc.MemberEnd() || !results->value.IsArray()) return page;
-    page.entries.reserve(results->value.Size());
-    for (const auto& result : results->value.GetArray()) {
-        if (!result.IsObject()) continue;
-        const auto link = result.FindMember("link");
-        if (link == result.MemberEnd() || !link->value.IsString()) continue;
-        page.entries.push_back(
-            EntryTextOfLink(std::string_view(link->value.GetString(), link->value.GetStringLength())));
-    }
-    return page;
+        const auto items = serp.FindMember("items");
+        if (items == serp.MemberEnd() || !items->value.IsArray()) return;
+        page.entries.reserve(items->value.Size());
+        for (const auto& item : items->value.GetArray()) {
+            if (!item.IsObject()) continue;
+            const auto type = item.FindMember("type");
+            if (type == item.MemberEnd() || !type->value.IsString() ||
+                std::string_view(type->value.GetString(), type->value.GetStringLength()) != "organic")
+                continue;
+            ++page.results;
+            const auto url = item.FindMember("url");
+            if (url == item.MemberEnd() || !url->value.IsString()) continue;
+            const auto group = item.FindMember("rank_group");
+            const std::int64_t place =
+                group != item.MemberEnd() && group->value.IsInt64() ? group->value.GetInt64() : 0;
+            page.entries.push_back(
+                EntryOfLink(std::string_view(url->value.GetString(), url->value.GetStringLength()), place));
+        }
+    });
+}
+
+ApiEntry EntryOfLink(std::string_view link, std::int64_t place) {
+    ApiEntry entry;
+    search::ResultLink read = search::UnwrapLink(link);
+    entry.linkUnknown = read.kind == search::ResultLink::Kind::WrappedNoTarget;
+    entry.link = std::move(read.link);
+    entry.text = EntryTextOfLink(entry.link);
+    entry.place = place;
+    return entry;
 }
 
 std::string EntryTextOfLink(std::string_view link) {

@@ -51,6 +51,14 @@ const char* CauseEntry(ProblemKind kind) {
             return RunText(RunTextId::ApiKeyMissing);
         case ProblemKind::ApiUrlNotHttps:
             return RunText(RunTextId::ApiUrlNotHttps);
+        case ProblemKind::ApiResultsUnreadable:
+            return RunText(RunTextId::ApiResultsUnreadable);
+        case ProblemKind::UnreadableLink:
+            return RunText(RunTextId::UnreadableLink);
+        case ProblemKind::PlaceDisagrees:
+            return RunText(RunTextId::PlaceDisagrees);
+        case ProblemKind::ApiServiceCode:
+        case ProblemKind::ApiMonthLimit:
         case ProblemKind::HttpStatus:
         case ProblemKind::TimeUp:
         case ProblemKind::ResultFileNotCreated:
@@ -83,6 +91,8 @@ PageCause FailureCause(const FetchOutcome& outcome) {
 
 std::string CauseText(const PageCause& cause) {
     if (const char* text = CauseEntry(cause.kind)) return text;
+    if (cause.kind == ProblemKind::ApiServiceCode) return Format(RunTextId::ApiServiceCode, cause.code);
+    if (cause.kind == ProblemKind::ApiMonthLimit) return Format(RunTextId::ApiMonthLimit, cause.code);
     return Format(RunTextId::HttpStatus, cause.httpStatus);
 }
 
@@ -108,7 +118,8 @@ std::string ProblemText(const RunProblem& p) {
         default:
             break;
     }
-    return Format(RunTextId::FailedPage, label.c_str(), p.first, p.last, CauseText({p.kind, p.httpStatus}).c_str());
+    return Format(RunTextId::FailedPage, label.c_str(), p.first, p.last,
+                  CauseText({p.kind, p.httpStatus, p.code}).c_str());
 }
 
 std::string ProblemLine(const RunProblem& problem) {

@@ -19,7 +19,13 @@ using platform::Sjis;
 
 namespace {
 
-constexpr int kFieldCount = 11;
+constexpr int kFieldCount = 12;
+// The fields a line needs: those before 調べた件数, which lines written before
+// it lack.
+constexpr int kOldFieldCount = 11;
+// A line may carry columns a later version adds after ours; a record with more
+// than this is not one of ours.
+constexpr std::size_t kMaxFields = 24;
 // A line longer than this is not one of ours (its texts are bounded by the
 // record's fields and a run's problem lines): the reader gives up on it.
 constexpr std::size_t kMaxLineBytes = 32 * 1024;
@@ -76,7 +82,7 @@ bool SplitRecord(std::string_view bytes, std::size_t at, std::vector<std::string
     const std::size_t limit = std::min(bytes.size(), at + kMaxLineBytes);
     std::size_t i = at;
     for (;;) {
-        if (count == kFieldCount) return false;
+        if (count == kMaxFields) return false;
         if (count == fields->size()) fields->emplace_back();
         std::string& field = (*fields)[count++];
         field.clear();
@@ -129,7 +135,7 @@ bool SplitRecord(std::string_view bytes, std::size_t at, std::vector<std::string
 // The run a record's fields make; `run` is left as it was when they make
 // none. Its strings keep their room when it is used again.
 bool RunOfFields(const std::vector<std::string>& f, HistoryRun* run) {
-    if (f.size() != kFieldCount) return false;
+    if (f.size() < kOldFieldCount) return false;
     std::int32_t day = 0;
     int minuteOfDay = 0;
     if (!ParseDateTime(f[0], &day, &minuteOfDay)) return false;
@@ -156,6 +162,9 @@ bool RunOfFields(const std::vector<std::string>& f, HistoryRun* run) {
     line.total = f[8];
     line.rank = f[9];
     line.state = f[10];
+    // Read by position: an older line has no depth, a depth that is no number is none.
+    const bool depthRead = f.size() > kOldFieldCount && DigitsValue(f[11], 4) > 0;
+    line.depth = depthRead ? f[11] : std::string();
     return true;
 }
 
@@ -163,8 +172,8 @@ bool RunOfFields(const std::vector<std::string>& f, HistoryRun* run) {
 
 const std::string& HistoryHeaderLine() {
     static const std::string header =
-        std::string(
-            Sjis("日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態")) +
+        std::string(Sjis(
+            "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態,調べた件数")) +
         "\r\n";
     return header;
 }
@@ -208,7 +217,7 @@ std::string FormatHistoryLine(const HistoryLine& line) {
     const std::string_view fields[kFieldCount] = {
         line.dateTime,    line.itemNumber,  line.title,       line.url,
         line.keywords[0], line.keywords[1], line.keywords[2], EngineRowOf(line.engine).displayName,
-        line.total,       line.rank,        line.state};
+        line.total,       line.rank,        line.state,       line.depth};
     std::string out;
     for (int i = 0; i < kFieldCount; ++i) {
         if (i > 0) out += ',';
@@ -241,6 +250,7 @@ std::vector<HistoryLine> RunHistoryLines(std::int64_t runStart, const ItemRecord
         line.total = engine.total.value_or(std::string());
         line.rank = RankCellText(engine.rank);
         line.state = HistoryState(engine.problems, engine.serviceName);
+        if (engine.depth > 0) line.depth = std::to_string(engine.depth);
         lines.push_back(std::move(line));
     }
     return lines;

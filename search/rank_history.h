@@ -32,6 +32,9 @@ struct HistoryLine {
     std::string total;  // the figure's digits, or empty when none was read
     std::string rank;   // the rank cell's text: "5", "13?", "-" or "エラー"
     std::string state;  // "正常", or the engine's lines of the end message joined by " / "
+    // 調べた件数: the results the engine's pages covered; empty when its first
+    // page failed, or on a line written before the column.
+    std::string depth;
     bool operator==(const HistoryLine&) const = default;
 };
 

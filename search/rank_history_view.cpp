@@ -140,12 +140,12 @@ void HistoryTable::Add(const HistoryRun& run) {
     const HistoryLine& line = run.line;
     // Past 4 GB of one item's texts (no history holds that many runs) the
     // table takes no more.
-    if (texts_.size() + line.total.size() + line.rank.size() + 2 > UINT32_MAX) return;
+    if (texts_.size() + line.total.size() + line.rank.size() + line.depth.size() + 3 > UINT32_MAX) return;
     Run r{};
     r.day = run.day;
     r.minuteOfDay = static_cast<std::int16_t>(run.minuteOfDay);
     r.texts = static_cast<std::uint32_t>(texts_.size());
-    for (const std::string* text : {&line.total, &line.rank}) {
+    for (const std::string* text : {&line.total, &line.rank, &line.depth}) {
         texts_ += *text;
         texts_ += '\0';
     }
@@ -237,6 +237,8 @@ std::string HistoryTable::Cell(std::size_t row, int col) const {
             return run.change == kNoChange ? std::string() : ChangeText(run.change);
         case 6:
             return states_[run.state];
+        case 7:
+            return std::string(Text(run, 2));
         default:
             return {};
     }

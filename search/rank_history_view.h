@@ -14,8 +14,8 @@
 #include "platform/ui/list_row_source.h"
 #include "search/rank_history.h"
 
-// The table's columns: 日時, エンジン, キーワード, 検索総数, 順位, 前回比, 状態.
-constexpr int kHistoryColumnCount = 7;
+// The table's columns: 日時, エンジン, キーワード, 検索総数, 順位, 前回比, 状態, 調べた件数.
+constexpr int kHistoryColumnCount = 8;
 using HistoryRow = std::array<std::string, kHistoryColumnCount>;  // Shift-JIS
 
 // The table of an item's runs, newest first, kept compactly: a run costs a
@@ -45,7 +45,7 @@ private:
     // are "YYYY/MM/DD HH:MM", which the day and the minute give back exactly.
     struct Run {
         std::int32_t day;
-        std::uint32_t texts;     // in texts_: the total and the rank, each ended by a zero byte
+        std::uint32_t texts;     // in texts_: the total, the rank and the depth, each ended by a zero byte
         std::uint32_t keywords;  // in keywords_
         std::uint32_t state;     // in states_
         std::int16_t minuteOfDay;
@@ -58,7 +58,7 @@ private:
         std::array<std::string, 3> words;
         std::string joined;  // as the table shows them
     };
-    std::string_view Text(const Run& run, int which) const;  // 0 total, 1 rank
+    std::string_view Text(const Run& run, int which) const;  // 0 total, 1 rank, 2 depth
     static std::string DateTimeOf(const Run& run);
     RankValue RankOf(const Run& run) const;
 

@@ -30,7 +30,9 @@ bool PageFailed(const FetchOutcome& outcome) {
 RankState AfterPage(const RankState& before, std::int32_t rankNow, bool pageFailed) {
     RankState after = before;
     after.rank = rankNow;
-    if (before.rank == 0 && rankNow != 0) after.unsure = before.pageFailedSoFar;
+    // An entry read from the body of a page that failed is no sure place either:
+    // the engine said the page was not its answer.
+    if (before.rank == 0 && rankNow != 0) after.unsure = before.pageFailedSoFar || pageFailed;
     if (pageFailed) after.pageFailedSoFar = true;
     return after;
 }
@@ -59,6 +61,12 @@ PageKind KindOfPage(int pageOffset, bool failed, bool totalFound, std::int32_t e
     if (failed || entries > 0) return PageKind::ResultPage;
     if (pageOffset > 0) return PageKind::NoEntries;
     return totalFound || saysNothingFound ? PageKind::ResultPage : PageKind::NotAResultPage;
+}
+
+int ResultsAtOnce(const RankSearchOptions& options) {
+    if (options.searchToMax || options.searchRange >= kMaxResults) return kMaxResults;
+    if (options.searchRange <= kPageStep) return kPageStep;
+    return (options.searchRange + kPageStep - 1) / kPageStep * kPageStep;
 }
 
 OutcomeCells CellsOf(const ShownOutcome& outcome) {

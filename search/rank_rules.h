@@ -26,6 +26,11 @@ bool ContinuePaging(int pageOffset, std::int32_t totalHits, const RankSearchOpti
 bool ContinueApiPaging(int pageOffset, bool totalFound, std::int32_t totalHits, std::int32_t lastPageEntries,
                        const RankSearchOptions& options);
 
+// The results asked for in one request from a service that answers the whole
+// range at once: what the result pages would cover, the range rounded up to a
+// multiple of ten, 10 to 100 (100 with MAX).
+int ResultsAtOnce(const RankSearchOptions& options);
+
 // The progress bar's position once the entries up to `pageOffset` were asked
 // for: a share of 100 entries, or of the range; 0 for a range of 0. Not held
 // to 0..100: a small range runs past the end, a negative one below 0.
@@ -50,7 +55,8 @@ struct RankState {
 
 // The state once one more page is seen: `rankNow` is the rank counted after it.
 // A page that failed before the item was found left entries uncounted, so the
-// rank counted after it may be too small.
+// rank counted after it may be too small; one found on a page that failed
+// (its body read all the same) is unsure too.
 RankState AfterPage(const RankState& before, std::int32_t rankNow, bool pageFailed);
 
 // What the pages came to: the rank, unsure or not; when not found, not found

@@ -24,6 +24,7 @@ struct EngineRun {
     const search::SourceSettings& sources;
     const ApiKeys& keys;
     const std::atomic<bool>* stop;
+    search::ServiceSpend* spend;
     bool Stopped() const { return stop != nullptr && stop->load(); }
 };
 
@@ -31,8 +32,9 @@ struct EngineRun {
 // engine's time lasts, then its rank and its result file.
 void SearchEngine(const EngineRun& run, Engine engine) {
     EngineOutcome& result = run.outcome.engines[engine];
-    const std::unique_ptr<PageSource> source =
-        MakePageSource(PageSourceContext{run.internet, engine, run.keywords, run.itemUrl}, run.sources, run.keys);
+    const std::unique_ptr<PageSource> source = MakePageSource(
+        PageSourceContext{run.internet, engine, run.keywords, run.itemUrl, ResultsAtOnce(run.options), run.spend},
+        run.sources, run.keys);
     result.source = engine == EngineYahoo ? run.sources.yahoo : run.sources.google;
     // A service's pages say so in every problem about them.
     const char* service = source->ServiceName();
@@ -44,12 +46,14 @@ void SearchEngine(const EngineRun& run, Engine engine) {
         run.observer.OnProblem(problem);
         run.outcome.problems.push_back(std::move(problem));
     };
-    auto pageFailed = [&](int pageOffset, const PageCause& cause) {
+    // `count` results from the one after `pageOffset` on: a page, or an answer for the range.
+    auto pageFailed = [&](int pageOffset, int count, const PageCause& cause) {
         RunProblem problem;
         problem.kind = cause.kind;
         problem.httpStatus = cause.httpStatus;
+        problem.code = cause.code;
         problem.first = pageOffset + 1;
-        problem.last = pageOffset + kPageStep;
+        problem.last = pageOffset + count;
         report(std::move(problem));
     };
     auto fileProblem = [&](ProblemKind kind, const std::string& path, const std::string& writtenTo = {}) {
@@ -66,6 +70,7 @@ void SearchEngine(const EngineRun& run, Engine engine) {
 
     std::int32_t totalHits = 0;
     bool hadFailedPage = false;
+    bool firstPageFailed = false;
     EntryTally tally;
     RankState rank;
     std::vector<int> emptyPagesBeforeFound;  // later pages with no entry, while the item is not found
@@ -86,9 +91,12 @@ void SearchEngine(const EngineRun& run, Engine engine) {
             page.failed = true;
             page.cause = {ProblemKind::NotAResultPage};
         }
+        // A service's answer may stand for the whole range at once.
+        const int covered = page.resultsCovered > 0 ? page.resultsCovered : kPageStep;
         if (page.failed) {
             hadFailedPage = true;
-            pageFailed(pageOffset, page.cause);
+            if (pageOffset == 0) firstPageFailed = true;
+            pageFailed(pageOffset, covered, page.cause);
         }
         if (page.totalFound) {
             totalHits = page.totalHits;
@@ -97,19 +105,25 @@ void SearchEngine(const EngineRun& run, Engine engine) {
         }
         const bool foundBefore = rank.rank != 0;
         rank = AfterPage(rank, tally.foundRank, page.failed);
+        if (page.rankUnsure && !foundBefore && rank.rank != 0) rank.unsure = true;
+        for (const ProblemKind note : page.notes) pageFailed(pageOffset, covered, {note});
         if (kind == PageKind::NoEntries && !foundBefore) emptyPagesBeforeFound.push_back(pageOffset);
         if (!foundBefore && rank.rank != 0 && !emptyPagesBeforeFound.empty()) {
             // Entries the empty pages should have held were never counted: the
             // rank may be short, and those pages were no result pages after all.
             rank.unsure = true;
             hadFailedPage = true;
-            for (int emptyOffset : emptyPagesBeforeFound) pageFailed(emptyOffset, {ProblemKind::NotAResultPage});
+            for (int emptyOffset : emptyPagesBeforeFound)
+                pageFailed(emptyOffset, kPageStep, {ProblemKind::NotAResultPage});
         }
 
-        pageOffset += kPageStep;
+        pageOffset += covered;
         result.depth = pageOffset;
         run.observer.OnProgress(ProgressPosition(pageOffset, run.options));
         run.observer.PumpPaint();
+        if (page.resultsCovered > 0) break;
+        // Once found, a paid service is asked no further page, as the user chose.
+        if (rank.rank != 0 && source->StopsAtFound()) break;
         // A service's answer may lack the total: its pages go on while they hold entries.
         if (service != nullptr
                 ? !ContinueApiPaging(pageOffset, result.total.has_value(), totalHits, page.entries, run.options)
@@ -127,6 +141,8 @@ void SearchEngine(const EngineRun& run, Engine engine) {
     }
 
     result.rank = RankValueOf(rank.rank, rank.unsure, hadFailedPage);
+    // A first page that failed searched nothing.
+    if (firstPageFailed) result.depth = 0;
 
     // A file that could not be opened is already reported.
     if (csv.stream != nullptr) {
@@ -162,7 +178,18 @@ RankSearchOutcome RankSearch::Run(const ItemRecord& item, const RankSearchOption
         // go on from item to item); else one for this search alone.
         const Internet own(shared_ == nullptr ? OpenInternet(internetLibrary_) : nullptr);
         InternetHandle* const internet = shared_ != nullptr ? shared_ : own.get();
-        EngineRun run{internet, keywords, itemUrl, options, observer, outcome, names_, sources_, keys_, stop_};
+        search::ServiceSpend ownSpend;
+        EngineRun run{internet,
+                      keywords,
+                      itemUrl,
+                      options,
+                      observer,
+                      outcome,
+                      names_,
+                      sources_,
+                      keys_,
+                      stop_,
+                      spend_ != nullptr ? spend_ : &ownSpend};
         // While a page transfers the observer is given its turn and a stop
         // request abandons the page.
         SetFetchWaitHook(

@@ -80,6 +80,10 @@ public:
         sources_ = std::move(sources);
         keys_ = std::move(keys);
     }
+    // What a run of many items has spent of the services, kept by the run;
+    // without a call, the search watches its own (a service that refused
+    // one engine is not asked for the other).
+    void SetSpend(search::ServiceSpend* spend) { spend_ = spend; }
     RankSearchOutcome Run(const ItemRecord& item, const RankSearchOptions& options, RankSearchObserver& observer);
 
 private:
@@ -89,4 +93,5 @@ private:
     ApiKeys keys_;
     const std::atomic<bool>* stop_ = nullptr;
     InternetHandle* shared_ = nullptr;
+    search::ServiceSpend* spend_ = nullptr;
 };

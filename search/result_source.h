@@ -6,12 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/system/file_streams.h"
 #include "search/engines.h"
 #include "search/page_fetch.h"
 #include "search/query_builder.h"
 #include "search/run_problem.h"
+#include "search/service_spend.h"
 #include "search/source_settings.h"
 
 // The entries of an engine's pages so far: counted across the pages, and the
@@ -30,15 +32,38 @@ struct SourcePage {
     std::int32_t totalHits = 0;
     std::int32_t entries = 0;       // the entries counted from it
     bool saysNothingFound = false;  // it says plainly that nothing was found
+    // The item's entry was counted on this page, but its count may not be
+    // its place (a link before it could not be told, or the service placed it
+    // elsewhere).
+    bool rankUnsure = false;
+    // What makes it so (UnreadableLink, PlaceDisagrees); each gives the page a line.
+    std::vector<ProblemKind> notes;
+    // The results the answer stood for when it covers the whole range at once
+    // (no page follows it); 0 for a page of ten.
+    int resultsCovered = 0;
 };
 
 // The keys of the services for one run, looked up before it starts.
 struct ApiKeys {
     std::optional<std::string> serpApi;
     std::optional<std::string> searchApi;
-    const std::optional<std::string>& Of(search::ApiService service) const {
-        return service == search::ApiService::SerpApi ? serpApi : searchApi;
+    std::optional<std::string> dataForSeo;  // the password; both or neither of it and the login
+    std::optional<std::string> dataForSeoLogin;
+
+    template <typename Keys>
+    static auto& KeyOf(Keys& keys, search::ApiService service) {
+        switch (service) {
+            case search::ApiService::SerpApi:
+                return keys.serpApi;
+            case search::ApiService::SearchApi:
+                break;
+            case search::ApiService::DataForSeo:
+                return keys.dataForSeo;
+        }
+        return keys.searchApi;
     }
+    std::optional<std::string>& Of(search::ApiService service) { return KeyOf(*this, service); }
+    const std::optional<std::string>& Of(search::ApiService service) const { return KeyOf(*this, service); }
 };
 
 class PageSource {
@@ -51,6 +76,9 @@ public:
     // The service the pages come through, for the problem lines and the
     // history; null for the engine's own result pages.
     virtual const char* ServiceName() const { return nullptr; }
+    // Whether no further page is asked once the item is found (a paid
+    // service's 打ち切り); the result pages are always asked in full.
+    virtual bool StopsAtFound() const { return false; }
 };
 
 // What a source of one engine works with for the length of an item's search.
@@ -59,12 +87,16 @@ struct PageSourceContext {
     Engine engine;
     const PreparedKeywords& keywords;
     const char* itemUrl;
+    // The results a service that answers the whole range at once is asked for.
+    int resultsAtOnce = 0;
+    // What the run has spent of the services and may no longer ask; null: nothing watched.
+    search::ServiceSpend* spend = nullptr;
 };
 
 // The engine's source as the settings name it.
 std::unique_ptr<PageSource> MakePageSource(const PageSourceContext& context, const search::SourceSettings& sources,
                                            const ApiKeys& keys);
 
-// One entry of an API page: counted, written as its result line, and
-// compared with the item's URL.
-void RecordEntry(const std::string& text, platform::CStream* csv, const char* itemUrl, EntryTally& tally);
+// One entry of an API page: counted and written as its result line; the
+// first one that `namesItem` gives the rank.
+void RecordEntry(const std::string& text, bool namesItem, platform::CStream* csv, EntryTally& tally);

@@ -52,6 +52,20 @@ struct InternetRequestOptions {
     const char* extraHeader = nullptr;
     // False: a redirect is not followed; its status and body are the answer.
     bool followRedirects = true;
+    // The request carries a secret (a key in its URL or header): it never
+    // passes a proxy in the clear. Through a proxy it goes only as a tunnel
+    // (CONNECT), and a plain http request that cannot be tunnelled goes
+    // direct.
+    bool carriesSecret = false;
+    // To this machine: no proxy at all.
+    bool direct = false;
+    // Non-null: the request is a POST of this JSON text (UTF-8, zero-ended),
+    // sent with "Content-Type: application/json"; null: a GET.
+    const char* postJson = nullptr;
+    // Non-null: HTTP Basic authentication with this user and password, sent
+    // to the server alone (never to a proxy), and never logged.
+    const char* basicUser = nullptr;
+    const char* basicPassword = nullptr;
 };
 
 // Fetches `url`, storing the body bytes in order at `body`, at most `capacity`

@@ -25,6 +25,12 @@ public:
     // Keeps `secret` under `name`, replacing any earlier one; `label`
     // (Shift-JIS) is what the desktop's key manager shows for it.
     virtual bool Store(const char* name, const char* label, const std::string& secret) = 0;
+    // The same for a secret kept with a login beside it (an attribute of the
+    // item, or the credential's user name): a secret without its login reads
+    // as not found.
+    virtual SecretRead ReadLogin(const char* name, bool mayPrompt, std::string& login, std::string& secret) = 0;
+    virtual bool StoreLogin(const char* name, const char* label, const std::string& login,
+                            const std::string& secret) = 0;
     // True when no secret of `name` is left, also when there was none.
     virtual bool Delete(const char* name) = 0;
 };

@@ -11,6 +11,7 @@ process that started it goes away.
 """
 
 import argparse
+import base64
 import http
 import http.server
 import json
@@ -43,9 +44,11 @@ class Log:
             self._file.flush()
             return self._connections
 
-    def request(self, connection, request_line, headers):
+    def request(self, connection, request_line, headers, body=b""):
         lines = [f"REQUEST {connection} {request_line}\n"]
         lines += [f"HEADER {name}: {value}\n" for name, value in headers]
+        if body:
+            lines.append(f"BODY {body.hex()}\n")
         lines.append("END\n")
         with self._lock:
             self._file.write("".join(lines))
@@ -63,6 +66,7 @@ class Config:
             self.engines[host.lower()] = dict(config, engine=engine)
         self.routes = list(data.get("routes") or [])
         self.apis = dict(data.get("apis") or {})
+        self.dataforseo = data.get("dataforseo")
         self._used = [0] * len(self.routes)
         self._lock = threading.Lock()
 
@@ -165,7 +169,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def answer(self, send_body):
         self.arrived = time.monotonic()
-        self.server.log.request(self.connection_number, self.requestline, self.headers.items())
+        length = int(self.headers.get("Content-Length", "0") or 0)
+        self.body = self.rfile.read(length) if length > 0 else b""
+        self.server.log.request(self.connection_number, self.requestline, self.headers.items(), self.body)
         target = urllib.parse.urlsplit(self.path)
         host = (target.hostname or self.headers.get("Host", "").split(":")[0]).lower()
         path = target.path or "/"
@@ -173,6 +179,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         route = self.server.config.route_for(host, path, params)
         if route is not None:
             self.respond(route, send_body)
+            return
+        dataforseo = self.server.config.dataforseo
+        if dataforseo is not None and path.endswith("/serp/google/organic/live/advanced"):
+            self.respond(self.dataforseo_route(dataforseo), send_body)
             return
         engine = self.server.config.engines.get(host)
         if engine is not None and path == "/search":
@@ -210,9 +220,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return dict(route, status=401, body=json.dumps({"error": "Invalid API key."}))
         entries = api.get("entries", [])[offset:offset + api.get("perPage", 10)]
         results = []
-        for i, link in enumerate(entries):
-            results.append({"position": offset + i + 1, "title": f"Result {offset + i + 1}", "link": link,
-                            "displayed_link": link, "snippet": "x" * api.get("snippet", 100)})
+        for i, entry in enumerate(entries):
+            # An entry is its link, or an object whose fields replace the usual
+            # ones ({"position": 7} to disagree, {"link": null} to have none).
+            link = entry if isinstance(entry, str) else entry.get("link")
+            result = {"position": offset + i + 1, "title": f"Result {offset + i + 1}", "link": link,
+                      "displayed_link": link, "snippet": "x" * api.get("snippet", 100)}
+            if isinstance(entry, dict):
+                result.update(entry)
+            results.append({k: v for k, v in result.items() if v is not None})
         answer = {"search_metadata": {"status": "Success"},
                   "search_parameters": {k: v for k, v in params.items() if k != "api_key"}}
         if api.get("total") is not None:
@@ -220,6 +236,61 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if results or not api.get("omitEmptyList", False):
             answer["organic_results"] = results
         return dict(route, status=200, body=json.dumps(answer, ensure_ascii=False))
+
+    def dataforseo_route(self, api):
+        """DataForSEO's live Google organic answer to a POST of one task: Basic
+        authentication, the status codes at both levels, `items` of several
+        types with `rank_group` counted per type, cut at the task's depth."""
+        route = {"delayMs": api.get("delayMs", 0), "headers": {"Content-Type": "application/json"}}
+        auth = self.headers.get("Authorization", "")
+        wanted = base64.b64encode(f"{api.get('login', '')}:{api.get('password', '')}".encode()).decode()
+        if auth != "Basic " + wanted:
+            return dict(route, status=401, body=json.dumps({"status_code": 40100, "status_message":
+                                                            "You are not authorized to access this resource."}))
+        try:
+            tasks = json.loads(self.body.decode("utf-8"))
+            task = tasks[0]
+        except (ValueError, IndexError, KeyError, TypeError):
+            return dict(route, status=200, body=json.dumps({"status_code": 40501, "status_message": "Invalid Field"}))
+        depth = int(task.get("depth", 100))
+        items, groups = [], {}
+        for i, entry in enumerate(api.get("entries", [])):
+            item = {"type": "organic", "url": entry} if isinstance(entry, str) else dict(entry)
+            kind = item.setdefault("type", "organic")
+            groups[kind] = groups.get(kind, 0) + 1
+            item.setdefault("rank_group", groups[kind])
+            item.setdefault("rank_absolute", i + 1)
+            item.setdefault("title", f"Result {i + 1}")
+            items.append({k: v for k, v in item.items() if v is not None})
+        items = [it for it in items if it.get("rank_absolute", 0) <= depth] if api.get("cut", True) else items
+        # stop_crawl_on_match: the crawl ends with the page of ten that holds
+        # the first organic result on a target host (or a subdomain of it).
+        targets = task.get("stop_crawl_on_match") if isinstance(task, dict) else None
+        hosts = [t.get("match_value", "").lower() for t in targets or []
+                 if t.get("match_type") == "with_subdomains"]
+        for it in items:
+            host = (urllib.parse.urlsplit(it.get("url") or "").hostname or "").lower()
+            if it.get("type") == "organic" and any(host == h or host.endswith("." + h) for h in hosts):
+                last = (it["rank_absolute"] + 9) // 10 * 10
+                items = [x for x in items if x.get("rank_absolute", 0) <= last]
+                break
+        task_status = api.get("taskStatus", 20000)
+        result = None
+        if task_status == 20000:
+            result = [{"keyword": task.get("keyword"), "type": "organic", "se_domain": "google.co.jp",
+                       "location_code": task.get("location_code"), "language_code": task.get("language_code"),
+                       "items_count": len(items), "items": items}]
+            if api.get("total") is not None:
+                result[0]["se_results_count"] = api["total"]
+        answer = {"version": "0.1.20261201", "status_code": api.get("statusCode", 20000),
+                  "status_message": "Ok.", "time": "1.0 sec.", "cost": 0.002 * ((depth + 9) // 10),
+                  "tasks_count": 1, "tasks_error": 0 if task_status == 20000 else 1,
+                  "tasks": [{"id": "12181234-0000-0000-0000-000000000000", "status_code": task_status,
+                             "status_message": api.get("taskMessage", "Ok."), "cost": 0.002, "result_count": 1,
+                             "path": ["v3", "serp", "google", "organic", "live", "advanced"],
+                             "data": dict(task, api="serp", function="live", se="google", se_type="organic"),
+                             "result": result}]}
+        return dict(route, status=api.get("status", 200), body=json.dumps(answer, ensure_ascii=False))
 
     def plain(self, status, text):
         data = text.encode("utf-8")

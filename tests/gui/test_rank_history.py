@@ -114,14 +114,14 @@ def test():
             table = item_table(window)
             wait_for(lambda: table.queryTable().nRows == 2 * len(EARLIER) + 4, what="the runs in the table")
             t = table.queryTable()
-            rows = [[t.getAccessibleAt(r, c).name for c in range(7)] for r in range(4)]
+            rows = [[t.getAccessibleAt(r, c).name for c in range(8)] for r in range(4)]
             when = rows[0][0]
             check(re.fullmatch(r"\d{4}/\d\d/\d\d \d\d:\d\d", when), "the newest run's time reads %r" % when)
             want = [
-                [when, "Google", KEYWORD, "1500", "6", "", "正常"],
-                [when, "Yahoo! JAPAN", KEYWORD, "1500", "4", "↑4", "正常"],
-                [rows[2][0], "Google", KEYWORD, "", "エラー", "", "Google 1～10件目：HTTP 503"],
-                [rows[2][0], "Yahoo! JAPAN", KEYWORD, "1500", "8", "↓3", "正常"],
+                [when, "Google", KEYWORD, "1500", "6", "", "正常", "10"],
+                [when, "Yahoo! JAPAN", KEYWORD, "1500", "4", "↑4", "正常", "10"],
+                [rows[2][0], "Google", KEYWORD, "", "エラー", "", "Google 1～10件目：HTTP 503", ""],
+                [rows[2][0], "Yahoo! JAPAN", KEYWORD, "1500", "8", "↓3", "正常", "10"],
             ]
             check(rows == want, "the newest rows read %r" % rows)
             labels = [a.name for a in shown_of(window, "label")]
@@ -144,7 +144,9 @@ def test():
     with open(program_file("KOVANTIS_history.csv"), "rb") as f:
         lines = f.read().decode("cp932").split("\r\n")
     check(len(lines) == 2 * len(EARLIER) + 4 + 2, "the history file holds %d lines" % (len(lines) - 2))
-    check(lines[-3].endswith(",Yahoo! JAPAN,1500,4,正常") and lines[-2].endswith(",Google,1500,6,正常"),
+    # A file begun before 調べた件数 keeps its header; the lines added to it carry the depth.
+    check(lines[0] + "\r\n" == HEADER, "the file's header kept: %r" % lines[0])
+    check(lines[-3].endswith(",Yahoo! JAPAN,1500,4,正常,10") and lines[-2].endswith(",Google,1500,6,正常,10"),
           "the second run's lines: %r" % lines[-3:-1])
 
 

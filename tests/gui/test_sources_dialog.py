@@ -1,15 +1,17 @@
 """The dialog 「検索元の設定」 with a Secret Service in the test's session (the
 desktop's keyring daemon, unlocked for the test, keeping its keyrings in the
 test's folder): opened from the window's context menu with real mouse events,
-SerpApi chosen for Google and a key typed into its hidden field; OK writes
-[検索元] to the settings file and the key to the keyring, where the desktop's own
-library finds it under the service's name, and into no file of the program's
-folder. Opened again, the dialog says a key is set and shows none of it. Then
+SerpApi chosen for Google and a key typed into its hidden field, DataForSEO's
+login and password typed too; OK writes [検索元] to the settings file and the
+keys to the keyring, where the desktop's own library finds them under the
+service's name (DataForSEO's with its login beside it), and into no file of the
+program's folder. Opened again, the dialog says a key is set and shows none of it. Then
 実行 asks Google through SerpApi (a local fake answering as the service, the
 key taken from the keyring) and Yahoo! JAPAN through its result pages: the
 row shows both engines' figures and the history says where Google's came
 from. Under a window manager, as a user sees it; the screenshot is kept for a
 person to look at."""
+import json
 import os
 import subprocess
 import time
@@ -31,6 +33,11 @@ ABOUT_ENTRY = "バージョン情報 molvar(A)..."
 KEY = "kv7TestKey0123456789abcdefABCDEF-_serp"
 SCHEMA = Secret.Schema.new("io.github.kovantis.ApiKey", Secret.SchemaFlags.NONE,
                            {"service": Secret.SchemaAttributeType.STRING})
+LOGIN_SCHEMA = Secret.Schema.new("io.github.kovantis.ApiKey", Secret.SchemaFlags.NONE,
+                                 {"service": Secret.SchemaAttributeType.STRING,
+                                  "login": Secret.SchemaAttributeType.STRING})
+DFS_LOGIN = "owner-site.example"
+DFS_PASSWORD = "dfsTestPass0123456789abcdef"
 
 
 class Keyring:
@@ -63,6 +70,10 @@ class Keyring:
     @staticmethod
     def lookup(service):
         return Secret.password_lookup_sync(SCHEMA, {"service": service}, None)
+
+    @staticmethod
+    def lookup_with_login(service, login):
+        return Secret.password_lookup_sync(LOGIN_SCHEMA, {"service": service, "login": login}, None)
 
     def __enter__(self):
         return self
@@ -103,11 +114,18 @@ def labels(dialog):
 
 
 def key_fields(dialog):
-    """The two hidden key fields, SerpApi's first."""
+    """The hidden key fields, top to bottom: SerpApi's, SearchApi's, DataForSEO's password."""
     fields = shown_of(dialog, "password text")
     fields.sort(key=lambda f: centre(f)[1])
-    check(len(fields) == 2, "the dialog has %d hidden fields" % len(fields))
+    check(len(fields) == 3, "the dialog has %d hidden fields" % len(fields))
     return fields
+
+
+def type_into(field, text):
+    click_on(field)
+    wait_for(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), what="the focus in the field")
+    subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
+    wait_for(lambda: field.queryText().characterCount == len(text), what="the text to be typed")
 
 
 def files_holding(folder, needle):
@@ -127,6 +145,10 @@ def files_holding(folder, needle):
 def engine_config():
     """Yahoo! JAPAN's result pages, and SerpApi's answers for the test's key only."""
     return {"engines": {"yahoo": {"total": 35, "entries": ["www.a.example/", "www.target.example/x"]}},
+            # SerpApi's free account endpoint beside the search, for 接続テスト.
+            "routes": [{"match": {"path": "/account.json", "query": {"api_key": KEY}},
+                        "headers": {"Content-Type": "application/json"},
+                        "body": json.dumps({"plan_searches_left": 5958, "total_searches_left": 6120})}],
             "apis": {"google": {"total": 50, "key": KEY,
                                 "entries": ["https://www.b.example/", "https://www.c.example/",
                                             "https://www.target.example/page"]}}}
@@ -145,11 +167,12 @@ def test():
             frame = p.window(MAIN_CAPTION)
             dialog = open_sources(p, frame, "sources_menu.png")
             rows = radios(dialog)
-            check([name for name, _ in rows] == ["標準", "SearchApi", "標準", "SerpApi", "SearchApi"],
+            check([name for name, _ in rows] == ["標準", "SearchApi", "標準", "SerpApi", "SearchApi", "SearchApi（100件）",
+                                                 "DataForSEO"],
                   "the sources read %r" % [name for name, _ in rows])
             before = [name for name, r in rows if r.getState().contains(pyatspi.STATE_CHECKED)]
             check(before == ["標準", "標準"], "at first the checked sources are %r" % before)
-            check(labels(dialog).count("設定されていません") == 2, "at first the dialog says %r" % labels(dialog))
+            check(labels(dialog).count("設定されていません") == 3, "at first the dialog says %r" % labels(dialog))
             check("APIキーはシステムの秘密情報の保管場所に保存され、ここには表示されません。" in labels(dialog),
                   "with a keyring the dialog says %r" % labels(dialog))
 
@@ -165,6 +188,12 @@ def test():
             wait_for(lambda: field.queryText().characterCount == len(KEY), what="the key to be typed")
             shown = field.queryText().getText(0, -1)
             check(KEY not in shown, "the key field shows the key")
+            # DataForSEO's login (the lowest plain field) and its password (the lowest hidden one).
+            plain = shown_of(dialog, "text")
+            plain.sort(key=lambda f: centre(f)[1])
+            type_into(plain[-1], DFS_LOGIN)
+            type_into(key_fields(dialog)[2], DFS_PASSWORD)
+            check(DFS_PASSWORD not in key_fields(dialog)[2].queryText().getText(0, -1), "the password is shown")
             time.sleep(0.3)
             screenshot(window_titled(p.pid, SOURCES_CAPTION), "sources_dialog_typing.png")
             click_on(button(dialog, "OK"))
@@ -181,16 +210,37 @@ def test():
             stored = keyring.lookup("SerpApi")
             check(stored == KEY, "the keyring holds %s for SerpApi" % ("nothing" if stored is None else "another key"))
             check(keyring.lookup("SearchApi") is None, "the keyring holds a key for SearchApi")
+            # DataForSEO's password is kept with its login beside it.
+            check(keyring.lookup_with_login("DataForSEO", DFS_LOGIN) == DFS_PASSWORD,
+                  "the keyring holds no password for DataForSEO's login")
 
             # Opened again: the key is set, and not shown.
             dialog = open_sources(p, frame)
             rows = radios(dialog)
             now = [name for name, r in rows if r.getState().contains(pyatspi.STATE_CHECKED)]
             check(now == ["標準", "SerpApi"], "after OK the checked sources are %r" % now)
-            check("設定されています" in labels(dialog), "reopened, the dialog says %r" % labels(dialog))
+            check(labels(dialog).count("設定されています") == 2, "reopened, the dialog says %r" % labels(dialog))
             check(key_fields(dialog)[0].queryText().characterCount == 0, "the key field is not empty")
             time.sleep(0.3)
             screenshot(window_titled(p.pid, SOURCES_CAPTION), "sources_dialog.png")
+
+            # 接続テスト (SerpApi's, the upper one) with the kept key: what the account has left, no search made.
+            tests = shown_of(dialog, "push button", "接続テスト")
+            tests.sort(key=lambda b: centre(b)[1])
+            check(len(tests) == 2, "the dialog has %d connection tests" % len(tests))
+            searches = len(engine.requests())
+            click_on(tests[0])
+            alert = p.window(roles=("alert",), timeout=30)
+            texts = alert_texts(alert)
+            check("SerpApi：OK（今月の残り 5958回・全体の残り 6120回）" in texts, "接続テスト says %r" % texts)
+            time.sleep(0.3)
+            screenshot(window_titled(p.pid, "確認"), "connection_test.png")
+            click_on(alert_ok(alert))
+            wait_for(lambda: SOURCES_CAPTION in [w.name for w in p.showing_windows()] and
+                     len([w for w in p.showing_windows()]) == 2, what="the message to close")
+            asked = [line for line, _ in engine.requests()[searches:]]
+            check(len(asked) == 1 and "/account.json?api_key=" in asked[0] and "engine=" not in asked[0],
+                  "接続テスト asked %d requests" % len(asked))
             click_on(button(dialog, "キャンセル"))
             wait_for(lambda: [w.name for w in p.showing_windows()] == [MAIN_CAPTION], what="the dialog to close")
 
@@ -220,6 +270,8 @@ def test():
             check(files_holding(APP_DIR, KEY.encode()) == [],
                   "files holding the key: %r" % files_holding(APP_DIR, KEY.encode()))
             check(KEY not in p.log(), "the program's output holds the key")
+            check(files_holding(APP_DIR, DFS_PASSWORD.encode()) == [], "a file holds DataForSEO's password")
+            check(DFS_PASSWORD not in p.log(), "the program's output holds DataForSEO's password")
             p.check_quiet()
 
 

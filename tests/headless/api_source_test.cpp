@@ -67,12 +67,14 @@ protected:
         ProgramFixture::TearDown();
     }
 
-    // [検索元] naming the sources, the services reached at the fake engine.
+    // [検索元] naming the sources, the services reached at the fake engine; every
+    // page asked, also after the item (stopping at it is tested on its own).
     void WriteSources(const std::string& yahoo, const std::string& google, const FakeEngine& engine,
                       const std::string& serpUrl = "") {
         const std::string local = "http://127.0.0.1:" + std::to_string(engine.Port()) + "/search";
-        WriteFile("KOVANTIS.ini", S("[検索元]\r\nYahoo=" + yahoo + "\r\nGoogle=" + google + "\r\nSerpApiURL=" +
-                                    (serpUrl.empty() ? local : serpUrl) + "\r\nSearchApiURL=" + local + "\r\n"));
+        WriteFile("KOVANTIS.ini", S("[検索元]\r\nYahoo=" + yahoo + "\r\nGoogle=" + google +
+                                    "\r\nSerpApiURL=" + (serpUrl.empty() ? local : serpUrl) +
+                                    "\r\nSearchApiURL=" + local + "\r\nSerpApi打ち切り=0\r\nSearchApi打ち切り=0\r\n"));
     }
 
     // One run of the first item with MAX checked; the cells of its row (columns 6..9).
@@ -230,8 +232,123 @@ INSTANTIATE_TEST_SUITE_P(
                       // A service's "nothing found" and an empty list are pages with no entry.
                       FailureCase{"NoResultsError",
                                   Route(R"("body": "{\"error\": \"Google hasn't returned any results.\"}")"), "", "-"},
-                      FailureCase{"EmptyList", Route(R"("body": "{\"organic_results\": []}")"), "", "-"}),
+                      FailureCase{"EmptyList", Route(R"("body": "{\"organic_results\": []}")"), "", "-"},
+                      // A total with nothing to read is no answer, nor are results without links.
+                      FailureCase{"TotalWithoutResults",
+                                  Route(R"("body": "{\"search_information\": {\"total_results\": 4560000}}")"),
+                                  "Google（SerpApi） 1～10件目：検索結果を読み取れません", "エラー"},
+                      FailureCase{"ResultsWithoutLinks",
+                                  Route(R"("body": "{\"organic_results\": [{\"title\": \"a\"}, {\"link\": 3}]}")"),
+                                  "Google（SerpApi） 1～10件目：検索結果を読み取れません", "エラー"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// The service's JSON for a list of results, each a link or an object of fields.
+std::string ResultsJson(const std::vector<std::string>& items, const std::string& key, const std::string& total) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        list += (i ? "," : "") + (items[i][0] == '{' ? items[i] : FakeEngine::JsonString(items[i]));
+    return "{\"total\": " + total + ", \"entries\": " + list + "], \"key\": " + FakeEngine::JsonString(key) + "}";
+}
+
+std::vector<std::string> Others(int from, int to) {
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i) out.push_back("https://www.site" + std::to_string(i) + ".example/p");
+    return out;
+}
+
+TEST_F(ApiSourceTest, LinksAreMatchedByHostAndPathAfterUnwrapping) {
+    // Google: the item's address in another link's query, a host that only ends with its name, then its own
+    // host with "www." and in capitals. Yahoo! JAPAN: a wrapped link to a subdomain of it, first.
+    std::vector<std::string> google = {"https://other.example/?u=target.example", "https://nottarget.example/",
+                                       "https://www.TARGET.example/a"};
+    std::vector<std::string> yahoo = {"https://www.google.com/goto?url=https%3A%2F%2Fblog.target.example%2Fp%3Fx%3D1"};
+    for (const auto& link : Others(4, 10)) google.push_back(link);
+    for (const auto& link : Others(2, 10)) yahoo.push_back(link);
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"apis\": {\"google\": " + ResultsJson(google, kSerpKey, "10") +
+                             ", \"yahoo\": " + ResultsJson(yahoo, kSearchKey, "10") + "}}"));
+    WriteSources("SearchApi", "SerpApi", engine);
+    EXPECT_EQ(RunOnce(), (std::vector<std::string>{"10", "1", "10", "3"}));
+    EXPECT_EQ(LastMessage(), "検索処理は正常に終了しました。");
+    // The unwrapped link is the one written.
+    EXPECT_EQ(U(ReadFile("20261215_y.csv")).substr(0, 25), "1,blog.target.example/p?x");
+    EXPECT_EQ(U(ReadFile("20261215_g.csv")).substr(0, 41), "1,other.example/?u=target.example\r\n2,nott");
+}
+
+TEST_F(ApiSourceTest, AWrappedLinkWithoutItsTargetMakesALaterRankUnsure) {
+    // Google: a wrapper without its target at 5, the item at 23. Yahoo! JAPAN: the item at 2, before one.
+    std::vector<std::string> google = Others(1, 4);
+    google.push_back("https://www.google.com/goto?sa=t&source=web");
+    for (const auto& link : Others(6, 22)) google.push_back(link);
+    google.push_back("https://target.example/");
+    std::vector<std::string> yahoo = {"https://www.site1.example/", "https://target.example/deep/page",
+                                      "https://www.site3.example/", "https://www.site4.example/",
+                                      "https://www.google.co.jp/url?sa=t"};
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"apis\": {\"google\": " + ResultsJson(google, kSerpKey, "23") +
+                             ", \"yahoo\": " + ResultsJson(yahoo, kSearchKey, "5") + "}}"));
+    WriteSources("SearchApi", "SerpApi", engine);
+    EXPECT_EQ(RunOnce(), (std::vector<std::string>{"5", "2", "23", "23?"}));
+    EXPECT_EQ(LastMessage(),
+              "検索処理は終了しましたが、次の問題がありました。\r\n"
+              "Google（SerpApi） 1～10件目：リンク先を確認できない結果があります");
+    // Written as it came: there is nothing else to write.
+    EXPECT_NE(U(ReadFile("20261215_g.csv")).find("\r\n5,www.google.com/goto?sa=t&source=web\r\n"), std::string::npos);
+    ExpectNoKeyInAnyFile();
+}
+
+TEST_F(ApiSourceTest, AServicePlaceThatDisagreesMakesTheRankUnsure) {
+    // Google through SerpApi: the item counted 3rd, placed 7th by the service. Yahoo! JAPAN through SearchApi:
+    // counted 13th, placed 3rd, its place within its page: that agrees.
+    std::vector<std::string> google = Others(1, 2);
+    google.push_back("{\"link\": \"https://target.example/\", \"position\": 7}");
+    std::vector<std::string> yahoo = Others(1, 12);
+    yahoo.push_back("{\"link\": \"https://target.example/\", \"position\": 3}");
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"apis\": {\"google\": " + ResultsJson(google, kSerpKey, "3") +
+                             ", \"yahoo\": " + ResultsJson(yahoo, kSearchKey, "13") + "}}"));
+    WriteSources("SearchApi", "SerpApi", engine);
+    EXPECT_EQ(RunOnce(), (std::vector<std::string>{"13", "13", "3", "3?"}));
+    EXPECT_EQ(LastMessage(),
+              "検索処理は終了しましたが、次の問題がありました。\r\n"
+              "Google（SerpApi） 1～10件目：APIの示す順位と数えた順位が異なります");
+}
+
+TEST_F(ApiSourceTest, AKeyNeverPassesAProxyInTheClear) {
+    FakeEngine service;
+    ASSERT_TRUE(
+        service.Start("{\"apis\": {\"google\": " + ApiJson("10", Links(10, 4, "https://target.example/"), kSerpKey) +
+                      ", \"yahoo\": " + ApiJson("10", Links(10, 2, "https://target.example/"), kSearchKey) + "}}"));
+    // A second engine stands as the proxy that http_proxy names from now on.
+    FakeEngine proxy;
+    ASSERT_TRUE(proxy.Start());
+    ASSERT_EQ(std::string(getenv("http_proxy")), proxy.ProxyUrl());
+    WriteSources("SearchApi", "SerpApi", service);
+    EXPECT_EQ(RunOnce(), (std::vector<std::string>{"10", "2", "10", "4"}));
+    // The loopback address was asked directly.
+    EXPECT_TRUE(proxy.Requests().empty()) << proxy.LogText();
+    EXPECT_EQ(service.Requests().size(), 2u);
+    for (const auto& r : service.Requests()) EXPECT_EQ(r.target.rfind("/search?", 0), 0u) << r.requestLine;
+    ExpectNoKeyInAnyFile();
+}
+
+TEST_F(ApiSourceTest, AnHttpsAddressPassesAProxyOnlyAsATunnel) {
+    FakeEngine proxy;
+    ASSERT_TRUE(proxy.Start());
+    // The proxy refuses tunnels: the page fails, and nothing but the tunnel's request reached it.
+    WriteFile("KOVANTIS.ini",
+              S("[検索元]\r\nYahoo=標準\r\nGoogle=SerpApi\r\nSerpApiURL=https://serpapi.example/search\r\n"));
+    EXPECT_EQ(RunOnce()[3], "エラー");
+    const auto requests = proxy.Requests();
+    ASSERT_FALSE(requests.empty());
+    for (const auto& r : requests) {
+        if (r.target.rfind("http://search.yahoo.co.jp/", 0) == 0) continue;  // the result pages of 標準
+        EXPECT_EQ(r.method, "CONNECT") << r.requestLine;
+        EXPECT_EQ(r.target, "serpapi.example:443");
+    }
+    EXPECT_EQ(proxy.LogText().find("SECRET"), std::string::npos);
+    ExpectNoKeyInAnyFile();
+}
 
 TEST_F(ApiSourceTest, AMissingKeyFailsOnlyItsEngineAndAsksNothing) {
     unsetenv("SERPAPI_API_KEY");

@@ -121,6 +121,37 @@ TEST_F(PageFetchTest, RequestReachesTheProxyInAbsoluteFormWithTheAgent) {
         EXPECT_FALSE(requests[0].HasHeader(name)) << name;
 }
 
+TEST_F(PageFetchTest, APostOfJsonWithBasicAuthenticationAndNothingOfItLeftForTheNextRequest) {
+    ASSERT_TRUE(engine.Start(R"({"routes": [{"match": {"path": "/task"}, "body": "{\"ok\": 1}"}],
+                                 "engines": {"yahoo": {"total": 1, "entries": ["www.a.example/"]}}})"));
+    Open();
+    const std::string url = "http://127.0.0.1:" + std::to_string(engine.Port()) + "/task";
+    platform::InternetRequestOptions options;
+    options.postJson = R"([{"keyword":"%61","depth":100}])";
+    options.basicUser = "u";
+    options.basicPassword = "p-SECRET";
+    options.carriesSecret = true;
+    options.direct = true;
+    options.followRedirects = false;
+    FetchOutcome outcome;
+    CloseRequest(FetchPage(internet, url.c_str(), options, &outcome));
+    EXPECT_EQ(outcome.error, FetchError::None) << outcome.reason;
+    EXPECT_EQ(std::string(PageBuffer(), outcome.length), "{\"ok\": 1}");
+    // A page of the same session afterwards, through the proxy.
+    Fetch(kYahooFirst, &outcome);
+
+    const auto requests = engine.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].requestLine, "POST /task HTTP/1.1");  // to the server itself, not through the proxy
+    EXPECT_EQ(requests[0].body, options.postJson);
+    EXPECT_EQ(requests[0].Header("Content-Type"), "application/json");
+    EXPECT_EQ(requests[0].Header("Authorization"), "Basic dTpwLVNFQ1JFVA==");
+    EXPECT_EQ(requests[1].method, "GET");
+    EXPECT_TRUE(requests[1].body.empty());
+    for (const char* name : {"Authorization", "Content-Type", "Content-Length"})
+        EXPECT_FALSE(requests[1].HasHeader(name)) << name;
+}
+
 TEST_F(PageFetchTest, OneConnectionServesTheWholeRunAndANewRunOpensItsOwn) {
     ASSERT_TRUE(engine.Start(R"({"engines": {"yahoo": {"total": 35, "entries": ["www.a.example/"]},
                                              "google": {"total": 35, "entries": ["www.a.example/"]}}})"));

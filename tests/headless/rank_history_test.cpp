@@ -142,13 +142,13 @@ TEST_F(RankHistoryTest, ThreeRunsOnThreeDaysThenTheWindow) {
                               }));
     EXPECT_EQ(
         U(ReadFile(kHistoryFileName)),
-        "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態\r\n"
-        "2026/12/15 09:00,0000001,対象ページ,target.example/,abc,検索,,Yahoo! JAPAN,1230,7,正常\r\n"
-        "2026/12/15 09:00,0000001,対象ページ,target.example/,abc,検索,,Google,980,3,正常\r\n"
-        "2026/12/16 09:30,0000001,対象ページ,target.example/,abc,検索,,Yahoo! JAPAN,1250,5,正常\r\n"
-        "2026/12/16 09:30,0000001,対象ページ,target.example/,abc,検索,,Google,,エラー,Google 1～10件目：HTTP 503\r\n"
-        "2026/12/17 18:00,0000001,対象ページ,target.example/,abc,検索,,Yahoo! JAPAN,1300,-,正常\r\n"
-        "2026/12/17 18:00,0000001,対象ページ,target.example/,abc,検索,,Google,990,2,正常\r\n");
+        "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態,調べた件数\r\n"
+        "2026/12/15 09:00,0000001,対象ページ,target.example/,abc,検索,,Yahoo! JAPAN,1230,7,正常,10\r\n"
+        "2026/12/15 09:00,0000001,対象ページ,target.example/,abc,検索,,Google,980,3,正常,10\r\n"
+        "2026/12/16 09:30,0000001,対象ページ,target.example/,abc,検索,,Yahoo! JAPAN,1250,5,正常,10\r\n"
+        "2026/12/16 09:30,0000001,対象ページ,target.example/,abc,検索,,Google,,エラー,Google 1～10件目：HTTP 503,\r\n"
+        "2026/12/17 18:00,0000001,対象ページ,target.example/,abc,検索,,Yahoo! JAPAN,1300,-,正常,10\r\n"
+        "2026/12/17 18:00,0000001,対象ページ,target.example/,abc,検索,,Google,990,2,正常,10\r\n");
 
     const Opened shown = OpenHistory();
     ASSERT_TRUE(shown.chosen);
@@ -172,12 +172,12 @@ TEST_F(RankHistoryTest, ThreeRunsOnThreeDaysThenTheWindow) {
     EXPECT_EQ(shown.layout.traces[1].marks.at(1).shape, platform::ChartMarkShape::Cross);
     EXPECT_EQ(shown.layout.traces[1].runs.size(), 0u);  // the gap leaves single points
     const std::vector<std::vector<std::string>> rows = {
-        {"2026/12/17 18:00", "Google", "abc 検索", "990", "2", "", "正常"},
-        {"2026/12/17 18:00", "Yahoo! JAPAN", "abc 検索", "1300", "-", "", "正常"},
-        {"2026/12/16 09:30", "Google", "abc 検索", "", "エラー", "", "Google 1～10件目：HTTP 503"},
-        {"2026/12/16 09:30", "Yahoo! JAPAN", "abc 検索", "1250", "5", "↑2", "正常"},
-        {"2026/12/15 09:00", "Google", "abc 検索", "980", "3", "", "正常"},
-        {"2026/12/15 09:00", "Yahoo! JAPAN", "abc 検索", "1230", "7", "", "正常"},
+        {"2026/12/17 18:00", "Google", "abc 検索", "990", "2", "", "正常", "10"},
+        {"2026/12/17 18:00", "Yahoo! JAPAN", "abc 検索", "1300", "-", "", "正常", "10"},
+        {"2026/12/16 09:30", "Google", "abc 検索", "", "エラー", "", "Google 1～10件目：HTTP 503", ""},
+        {"2026/12/16 09:30", "Yahoo! JAPAN", "abc 検索", "1250", "5", "↑2", "正常", "10"},
+        {"2026/12/15 09:00", "Google", "abc 検索", "980", "3", "", "正常", "10"},
+        {"2026/12/15 09:00", "Yahoo! JAPAN", "abc 検索", "1230", "7", "", "正常", "10"},
     };
     EXPECT_EQ(shown.rows, rows);
     // Escape closed the window; the main window was closed after it.

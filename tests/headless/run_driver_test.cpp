@@ -621,8 +621,9 @@ TEST_F(RunDriverTest, AKillDuringTheSecondEngineLeavesTheFirstEnginesHistoryLine
     });
     RunApp();
     const std::string stopped = ReadFile(kHistoryFileName);
-    EXPECT_EQ(U(killed), U(HistoryHeaderLine()) +
-                             "2026/12/15 12:00,0000001,対象ページ,target.example,abc,検索,,Yahoo! JAPAN,10,4,正常\r\n");
+    EXPECT_EQ(U(killed),
+              U(HistoryHeaderLine()) +
+                  "2026/12/15 12:00,0000001,対象ページ,target.example,abc,検索,,Yahoo! JAPAN,10,4,正常,10\r\n");
     EXPECT_EQ(killed, stopped);
 }
 
@@ -673,7 +674,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RankCellTest,
                              // Entries 11 to 20 are lost, so the item's place 23 is counted as 13.
                              RankCase{"failed_before_the_item", 23, "10", false, "13?", 13},
                              RankCase{"failed_after_the_item", 5, "10", false, "5", 5},
-                             RankCase{"failed_on_the_items_page", 23, "20", true, "23", 23},
+                             // A 503 whose body still lists the results: the item read from it is unsure.
+                             RankCase{"failed_on_the_items_page", 23, "20", true, "23?", 23},
                              RankCase{"failed_and_not_found", 0, "10", false, "エラー", 0}),
                          [](const ::testing::TestParamInfo<RankCase>& info) { return std::string(info.param.name); });
 

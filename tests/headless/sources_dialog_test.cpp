@@ -124,6 +124,59 @@ TEST_F(SourcesDialogTest, ChosenSourcesGoToTheSettingsAndTheKeyToTheStoreOnly) {
     for (const std::string& call : secrets.calls) EXPECT_EQ(call.find("prompt"), std::string::npos) << call;
 }
 
+TEST_F(SourcesDialogTest, DataForSeoIsChosenWithItsAddressAndItsLoginAndPasswordGoTogether) {
+    constexpr const char* kPassword = "dfsPass-0123456789abcdef";
+    WriteFile("KOVANTIS.ini", S("[実行]\r\n方法=0\r\n"));
+    std::vector<int> checkedBefore, checkedAfter;
+    std::string stateBefore, stateAfter, urlShown;
+    InDialog([&](HeadlessBackend& b) {
+        HeadlessWindow* w = b.Top();
+        stateBefore = U(w->GetText(IDC_DATAFORSEO_KEY_STATE));
+        urlShown = w->GetText(IDC_DATAFORSEO_URL);
+        b.Click(IDC_GOOGLE_DATAFORSEO);
+        for (int id : {IDC_GOOGLE_PAGES, IDC_GOOGLE_SERPAPI, IDC_GOOGLE_SEARCHAPI, IDC_GOOGLE_SEARCHAPI100,
+                       IDC_GOOGLE_DATAFORSEO})
+            if (w->GetCheck(id)) checkedBefore.push_back(id);
+        b.Type(IDC_DATAFORSEO_URL, "http://127.0.0.1:8080/v3/serp/google/organic/live/advanced");
+        // A password without its login is refused, and so is a login with a colon.
+        b.Type(IDC_DATAFORSEO_KEY, kPassword);
+        b.Click(IDOK);
+        b.Type(IDC_DATAFORSEO_LOGIN, "me:you");
+        b.Click(IDOK);
+        b.Type(IDC_DATAFORSEO_LOGIN, " owner@site.example ");
+        b.Click(IDOK);
+    });
+    InDialog([&](HeadlessBackend& b) {
+        HeadlessWindow* w = b.Top();
+        stateAfter = U(w->GetText(IDC_DATAFORSEO_KEY_STATE));
+        for (int id : {IDC_GOOGLE_PAGES, IDC_GOOGLE_SERPAPI, IDC_GOOGLE_SEARCHAPI, IDC_GOOGLE_SEARCHAPI100,
+                       IDC_GOOGLE_DATAFORSEO})
+            if (w->GetCheck(id)) checkedAfter.push_back(id);
+        EXPECT_EQ(w->GetText(IDC_DATAFORSEO_LOGIN), "");
+        EXPECT_EQ(w->GetText(IDC_DATAFORSEO_KEY), "");
+        b.Click(IDC_GOOGLE_SEARCHAPI100);
+        b.Click(IDOK);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+
+    EXPECT_EQ(stateBefore, "設定されていません");
+    EXPECT_EQ(urlShown, "https://api.dataforseo.com/v3/serp/google/organic/live/advanced");
+    EXPECT_EQ(checkedBefore, (std::vector<int>{IDC_GOOGLE_DATAFORSEO}));
+    const std::string incomplete = "ログインとパスワードは両方とも入力して下さい。ログインに「:」は使えません。";
+    EXPECT_EQ(Messages(), (std::vector<std::string>{incomplete, incomplete}));
+    EXPECT_EQ(checkedAfter, (std::vector<int>{IDC_GOOGLE_DATAFORSEO}));
+    EXPECT_EQ(stateAfter, "設定されています");
+    EXPECT_EQ(secrets.secrets["DataForSEO"], kPassword);
+    EXPECT_EQ(secrets.logins["DataForSEO"], "owner@site.example");
+    const std::string ini = U(ReadFile("KOVANTIS.ini"));
+    EXPECT_NE(ini.find("Google=SearchApi100\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("DataForSEOURL=http://127.0.0.1:8080/v3/serp/google/organic/live/advanced\r\n"),
+              std::string::npos)
+        << ini;
+    EXPECT_EQ(FilesHolding(kPassword), std::vector<std::string>{});
+}
+
 TEST_F(SourcesDialogTest, AnAddressOtherThanHttpsOrThisMachineIsRefusedAndNothingIsWritten) {
     struct Case {
         const char* typed;
@@ -271,6 +324,51 @@ TEST_F(SourcesDialogTest, AKeyFromTheEnvironmentIsNamedAndCannotBeRemovedHere) {
     EXPECT_EQ(shown.searchState, "環境変数 SEARCHAPI_API_KEY の値を使います");
     EXPECT_FALSE(shown.searchRemove);
     EXPECT_EQ(shown.searchKey, "");
+}
+
+TEST_F(SourcesDialogTest, ConnectionTestAsksTheFreeAccountEndpointsAndSaysWhatIsLeft) {
+    constexpr const char* kPassword = "dfsPass-SECRET-77";
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start(
+        std::string(R"({"routes": [)") +
+        R"({"match": {"path": "/account.json", "query": {"api_key": "wrong-key"}}, "status": 401,)"
+        R"( "body": "{\"error\": \"Invalid API key.\"}"},)"
+        R"({"match": {"path": "/account.json"}, "headers": {"Content-Type": "application/json"},)"
+        R"( "body": "{\"api_key\": \"echoed\", \"plan_searches_left\": 5958, \"total_searches_left\": 6120}"},)"
+        R"({"match": {"path": "/v3/appendix/user_data"}, "headers": {"Content-Type": "application/json"},)"
+        R"( "body": "{\"status_code\": 20000, \"tasks\": [{\"status_code\": 20000, \"result\": [{\"money\": {\"balance\": 48.5}}]}]}"}]})"));
+    const std::string local = "http://127.0.0.1:" + std::to_string(engine.Port());
+    WriteFile("KOVANTIS.ini", S("[検索元]\r\nSerpApiURL=" + local + "/search\r\nDataForSEOURL=" + local +
+                                "/v3/serp/google/organic/live/advanced\r\n"));
+    secrets.secrets["SerpApi"] = kKey;
+    secrets.secrets["DataForSEO"] = kPassword;
+    secrets.logins["DataForSEO"] = "owner";
+    InDialog([&](HeadlessBackend& b) {
+        b.Click(IDC_SERPAPI_TEST);             // the key kept
+        b.Type(IDC_SERPAPI_KEY, "wrong-key");  // the key typed, not yet kept
+        b.Click(IDC_SERPAPI_TEST);
+        b.Click(IDC_DATAFORSEO_TEST);
+        b.Click(IDCANCEL);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"SerpApi：OK（今月の残り 5958回・全体の残り 6120回）",
+                                                    "SerpApi：APIキーが無効です", "DataForSEO：OK（残高 48.50 USD）"}));
+    const auto requests = engine.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].Path(), "/account.json");
+    EXPECT_EQ(requests[0].Param("api_key"), kKey);
+    EXPECT_EQ(requests[1].Param("api_key"), "wrong-key");
+    EXPECT_EQ(requests[2].Path(), "/v3/appendix/user_data");
+    EXPECT_EQ(requests[2].method, "GET");
+    EXPECT_FALSE(requests[2].HasParam("api_key"));
+    EXPECT_EQ(requests[2].Header("Authorization"), "Basic b3duZXI6ZGZzUGFzcy1TRUNSRVQtNzc=");
+    // キャンセル: nothing was kept, and nothing of either key reached a file.
+    EXPECT_EQ(secrets.secrets["SerpApi"], kKey);
+    EXPECT_EQ(FilesHolding(kKey), std::vector<std::string>{});
+    EXPECT_EQ(FilesHolding("SECRET"), std::vector<std::string>{});
+    EXPECT_EQ(FilesHolding("wrong-key"), std::vector<std::string>{});
 }
 
 TEST_F(SourcesDialogTest, TheEntryFollowsTheRunCommandsAndIsGreyedDuringARun) {

@@ -41,10 +41,14 @@ ALLOWED = {
     ("app/settings.cpp", "停止"),
     ("search/source_settings.cpp", "検索元"),
     ("search/source_settings.cpp", "標準"),
+    ("search/source_settings.cpp", "打ち切り"),
+    ("search/source_settings.cpp", "月上限"),
     # The history file: its header and the values of its state and rank columns.
     ("search/rank_history.cpp",
-     "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態"),
+     "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態,調べた件数"),
     ("search/rank_history.cpp", "正常"),
+    # The usage file's header line.
+    ("search/service_usage.cpp", "年月,サービス,回数"),
     # The item CSV file's header line.
     ("items/item_csv.cpp", "項目名,検索URL,キーワード1,キーワード2,キーワード3"),
     ("search/rank_history.cpp", "エラー"),

@@ -267,6 +267,9 @@ std::vector<FakeRequest> FakeEngine::Requests() const {
                 current.headers.emplace_back(line.substr(7), "");
             else
                 current.headers.emplace_back(line.substr(7, colon - 7), line.substr(colon + 2));
+        } else if (open && line.rfind("BODY ", 0) == 0) {
+            for (std::size_t i = 5; i + 1 < line.size(); i += 2)
+                current.body.push_back(static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16)));
         } else if (open && line == "END") {
             out.push_back(current);
             open = false;

@@ -28,6 +28,7 @@ struct FakeRequest {
     std::string target;  // absolute form when it came through the proxy
     std::string version;
     std::vector<std::pair<std::string, std::string>> headers;  // in the order received
+    std::string body;                                          // as received (a POST's), empty for none
 
     // First value of a header, compared without case; empty when absent.
     std::string Header(const std::string& name) const;

@@ -14,6 +14,8 @@ public:
     bool Available() override { return available; }
     platform::SecretRead Read(const char* name, bool mayPrompt, std::string& secret) override;
     bool Store(const char* name, const char* label, const std::string& secret) override;
+    platform::SecretRead ReadLogin(const char* name, bool mayPrompt, std::string& login, std::string& secret) override;
+    bool StoreLogin(const char* name, const char* label, const std::string& login, const std::string& secret) override;
     bool Delete(const char* name) override;
 
     // What the store answers.
@@ -22,6 +24,7 @@ public:
     bool refuseWrites = false;
     std::map<std::string, std::string> secrets;
     std::map<std::string, std::string> labels;  // Shift-JIS
+    std::map<std::string, std::string> logins;  // beside the secrets kept with one
 
     // Every call, in order: "read SerpApi prompt", "read SerpApi quiet",
     // "store SerpApi", "delete SearchApi". Never the secret.

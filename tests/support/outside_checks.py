@@ -86,6 +86,17 @@ class FakeEngineProcess:
                     out[-1][1][name] = value
         return out
 
+    def bodies(self):
+        """The body of each request (b"" for none), in the order received."""
+        out = []
+        with open(self.log_path, encoding="latin-1") as f:
+            for line in f:
+                if line.startswith("REQUEST "):
+                    out.append(b"")
+                elif line.startswith("BODY ") and out:
+                    out[-1] = bytes.fromhex(line[5:].strip())
+        return out
+
     def request_targets(self):
         """The absolute URL of every request, in the order received."""
         return [line.split()[1] for line, _ in self.requests()]

@@ -17,10 +17,13 @@ namespace {
 using search::ApiService;
 using testing_support::FakeSecretStore;
 
+constexpr const char* kVariables[] = {"SERPAPI_API_KEY", "SEARCHAPI_API_KEY", "DATAFORSEO_LOGIN",
+                                      "DATAFORSEO_PASSWORD"};
+
 class ApiKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"SERPAPI_API_KEY", "SEARCHAPI_API_KEY"}) {
+        for (const char* name : kVariables) {
             const char* value = std::getenv(name);
             saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
             unsetenv(name);
@@ -31,13 +34,13 @@ protected:
         store.available = false;
         RemoveApiKey(ApiService::SerpApi);
         RemoveApiKey(ApiService::SearchApi);
+        RemoveApiKey(ApiService::DataForSeo);
         platform::SetSecretStoreForTesting(nullptr);
-        const char* names[] = {"SERPAPI_API_KEY", "SEARCHAPI_API_KEY"};
         for (std::size_t i = 0; i < saved_.size(); ++i) {
             if (saved_[i])
-                setenv(names[i], saved_[i]->c_str(), 1);
+                setenv(kVariables[i], saved_[i]->c_str(), 1);
             else
-                unsetenv(names[i]);
+                unsetenv(kVariables[i]);
         }
     }
 
@@ -112,6 +115,54 @@ TEST_F(ApiKeysTest, TheRunsKeyAndTheDialogsPlaceFollowOneOrder) {
     EXPECT_FALSE(RemoveApiKey(ApiService::SerpApi));
     EXPECT_EQ(ApiKeyFor(ApiService::SerpApi, true), "older-stored");
     EXPECT_EQ(ApiKeyPlaceOf(ApiService::SerpApi), ApiKeyPlace::Store);
+}
+
+TEST_F(ApiKeysTest, DataForSeosPairComesWholeOrNotAtAll) {
+    store.secrets["DataForSEO"] = "stored-pass";
+    store.logins["DataForSEO"] = "stored-login";
+    const auto pair = ApiLoginKeyFor(ApiService::DataForSeo, false);
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->login, "stored-login");
+    EXPECT_EQ(pair->key, "stored-pass");
+    EXPECT_EQ(ApiKeyFor(ApiService::DataForSeo, false), "stored-pass");
+    EXPECT_EQ(ApiKeyPlaceOf(ApiService::DataForSeo), ApiKeyPlace::Store);
+
+    // The environment's pair wins; half of it is no key, and the store is not asked for the other half.
+    setenv("DATAFORSEO_LOGIN", "env-login", 1);
+    setenv("DATAFORSEO_PASSWORD", "env-pass", 1);
+    store.calls.clear();
+    EXPECT_EQ(ApiLoginKeyFor(ApiService::DataForSeo, false)->login, "env-login");
+    EXPECT_EQ(ApiKeyPlaceOf(ApiService::DataForSeo), ApiKeyPlace::Environment);
+    unsetenv("DATAFORSEO_PASSWORD");
+    EXPECT_EQ(ApiLoginKeyFor(ApiService::DataForSeo, true), std::nullopt);
+    EXPECT_EQ(ApiKeyFor(ApiService::DataForSeo, true), std::nullopt);
+    EXPECT_EQ(ApiKeyPlaceOf(ApiService::DataForSeo), ApiKeyPlace::None);
+    unsetenv("DATAFORSEO_LOGIN");
+    setenv("DATAFORSEO_PASSWORD", "env-pass", 1);
+    EXPECT_EQ(ApiLoginKeyFor(ApiService::DataForSeo, false), std::nullopt);
+    EXPECT_TRUE(store.calls.empty());
+    unsetenv("DATAFORSEO_PASSWORD");
+
+    // A secret kept without its login is no pair.
+    store.logins.erase("DataForSEO");
+    EXPECT_EQ(ApiLoginKeyFor(ApiService::DataForSeo, false), std::nullopt);
+}
+
+TEST_F(ApiKeysTest, DataForSeosPairIsStoredTogetherOrKeptForTheSession) {
+    EXPECT_EQ(SaveApiLoginKey(ApiService::DataForSeo, "me", "pw"), ApiKeySaved::InStore);
+    EXPECT_EQ(store.secrets["DataForSEO"], "pw");
+    EXPECT_EQ(store.logins["DataForSEO"], "me");
+    store.available = false;
+    EXPECT_EQ(SaveApiLoginKey(ApiService::DataForSeo, "me2", "pw2"), ApiKeySaved::ForSession);
+    const auto pair = ApiLoginKeyFor(ApiService::DataForSeo, false);
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->login, "me2");
+    EXPECT_EQ(pair->key, "pw2");
+    EXPECT_EQ(ApiKeyPlaceOf(ApiService::DataForSeo), ApiKeyPlace::Session);
+    EXPECT_TRUE(RemoveApiKey(ApiService::DataForSeo));
+    EXPECT_EQ(ApiLoginKeyFor(ApiService::DataForSeo, false), std::nullopt);
+    // The other services' keys are their own.
+    EXPECT_EQ(ApiKeyFor(ApiService::SearchApi, false), std::nullopt);
 }
 
 }  // namespace

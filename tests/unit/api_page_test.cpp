@@ -121,7 +121,9 @@ TEST(ApiPageTest, AnswersAndTheirKinds) {
         EXPECT_EQ(page.kind, c.kind);
         EXPECT_EQ(page.totalFound, c.totalFound);
         EXPECT_EQ(page.totalText, c.total);
-        EXPECT_EQ(page.entries, c.entries);
+        std::vector<std::string> texts;
+        for (const ApiEntry& entry : page.entries) texts.push_back(entry.text);
+        EXPECT_EQ(texts, c.entries);
     }
     EXPECT_EQ(Read(R"({"search_information":{"total_results":98765432101}})").totalHits, INT32_MAX);
     EXPECT_EQ(Read(R"({"search_information":{"total_results":35}})").totalHits, 35);
@@ -227,9 +229,96 @@ TEST(ApiPageTest, Requests) {
               "http://127.0.0.1:9/s?x=1&engine=yahoo&yahoo_domain=search.yahoo.co.jp&q=%61%62%20%E6%A4%9C%E7%B4%A2"
               "&page=4");
 
+    const ApiRequest tracking =
+        BuildRankTrackingRequest("https://www.searchapi.io/api/v1/search", keywords, 100, "KEY");
+    EXPECT_EQ(tracking.url,
+              "https://www.searchapi.io/api/v1/search?engine=google_rank_tracking&q=%61%62%20%E6%A4%9C%E7%B4%A2"
+              "&num=100&gl=jp&hl=ja&google_domain=google.co.jp");
+    EXPECT_EQ(tracking.header, "Authorization: Bearer KEY");
+    EXPECT_TRUE(tracking.body.empty());
+
+    // A '%', '+' or quote typed goes out encoded: the service decodes %XX, and the JSON needs no escape.
+    const ApiRequest task =
+        BuildDataForSeoRequest(search::kDataForSeoDefaultUrl, PrepareKeywords(Keywords("a+b", "100%\"", "")), 30);
+    EXPECT_EQ(task.url, search::kDataForSeoDefaultUrl);
+    EXPECT_TRUE(task.header.empty());
+    EXPECT_EQ(task.body,
+              "[{\"keyword\":\"%61%2B%62%20%31%30%30%25%22\",\"location_code\":2392,\"language_code\":\"ja\","
+              "\"device\":\"desktop\",\"depth\":30}]");
+
     EXPECT_TRUE(ApiKeyUsable("abc123"));
     EXPECT_FALSE(ApiKeyUsable(""));
     EXPECT_FALSE(ApiKeyUsable("abc\r\nX-Other: 1"));
+}
+
+ApiPage ReadDataForSeo(const std::string& body, long status = 200) {
+    return ReadDataForSeoAnswer(body.data(), body.size(), status);
+}
+
+// An answer as the service shapes it, with the two status codes and the items.
+std::string DataForSeoBody(int answerCode, int taskCode, const std::string& items, const std::string& total = "") {
+    return R"({"version":"0.1","status_code":)" + std::to_string(answerCode) +
+           R"(,"status_message":"x","tasks_count":1,"tasks":[{"id":"1","status_code":)" + std::to_string(taskCode) +
+           R"(,"status_message":"y","result":)" +
+           (items.empty() ? std::string("null")
+                          : R"([{"keyword":"k","type":"organic",)" + total + R"("items":)" + items + "}]") +
+           "}]}";
+}
+
+TEST(ApiPageTest, DataForSeoAnswers) {
+    struct Case {
+        const char* name;
+        long status;
+        std::string body;
+        Kind kind;
+        long code;
+        const char* total;
+        std::vector<std::string> entries;
+    };
+    const std::string items = R"([{"type":"featured_snippet","url":"https://f.example/"},)"
+                              R"({"type":"organic","rank_group":1,"rank_absolute":2,"url":"https://www.a.example/x"},)"
+                              R"({"type":"people_also_ask"},)"
+                              R"({"type":"organic","rank_group":2,"rank_absolute":4,"url":"http://b.example/"}])";
+    const Case cases[] = {
+        {"organic items in order, others left out",
+         200,
+         DataForSeoBody(20000, 20000, items, R"("se_results_count":4560000,)"),
+         Kind::Page,
+         0,
+         "4560000",
+         {"www.a.example/x", "b.example/"}},
+        {"no total", 200, DataForSeoBody(20000, 20000, "[]"), Kind::Page, 0, "", {}},
+        {"no search results", 200, DataForSeoBody(20000, 40102, ""), Kind::Page, 0, "", {}},
+        {"HTTP 401", 401, R"({"status_code":40100})", Kind::KeyInvalid, 0, "", {}},
+        {"HTTP 402", 402, "", Kind::QuotaReached, 0, "", {}},
+        {"answer not authorised", 200, DataForSeoBody(40100, 20000, items), Kind::KeyInvalid, 0, "", {}},
+        {"task payment", 200, DataForSeoBody(20000, 40200, ""), Kind::QuotaReached, 0, "", {}},
+        {"task insufficient funds", 200, DataForSeoBody(20000, 40210, ""), Kind::QuotaReached, 0, "", {}},
+        {"answer code named", 200, DataForSeoBody(50000, 20000, items), Kind::ServiceCode, 50000, "", {}},
+        {"task code named", 200, DataForSeoBody(20000, 40501, ""), Kind::ServiceCode, 40501, "", {}},
+        {"no task", 200, R"({"status_code":20000,"tasks":[]})", Kind::Unreadable, 0, "", {}},
+        {"not JSON", 200, "<html></html>", Kind::Unreadable, 0, "", {}},
+        {"HTTP 500", 500, R"({"status_code":50000})", Kind::RefusedStatus, 0, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ApiPage page = ReadDataForSeo(c.body, c.status);
+        EXPECT_EQ(page.kind, c.kind);
+        EXPECT_EQ(page.serviceCode, c.code);
+        EXPECT_EQ(page.totalText, c.total);
+        std::vector<std::string> texts;
+        for (const ApiEntry& entry : page.entries) texts.push_back(entry.text);
+        EXPECT_EQ(texts, c.entries);
+    }
+    // The place is the organic group's, not the place among all items; an organic item without a url counts
+    // as a result without a link.
+    const ApiPage page = ReadDataForSeo(DataForSeoBody(
+        20000, 20000,
+        R"([{"type":"organic","rank_group":1},{"type":"organic","rank_group":2,"url":"https://c.example/"}])"));
+    EXPECT_EQ(page.results, 2);
+    ASSERT_EQ(page.entries.size(), 1u);
+    EXPECT_EQ(page.entries[0].place, 2);
+    EXPECT_EQ(page.entries[0].link, "https://c.example/");
 }
 
 TEST(ApiPageTest, PagingGoesOnWhileThePagesHoldEntries) {

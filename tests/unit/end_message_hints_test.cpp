@@ -72,6 +72,12 @@ TEST(EndMessageHints, EveryKindOfCauseHasItsHint) {
         {__LINE__, {P(K::ApiKeyMissing, 0, "SerpApi")}, {kKey}},
         {__LINE__, {P(K::ApiUnreadable, 0, "SerpApi")}, {kUnreadable}},
         {__LINE__, {P(K::ApiQuotaReached, 0, "SerpApi")}, {kPlan}},
+        // An answer that claims results and gives none is not the chosen service's.
+        {__LINE__, {P(K::ApiResultsUnreadable, 0, "SerpApi")}, {kUnreadable}},
+        {__LINE__, {P(K::ApiServiceCode, 0, "DataForSEO")}, {kLater}},
+        // A rank made unsure by a link or a place needs nothing of the user.
+        {__LINE__, {P(K::UnreadableLink, 0, "SerpApi")}, {}},
+        {__LINE__, {P(K::PlaceDisagrees, 0, "SerpApi")}, {}},
         {__LINE__, {P(K::ResultFileNotCreated)}, {kFolder}},
         {__LINE__, {P(K::HistoryNotWritten)}, {kFolder}},
         {__LINE__, {P(K::PreviousResultKeptLinesLost)}, {kFolder}},

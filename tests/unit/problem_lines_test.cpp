@@ -68,6 +68,10 @@ TEST(ProblemLinesTest, Lines) {
     const std::string path = "/home/u/結果 100%s/20261215_y.csv";
     const std::string longPath = "/" + std::string(1000, 'd') + "/20261215_g.csv";
     RunProblem timeUp = Page(ProblemKind::TimeUp, EngineGoogle, 21);
+    RunProblem serviceCode = Page(ProblemKind::ApiServiceCode, EngineGoogle, 1, 0, "DataForSEO");
+    serviceCode.code = 40501;
+    serviceCode.last = 100;  // one answer for the whole range
+    RunProblem placeNote = Page(ProblemKind::PlaceDisagrees, EngineYahoo, 11, 0, "SearchApi");
     RunProblem numbered = Page(ProblemKind::HttpStatus, EngineGoogle, 1, 429);
     numbered.itemNumber = 3;
     const Case cases[] = {
@@ -91,6 +95,12 @@ TEST(ProblemLinesTest, Lines) {
          "Google（SerpApi） 1～10件目：APIのURLはhttpsで指定してください"},
         {__LINE__, Page(ProblemKind::HttpStatus, EngineGoogle, 1, 404, "SerpApi"),
          "Google（SerpApi） 1～10件目：HTTP 404"},
+        {__LINE__, Page(ProblemKind::ApiResultsUnreadable, EngineGoogle, 1, 0, "SerpApi"),
+         "Google（SerpApi） 1～10件目：検索結果を読み取れません"},
+        {__LINE__, serviceCode, "Google（DataForSEO） 1～100件目：APIのエラー（40501）"},
+        {__LINE__, Page(ProblemKind::UnreadableLink, EngineGoogle, 1, 0, "SerpApi"),
+         "Google（SerpApi） 1～10件目：リンク先を確認できない結果があります"},
+        {__LINE__, placeNote, "Yahoo! JAPAN（SearchApi） 11～20件目：APIの示す順位と数えた順位が異なります"},
         {__LINE__, timeUp, "Google 21件目以降：時間切れのため検索しませんでした"},
         {__LINE__, Page(ProblemKind::TimeUp, EngineYahoo, 1),
          "Yahoo! JAPAN 1件目以降：時間切れのため検索しませんでした"},

@@ -40,6 +40,7 @@ HistoryLine Line(const std::string& rank, const std::string& state = "正常", c
     line.total = "12300";
     line.rank = S(rank);
     line.state = S(state);
+    line.depth = "30";
     return line;
 }
 
@@ -52,19 +53,28 @@ struct FormatCase {
 TEST(RankHistoryTest, LineFormat) {
     const std::string head = "2026/12/15 09:05,0000001,";
     const FormatCase cases[] = {
-        {"a rank", Line("7"), head + "トップ,www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,7,正常\r\n"},
-        {"an uncertain rank", Line("13?"), head + "トップ,www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,13?,正常\r\n"},
-        {"not found", Line("-"), head + "トップ,www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,-,正常\r\n"},
+        {"a rank", Line("7"), head + "トップ,www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,7,正常,30\r\n"},
+        {"an uncertain rank", Line("13?"),
+         head + "トップ,www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,13?,正常,30\r\n"},
+        {"not found", Line("-"), head + "トップ,www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,-,正常,30\r\n"},
         {"no figure, on Google", Line("エラー", "Google 11～20件目：HTTP 503", "トップ", EngineGoogle),
-         head + "トップ,www.example.jp/,検索,seo,,Google,12300,エラー,Google 11～20件目：HTTP 503\r\n"},
+         head + "トップ,www.example.jp/,検索,seo,,Google,12300,エラー,Google 11～20件目：HTTP 503,30\r\n"},
         {"a comma in the title", Line("1", "正常", "A, B"),
-         head + "\"A, B\",www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,1,正常\r\n"},
+         head + "\"A, B\",www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,1,正常,30\r\n"},
         {"quotes doubled", Line("1", "正常", "say \"hi\""),
-         head + "\"say \"\"hi\"\"\",www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,1,正常\r\n"},
+         head + "\"say \"\"hi\"\"\",www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,1,正常,30\r\n"},
         {"a line break", Line("1", "正常", "a\r\nb"),
-         head + "\"a\r\nb\",www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,1,正常\r\n"},
+         head + "\"a\r\nb\",www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,1,正常,30\r\n"},
         {"a quoted state", Line("1", "a, b / c"),
-         head + "トップ,www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,1,\"a, b / c\"\r\n"},
+         head + "トップ,www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,1,\"a, b / c\",30\r\n"},
+        // A first page that failed searched nothing; a DataForSEO crawl stopped at the item's page.
+        {"no depth",
+         [] {
+             HistoryLine l = Line("エラー", "x");
+             l.depth.clear();
+             return l;
+         }(),
+         head + "トップ,www.example.jp/,検索,seo,,Yahoo! JAPAN,12300,エラー,x,\r\n"},
     };
     for (const FormatCase& c : cases) EXPECT_EQ(U(FormatHistoryLine(c.line)), c.expected) << c.name;
 }
@@ -80,8 +90,9 @@ TEST(RankHistoryTest, FieldQuotingLooksAtWholeCharacters) {
 }
 
 TEST(RankHistoryTest, HeaderAndState) {
-    EXPECT_EQ(U(HistoryHeaderLine()),
-              "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態\r\n");
+    EXPECT_EQ(
+        U(HistoryHeaderLine()),
+        "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態,調べた件数\r\n");
     RunProblem unreached;
     unreached.kind = ProblemKind::CannotConnect;
     unreached.engine = EngineGoogle;
@@ -142,7 +153,9 @@ RankSearchOutcome Outcome() {
     refused.first = 1;
     refused.last = 10;
     outcome.engines[0].problems = {refused};
+    outcome.engines[0].depth = 100;
     outcome.engines[1].rank = {RankValue::NotFound, 0};
+    outcome.engines[1].depth = 30;
     outcome.problems = outcome.engines[0].problems;
     return outcome;
 }
@@ -154,9 +167,9 @@ TEST_F(LocalTimeUtc, RunLinesOneEngineEachInRunOrder) {
     // Keyword 3 goes out only behind keyword 2: this run did not use it.
     EXPECT_EQ(U(FormatHistoryLine(lines[0])),
               "2026/12/15 09:07,0000012,店の案内,shop.example/,花,,,Yahoo! JAPAN,4560,13?,"
-              "Yahoo! JAPAN 1～10件目：HTTP 500\r\n");
+              "Yahoo! JAPAN 1～10件目：HTTP 500,100\r\n");
     EXPECT_EQ(U(FormatHistoryLine(lines[1])),
-              "2026/12/15 09:07,0000012,店の案内,shop.example/,花,,,Google,,-,正常\r\n");
+              "2026/12/15 09:07,0000012,店の案内,shop.example/,花,,,Google,,-,正常,30\r\n");
 }
 
 // Each engine's outcome as its line's total, rank and state.
@@ -174,14 +187,16 @@ TEST_F(LocalTimeUtc, AnOutcomesLineIsMadeFromItsValues) {
     struct Case {
         int line;
         EngineOutcome outcome;
-        const char* tail;  // engine, total, rank, state (UTF-8)
+        const char* tail;  // engine, total, rank, state, depth (UTF-8)
     };
     EngineOutcome clean;
     clean.total = "12300";
     clean.rank = {RankValue::Number, 4};
+    clean.depth = 10;
     EngineOutcome throughApi = clean;
     throughApi.serviceName = "SerpApi";
     throughApi.rank = {RankValue::NotFound, 0};
+    throughApi.depth = 100;
     EngineOutcome failed;
     failed.serviceName = "SerpApi";
     failed.problems = {quota};
@@ -189,14 +204,16 @@ TEST_F(LocalTimeUtc, AnOutcomesLineIsMadeFromItsValues) {
     unsure.total = "7";
     unsure.rank = {RankValue::Uncertain, 35};
     unsure.problems = {timeUp, timeUp};
+    unsure.depth = 30;
     const Case cases[] = {
-        {__LINE__, clean, "Google,12300,4,正常"},
-        {__LINE__, throughApi, "Google,12300,-,正常（SerpApi）"},
-        // A failed engine has no total: the line never carries a figure it did not read.
-        {__LINE__, failed, "Google,,エラー,Google（SerpApi） 11～20件目：APIの利用上限に達しました"},
+        {__LINE__, clean, "Google,12300,4,正常,10"},
+        {__LINE__, throughApi, "Google,12300,-,正常（SerpApi）,100"},
+        // A failed engine has no total, nor a depth when its first page failed:
+        // the line never carries a figure it did not read.
+        {__LINE__, failed, "Google,,エラー,Google（SerpApi） 11～20件目：APIの利用上限に達しました,"},
         {__LINE__, unsure,
          "Google,7,35?,Google 31件目以降：時間切れのため検索しませんでした / Google "
-         "31件目以降：時間切れのため検索しませんでした"},
+         "31件目以降：時間切れのため検索しませんでした,30"},
     };
     const std::int64_t start = 1797292800 + 9 * 3600;  // 2026-12-15 09:00
     for (const Case& c : cases) {
@@ -248,7 +265,7 @@ TEST(RankHistoryTest, DamagedOrForeignLinesAreSkipped) {
         {"a blank line", "\r\n"},
         {"a second header", HistoryHeaderLine()},
         {"ten fields", "2026/12/15 09:05,0000001,t,u,k,,,Google,1,2\r\n"},
-        {"twelve fields", "2026/12/15 09:05,0000001,t,u,k,,,Google,1,2,x,y\r\n"},
+        {"twenty-five fields", "2026/12/15 09:05,0000001,t,u,k,,,Google,1,2,x,30" + std::string(13, ',') + "\r\n"},
         {"no such day", "2026/02/30 09:05,0000001,t,u,k,,,Google,1,2,x\r\n"},
         {"no such hour", "2026/12/15 24:05,0000001,t,u,k,,,Google,1,2,x\r\n"},
         {"a short date", "2026/12/5 09:05,0000001,t,u,k,,,Google,1,2,x\r\n"},
@@ -268,6 +285,27 @@ TEST(RankHistoryTest, DamagedOrForeignLinesAreSkipped) {
     for (const DamageCase& c : cases) {
         const auto runs = ParseHistory(good + c.bytes + good);
         EXPECT_EQ(runs.size(), 2u) << c.name;
+    }
+}
+
+// Lines are read by position: one written before 調べた件数 has no depth, one
+// with columns after it keeps its depth; a depth that is no number is none.
+TEST(RankHistoryTest, TheDepthIsReadByPosition) {
+    const std::string head = "2026/12/15 09:05,0000001,t,u,k,,,Google,1,2,x";
+    struct Case {
+        const char* name;
+        std::string tail;
+        const char* depth;
+    };
+    const Case cases[] = {
+        {"an older line", "", ""},           {"a depth", ",30", "30"},    {"a first page failed", ",", ""},
+        {"a later column", ",100,3", "100"}, {"not a number", ",3x", ""}, {"zero", ",0", ""},
+    };
+    for (const Case& c : cases) {
+        const auto runs = ParseHistory(head + c.tail + "\r\n");
+        ASSERT_EQ(runs.size(), 1u) << c.name;
+        EXPECT_EQ(runs[0].line.depth, c.depth) << c.name;
+        EXPECT_EQ(runs[0].line.state, "x") << c.name;
     }
 }
 

@@ -117,12 +117,12 @@ TEST(RankHistoryViewTest, TableNewestFirstWithChangeOfTheSameEngineAndKeywords) 
         .Add("2026/12/17 09:00", EngineGoogle, "18");
     const ItemHistory shown = BuildItemHistory(h.Runs(), 1, "a.example/");
     const std::vector<std::vector<std::string>> expected = {
-        {"2026/12/17 09:00", "Google", "kw", "", "18", "", "正常"},        // after エラー: nothing to compare
-        {"2026/12/17 09:00", "Yahoo! JAPAN", "new", "", "6", "", "正常"},  // new keywords: no previous run
-        {"2026/12/16 09:00", "Google", "kw", "", "エラー", "", "正常"},
-        {"2026/12/16 09:00", "Yahoo! JAPAN", "kw", "", "5", "↑3", "正常"},
-        {"2026/12/15 09:00", "Google", "kw", "", "20", "", "正常"},
-        {"2026/12/15 09:00", "Yahoo! JAPAN", "kw", "", "8", "", "正常"},
+        {"2026/12/17 09:00", "Google", "kw", "", "18", "", "正常", ""},        // after エラー: nothing to compare
+        {"2026/12/17 09:00", "Yahoo! JAPAN", "new", "", "6", "", "正常", ""},  // new keywords: no previous run
+        {"2026/12/16 09:00", "Google", "kw", "", "エラー", "", "正常", ""},
+        {"2026/12/16 09:00", "Yahoo! JAPAN", "kw", "", "5", "↑3", "正常", ""},
+        {"2026/12/15 09:00", "Google", "kw", "", "20", "", "正常", ""},
+        {"2026/12/15 09:00", "Yahoo! JAPAN", "kw", "", "8", "", "正常", ""},
     };
     EXPECT_EQ(RowsUtf8(shown), expected);
 }
@@ -222,13 +222,14 @@ TEST(RankHistoryViewTest, TheTableReadFromTheFileHoldsTheItemsRunsAsWritten) {
         for (const auto& c : r) cells.push_back(ToUtf8(c));
         rows.push_back(cells);
     }
-    EXPECT_EQ(rows,
-              (std::vector<std::vector<std::string>>{
-                  {"2026/12/15 09:00", "Yahoo! JAPAN", "鍵,語 k3", "007", "05", "↑8", "正常"},
-                  {"2026/12/14 23:59", "Google", "鍵,語 k3", "", "エラー", "", "Google 1～10件目：HTTP 503, 再試行"},
-                  {"2026/12/14 08:00", "Yahoo! JAPAN", "鍵,語 k3", "12345678901234567890", "13?", "", "正常"},
-                  {"0001/01/01 00:00", "Google", "鍵,語 k3", "0", "-", "", "正常"},
-              }));
+    EXPECT_EQ(
+        rows,
+        (std::vector<std::vector<std::string>>{
+            {"2026/12/15 09:00", "Yahoo! JAPAN", "鍵,語 k3", "007", "05", "↑8", "正常", ""},
+            {"2026/12/14 23:59", "Google", "鍵,語 k3", "", "エラー", "", "Google 1～10件目：HTTP 503, 再試行", ""},
+            {"2026/12/14 08:00", "Yahoo! JAPAN", "鍵,語 k3", "12345678901234567890", "13?", "", "正常", ""},
+            {"0001/01/01 00:00", "Google", "鍵,語 k3", "0", "-", "", "正常", ""},
+        }));
     EXPECT_EQ(ToUtf8(table.Cell(4, 0)), "");
     EXPECT_EQ(ToUtf8(table.Cell(0, kHistoryColumnCount)), "");
     // What a list fits its figure columns to.

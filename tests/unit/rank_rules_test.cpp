@@ -42,6 +42,19 @@ TEST(RankRulesTest, ContinuePaging) {
     }
 }
 
+TEST(RankRulesTest, ResultsAtOnce) {
+    struct Case {
+        bool max;
+        int range;
+        int results;
+    };
+    const Case cases[] = {{true, 5, 100},   {false, 0, 10},    {false, -3, 10},   {false, 1, 10},
+                          {false, 10, 10},  {false, 11, 20},   {false, 25, 30},   {false, 90, 90},
+                          {false, 91, 100}, {false, 100, 100}, {false, 500, 100}, {false, INT32_MAX, 100}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultsAtOnce(RankSearchOptions{c.max, c.range}), c.results) << c.max << " " << c.range;
+}
+
 TEST(RankRulesTest, ProgressPosition) {
     struct Case {
         int line;
@@ -114,8 +127,8 @@ TEST(RankRulesTest, AfterPage) {
         {__LINE__, {0, false, false}, 0, true, {0, false, true}},    // a page failed
         {__LINE__, {0, false, false}, 7, false, {7, false, false}},  // found, nothing failed
         {__LINE__, {0, false, true}, 13, false, {13, true, true}},   // found after a failed page: unsure
-        {__LINE__, {0, false, false}, 23, true, {23, false, true}},  // found on the failing page itself: sure
-        {__LINE__, {0, false, true}, 23, true, {23, true, true}},    // ... unless an earlier one failed
+        {__LINE__, {0, false, false}, 23, true, {23, true, true}},   // found in the failing page's body: unsure
+        {__LINE__, {0, false, true}, 23, true, {23, true, true}},    // ... as after an earlier failure
         {__LINE__, {5, false, false}, 5, true, {5, false, true}},    // a failure after the find keeps it sure
         {__LINE__, {13, true, true}, 13, false, {13, true, true}},   // unsure stays unsure
         {__LINE__, {0, false, true}, 0, false, {0, false, true}},    // a failure is remembered

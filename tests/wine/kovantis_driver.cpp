@@ -21,7 +21,8 @@
 //   progress HWND ID             a progress bar's position
 //   rect HWND ID                 a control's place on the screen: left top right bottom
 //   credential NAME              the secret of the generic credential NAME ("-" when there is none)
-//   setcredential NAME HEX       stores the generic credential NAME with the secret HEX; "-" deletes it
+//   setcredential NAME HEX [USER] stores the generic credential NAME with the secret HEX (and the user
+//                                name USER); "-" deletes it
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
@@ -251,7 +252,8 @@ std::string Handle(const std::string& line) {
     if (command == "setcredential") {
         std::string name;
         std::string hex;
-        in >> name >> hex;
+        std::string user;
+        in >> name >> hex >> user;
         if (hex == "-")
             return CredDeleteA(name.c_str(), CRED_TYPE_GENERIC, 0) || GetLastError() == ERROR_NOT_FOUND
                        ? "ok"
@@ -263,6 +265,7 @@ std::string Handle(const std::string& line) {
         credential.CredentialBlobSize = static_cast<DWORD>(secret.size());
         credential.CredentialBlob = reinterpret_cast<LPBYTE>(secret.data());
         credential.Persist = CRED_PERSIST_LOCAL_MACHINE;
+        if (!user.empty()) credential.UserName = user.data();
         return CredWriteA(&credential, 0) ? "ok" : "error setcredential";
     }
     std::string hwndText;

@@ -53,7 +53,8 @@ def ask_google_through_serpapi(s):
         check(p.wait_exit() == 0, "exit status after closing")
 
     history = p.read("KOVANTIS_history.csv").decode("cp932")
-    check(",Google,15,12,正常（SerpApi）\r\n" in history, "the history reads %r" % history)
+    # Two pages of ten looked at: 調べた件数 20.
+    check(",Google,15,12,正常（SerpApi）,20\r\n" in history, "the history reads %r" % history)
     for name in os.listdir(folder):
         if name.endswith(".exe"):
             continue

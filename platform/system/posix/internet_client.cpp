@@ -304,11 +304,32 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     s->errorBuffer[0] = '\0';
 
     curl_slist* headers = nullptr;
-    if (options.extraHeader != nullptr) headers = s->fn.slistAppend(nullptr, options.extraHeader);
+    bool headersMade = true;
+    for (const char* header : {options.extraHeader, options.postJson != nullptr ? "Content-Type: application/json"
+                                                                                : static_cast<const char*>(nullptr)}) {
+        if (header == nullptr) continue;
+        curl_slist* longer = s->fn.slistAppend(headers, header);
+        if (longer == nullptr)
+            headersMade = false;
+        else
+            headers = longer;
+    }
+    const bool basic = options.basicUser != nullptr && options.basicPassword != nullptr;
     CURLcode code = CURLE_OK;
-    if ((options.extraHeader != nullptr && headers == nullptr) || !SetPointer(s, CURLOPT_URL, url) ||
+    if (!headersMade || !SetPointer(s, CURLOPT_URL, url) ||
+        (options.postJson != nullptr
+             ? !SetPointer(s, CURLOPT_POSTFIELDS, options.postJson) ||
+                   !SetLong(s, CURLOPT_POSTFIELDSIZE, static_cast<long>(std::strlen(options.postJson)))
+             : !SetLong(s, CURLOPT_HTTPGET, 1L)) ||
+        (basic && (!SetLong(s, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)) ||
+                   !SetPointer(s, CURLOPT_USERNAME, options.basicUser) ||
+                   !SetPointer(s, CURLOPT_PASSWORD, options.basicPassword))) ||
         !SetPointer(s, CURLOPT_HTTPHEADER, headers) ||
         !SetLong(s, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L) ||
+        // A secret passes a proxy only inside a tunnel; "*" bypasses every proxy, and no list
+        // (null) lets no_proxy from the environment decide again.
+        !SetPointer(s, CURLOPT_NOPROXY, options.direct ? "*" : nullptr) ||
+        !SetLong(s, CURLOPT_HTTPPROXYTUNNEL, options.carriesSecret && !options.direct ? 1L : 0L) ||
         !SetLong(s, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs) || !SetLong(s, CURLOPT_TIMEOUT_MS, limits.totalMs)) {
         code = CURLE_BAD_FUNCTION_ARGUMENT;
     } else {
@@ -317,8 +338,12 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
         long status = 0;
         if (s->fn.easyGetinfo(s->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) result->httpStatus = status;
     }
-    // The handle keeps no pointer to a list that is gone, nor a header for the next request.
+    // The handle keeps no pointer to a list that is gone, nor a header, body or
+    // password for the next request.
     SetPointer(s, CURLOPT_HTTPHEADER, nullptr);
+    SetPointer(s, CURLOPT_USERNAME, nullptr);
+    SetPointer(s, CURLOPT_PASSWORD, nullptr);
+    SetLong(s, CURLOPT_HTTPGET, 1L);
     if (headers != nullptr) s->fn.slistFreeAll(headers);
 
     result->length = s->length;

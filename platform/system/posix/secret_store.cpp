@@ -22,12 +22,14 @@ namespace {
 constexpr const char* kLibraryName = "libsecret-1.so.0";
 constexpr const char* kSchemaName = "io.github.kovantis.ApiKey";
 constexpr const char* kAttribute = "service";
+constexpr const char* kLoginAttribute = "login";  // beside a secret that goes with a login
 
 struct SecretFunctions {
     SecretService* (*serviceGet)(SecretServiceFlags flags, GCancellable* cancellable, GError** error);
     GList* (*serviceSearch)(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
                             SecretSearchFlags flags, GCancellable* cancellable, GError** error);
     gboolean (*itemGetLocked)(SecretItem* item);
+    GHashTable* (*itemGetAttributes)(SecretItem* item);
     SecretValue* (*itemGetSecret)(SecretItem* item);
     const gchar* (*valueGet)(SecretValue* value, gsize* length);
     void (*valueUnref)(gpointer value);
@@ -40,6 +42,7 @@ struct SecretFunctions {
     GHashTable* (*hashTableNew)(GHashFunc hash, GEqualFunc equal);
     gboolean (*hashTableInsert)(GHashTable* table, gpointer key, gpointer value);
     void (*hashTableUnref)(GHashTable* table);
+    gpointer (*hashTableLookup)(GHashTable* table, gconstpointer key);
     GHashFunc strHash;
     GEqualFunc strEqual;
     void (*listFreeFull)(GList* list, GDestroyNotify free);
@@ -57,6 +60,8 @@ bool BindAll(LibraryHandle l, SecretFunctions* f) {
     return Bind(l, "secret_service_get_sync", &f->serviceGet) &&
            Bind(l, "secret_service_search_sync", &f->serviceSearch) &&
            Bind(l, "secret_item_get_locked", &f->itemGetLocked) &&
+           Bind(l, "secret_item_get_attributes", &f->itemGetAttributes) &&
+           Bind(l, "g_hash_table_lookup", &f->hashTableLookup) &&
            Bind(l, "secret_item_get_secret", &f->itemGetSecret) && Bind(l, "secret_value_get", &f->valueGet) &&
            Bind(l, "secret_value_unref", &f->valueUnref) &&
            Bind(l, "secret_password_lookup_sync", &f->passwordLookup) &&
@@ -92,7 +97,33 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         secret.clear();
         if (!Bound() || Service() == nullptr) return SecretRead::Failed;
-        return mayPrompt ? Lookup(name, secret) : Search(name, secret);
+        return mayPrompt ? Lookup(name, secret) : Search(name, SECRET_SEARCH_NONE, secret, nullptr);
+    }
+
+    SecretRead ReadLogin(const char* name, bool mayPrompt, std::string& login, std::string& secret) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        login.clear();
+        secret.clear();
+        if (!Bound() || Service() == nullptr) return SecretRead::Failed;
+        // Leave to prompt is leave to unlock what is found.
+        return Search(name, mayPrompt ? SECRET_SEARCH_UNLOCK : SECRET_SEARCH_NONE, secret, &login);
+    }
+
+    bool StoreLogin(const char* name, const char* label, const std::string& login, const std::string& secret) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!Bound() || Service() == nullptr) return false;
+        if (secret.find('\0') != std::string::npos || login.empty() || login.find('\0') != std::string::npos)
+            return false;
+        const std::string labelUtf8 = cp932::ToUtf8(label);
+        GError* error = nullptr;
+        // One item per service: an earlier one, with another login or none, goes first.
+        while (fn_.passwordClear(&schema_, nullptr, &error, kAttribute, name, nullptr)) {
+        }
+        if (!Done(error)) return false;
+        const gboolean stored =
+            fn_.passwordStore(&schema_, SECRET_COLLECTION_DEFAULT, labelUtf8.c_str(), secret.c_str(), nullptr, &error,
+                              kAttribute, name, kLoginAttribute, login.c_str(), nullptr);
+        return Done(error) && stored;
     }
 
     bool Store(const char* name, const char* label, const std::string& secret) override {
@@ -134,6 +165,8 @@ private:
         schema_.flags = SECRET_SCHEMA_NONE;
         schema_.attributes[0].name = kAttribute;
         schema_.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+        schema_.attributes[1].name = kLoginAttribute;
+        schema_.attributes[1].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
         return true;
     }
 
@@ -162,12 +195,16 @@ private:
         return SecretRead::Found;
     }
 
-    // Never unlocks: a locked item is reported, not opened.
-    SecretRead Search(const char* name, std::string& secret) {
+    // Unlocks only with SECRET_SEARCH_UNLOCK in `flags`: otherwise a locked
+    // item is reported, not opened. With `login`, only an item that has one
+    // counts, and its login comes back too.
+    SecretRead Search(const char* name, SecretSearchFlags flags, std::string& secret, std::string* login) {
         GHashTable* attributes = fn_.hashTableNew(fn_.strHash, fn_.strEqual);
         fn_.hashTableInsert(attributes, const_cast<char*>(kAttribute), const_cast<char*>(name));
         GError* error = nullptr;
-        GList* items = fn_.serviceSearch(service_, &schema_, attributes, SECRET_SEARCH_LOAD_SECRETS, nullptr, &error);
+        GList* items =
+            fn_.serviceSearch(service_, &schema_, attributes,
+                              static_cast<SecretSearchFlags>(flags | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error);
         fn_.hashTableUnref(attributes);
         if (!Done(error)) {
             if (items != nullptr) fn_.listFreeFull(items, fn_.objectUnref);
@@ -179,6 +216,16 @@ private:
             if (fn_.itemGetLocked(item)) {
                 result = SecretRead::Locked;
                 continue;
+            }
+            if (login != nullptr) {
+                GHashTable* itemAttributes = fn_.itemGetAttributes(item);
+                const auto* value =
+                    itemAttributes != nullptr
+                        ? static_cast<const gchar*>(fn_.hashTableLookup(itemAttributes, kLoginAttribute))
+                        : nullptr;
+                login->assign(value != nullptr ? value : "");
+                if (itemAttributes != nullptr) fn_.hashTableUnref(itemAttributes);
+                if (login->empty()) continue;
             }
             SecretValue* value = fn_.itemGetSecret(item);
             if (value == nullptr) continue;

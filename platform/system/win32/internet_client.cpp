@@ -63,12 +63,39 @@ bool BindAll(LibraryHandle library, WinInetFunctions* f) {
 
 constexpr int kMaxRedirects = 10;
 
+std::string Base64(const std::string& bytes) {
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (n > 1) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (n > 2) v |= static_cast<unsigned char>(bytes[i + 2]);
+        out.push_back(kDigits[(v >> 18) & 63]);
+        out.push_back(kDigits[(v >> 12) & 63]);
+        out.push_back(n > 1 ? kDigits[(v >> 6) & 63] : '=');
+        out.push_back(n > 2 ? kDigits[v & 63] : '=');
+    }
+    return out;
+}
+
+// Overwrites a text that held a secret before it is let go.
+void Wipe(std::string& text) {
+    if (!text.empty()) SecureZeroMemory(text.data(), text.size());
+    text.clear();
+}
+
 }  // namespace
 
 struct InternetSession {
     WinInetFunctions fn{};
     HMODULE module = nullptr;
     HINTERNET internet = nullptr;
+    // Opened on first need, without any proxy: for this machine, and for a
+    // secret that a proxy could only carry in the clear.
+    HINTERNET directInternet = nullptr;
+    std::string userAgent;
     char reason[256] = {};
 
     bool (*waitHook)(void*) = nullptr;
@@ -84,8 +111,12 @@ struct Request {
     InternetSession* s;
     WinInetFunctions fn;  // the worker's own copy: it may outlive the session
     std::string url;
-    std::string extraHeader;  // empty: none
+    std::string extraHeader;  // empty: none; may hold several lines, each ended by CR LF
+    bool post = false;
+    std::string postBody;
     bool followRedirects = true;
+    bool direct = false;
+    bool carriesSecret = false;
     char* body;
     std::size_t capacity;
     std::size_t stallBytes;
@@ -112,6 +143,8 @@ struct Request {
     // The worker reads here and copies into the caller's area under the
     // mutex, so no byte reaches the area once the request is abandoned.
     char chunk[64 * 1024];
+
+    ~Request() { Wipe(extraHeader); }
 };
 
 void NoteArrival(Request& r, std::size_t n) {
@@ -169,14 +202,18 @@ HINTERNET OpenRequest(Request& r, const std::string& url) {
     if (parts.lpszExtraInfo) object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
     if (object.empty()) object = "/";
     const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    HINTERNET connection = fn.connect(r.s->internet, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    // A proxy carries https in a tunnel, but plain http in the clear.
+    const bool direct = r.direct || (r.carriesSecret && !secure);
+    HINTERNET session = direct ? r.s->directInternet : r.s->internet;
+    HINTERNET connection = fn.connect(session, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     HINTERNET request = nullptr;
     if (connection != nullptr) {
         // No cache either way, no dialog, redirects followed here (to check their scheme).
         const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                             INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_KEEP_CONNECTION |
                             (secure ? INTERNET_FLAG_SECURE : 0);
-        request = fn.openRequest(connection, "GET", object.c_str(), nullptr, nullptr, nullptr, flags, 0);
+        request =
+            fn.openRequest(connection, r.post ? "POST" : "GET", object.c_str(), nullptr, nullptr, nullptr, flags, 0);
     }
     const DWORD openError = GetLastError();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -228,7 +265,9 @@ void Perform(Request& r) {
         HINTERNET request = OpenRequest(r, url);
         if (request == nullptr) return;
         const char* headers = r.extraHeader.empty() ? nullptr : r.extraHeader.c_str();
-        if (!fn.sendRequest(request, headers, headers != nullptr ? static_cast<DWORD>(-1) : 0, nullptr, 0)) {
+        void* body = r.post ? const_cast<char*>(r.postBody.data()) : nullptr;
+        const DWORD bodyLength = r.post ? static_cast<DWORD>(r.postBody.size()) : 0;
+        if (!fn.sendRequest(request, headers, headers != nullptr ? static_cast<DWORD>(-1) : 0, body, bodyLength)) {
             const DWORD error = GetLastError();
             std::lock_guard<std::mutex> lock(r.mutex);
             if (!r.abandoned) {
@@ -309,6 +348,7 @@ InternetSession* InternetOpen(LibraryHandle library, const char* userAgent) {
     s->fn = fn;
     s->module = static_cast<HMODULE>(library);
     s->internet = internet;
+    s->userAgent = userAgent != nullptr ? userAgent : "";
     return s;
 }
 
@@ -322,13 +362,38 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
     }
     DWORD connectMs = static_cast<DWORD>(limits.connectMs);
     s->fn.setOption(s->internet, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
+    if ((options.direct || options.carriesSecret) && s->directInternet == nullptr)
+        s->directInternet = s->fn.open(s->userAgent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (s->directInternet != nullptr)
+        s->fn.setOption(s->directInternet, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
+    if ((options.direct || options.carriesSecret) && s->directInternet == nullptr) {
+        // Never through the proxy instead.
+        result->error = InternetError::Other;
+        std::snprintf(s->reason, sizeof s->reason, "no direct internet session");
+        result->reason = s->reason;
+        return;
+    }
 
     auto r = std::make_shared<Request>();
     r->s = s;
     r->fn = s->fn;
     r->url = url;
-    if (options.extraHeader != nullptr) r->extraHeader = options.extraHeader;
+    // The request's own headers go to the server alone: WinINet sends a
+    // proxy only the tunnel's CONNECT for https.
+    if (options.extraHeader != nullptr) r->extraHeader = std::string(options.extraHeader) + "\r\n";
+    if (options.postJson != nullptr) {
+        r->post = true;
+        r->postBody = options.postJson;
+        r->extraHeader += "Content-Type: application/json\r\n";
+    }
+    if (options.basicUser != nullptr && options.basicPassword != nullptr) {
+        std::string pair = std::string(options.basicUser) + ":" + options.basicPassword;
+        r->extraHeader += "Authorization: Basic " + Base64(pair) + "\r\n";
+        Wipe(pair);
+    }
     r->followRedirects = options.followRedirects;
+    r->direct = options.direct;
+    r->carriesSecret = options.carriesSecret;
     r->body = body;
     r->capacity = capacity;
     r->stallBytes = limits.stallBytes;
@@ -419,6 +484,7 @@ void InternetFetch(InternetSession* s, const char* url, const InternetLimits& li
 
 void InternetClose(InternetSession* s) {
     if (s == nullptr) return;
+    if (s->directInternet != nullptr) s->fn.closeHandle(s->directInternet);
     if (s->internet != nullptr) s->fn.closeHandle(s->internet);
     delete s;
 }

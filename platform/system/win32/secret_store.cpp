@@ -34,10 +34,43 @@ public:
     }
 
     bool Store(const char* name, const char* label, const std::string& secret) override {
+        return Write(name, label, "Kovantis", secret);
+    }
+
+    SecretRead ReadLogin(const char* name, bool /*mayPrompt*/, std::string& login, std::string& secret) override {
+        login.clear();
+        secret.clear();
+        PCREDENTIALA credential = nullptr;
+        if (!CredReadA(TargetName(name).c_str(), CRED_TYPE_GENERIC, 0, &credential))
+            return GetLastError() == ERROR_NOT_FOUND ? SecretRead::NotFound : SecretRead::Failed;
+        if (credential->UserName != nullptr) login = credential->UserName;
+        if (credential->CredentialBlob != nullptr)
+            secret.assign(reinterpret_cast<const char*>(credential->CredentialBlob), credential->CredentialBlobSize);
+        SecureZeroMemory(credential->CredentialBlob, credential->CredentialBlobSize);
+        CredFree(credential);
+        if (login.empty()) {
+            secret.clear();
+            return SecretRead::NotFound;
+        }
+        return SecretRead::Found;
+    }
+
+    bool StoreLogin(const char* name, const char* label, const std::string& login, const std::string& secret) override {
+        // The user name is a C string: a zero byte would cut the login short.
+        if (login.empty() || login.find('\0') != std::string::npos) return false;
+        return Write(name, label, login, secret);
+    }
+
+    bool Delete(const char* name) override {
+        return CredDeleteA(TargetName(name).c_str(), CRED_TYPE_GENERIC, 0) || GetLastError() == ERROR_NOT_FOUND;
+    }
+
+private:
+    static bool Write(const char* name, const char* label, const std::string& login, const std::string& secret) {
         if (secret.size() > CRED_MAX_CREDENTIAL_BLOB_SIZE) return false;
         std::string target = TargetName(name);
         std::string comment = label;
-        std::string user = "Kovantis";
+        std::string user = login;
         std::vector<BYTE> blob(secret.begin(), secret.end());
         CREDENTIALA credential{};
         credential.Type = CRED_TYPE_GENERIC;
@@ -50,10 +83,6 @@ public:
         const bool stored = CredWriteA(&credential, 0) != FALSE;
         SecureZeroMemory(blob.data(), blob.size());
         return stored;
-    }
-
-    bool Delete(const char* name) override {
-        return CredDeleteA(TargetName(name).c_str(), CRED_TYPE_GENERIC, 0) || GetLastError() == ERROR_NOT_FOUND;
     }
 };
 
