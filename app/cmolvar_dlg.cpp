@@ -206,6 +206,7 @@ void CmolvarDlg::OnTimer(UINT_PTR id) {
     if (id == TIMER_TO_TRAY) OnTrayTimer();
     if (id == TIMER_RUN) OnRunTimer();
     if (id == TIMER_REMEMBERED_CELLS) listView_.OnRememberedTimer();
+    if (id == TIMER_LOAD_ITEMS) OnLoadItemsTimer();
     if (id == TIMER_SCHEDULE) OnScheduleTimer();
     if (id == TIMER_BALLOON_SHOWN) tray_.OnBalloonShown();
     Default();

@@ -68,6 +68,7 @@ constexpr Entry kTexts[] = {
     {ScreenText::SerpApiKeyLabel,         "Kovantis SerpApi APIキー"},
     {ScreenText::SearchApiKeyLabel,       "Kovantis SearchApi APIキー"},
     {ScreenText::ChartNoneInRange,        "この期間の履歴はありません（最新：%s）"},
+    {ScreenText::ItemsLoadingCaption,     "%s 項目を読み込み中…"},
 };
 // clang-format on
 
@@ -79,7 +80,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kTexts lists every ScreenText in its order");
-static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::ChartNoneInRange) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::ItemsLoadingCaption) + 1);
 
 }  // namespace
 

@@ -67,6 +67,9 @@ enum class ScreenText {
     // A format: in place of the chart when the item's runs all lie before the
     // days shown; the newest run's date.
     ChartNoneInRange,
+    // A format: the main window's caption while the items after the first
+    // screen are still being read; the window's own caption.
+    ItemsLoadingCaption,
 };
 
 // The entry in UTF-8, as written here.
