@@ -145,6 +145,10 @@ RunCost MeasureRunOfEveryItem(int count) {
     platform::SetBackend(&ui);
     RunCost cost;
     ui.Then([&](HeadlessBackend& b) {
+        // The whole item file in first: a long one is read after the first picture.
+        b.FirstPicture();
+        while (b.FireTimer(TIMER_LOAD_ITEMS)) {
+        }
         ResetPeakMemory();
         cost.startMegabytes = StatusMegabytes("VmRSS:");
         const long syncsBefore = syncCalls.load();
