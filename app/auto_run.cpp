@@ -64,6 +64,7 @@ void CmolvarDlg::StartAutomaticRun(std::int32_t slotDay) {
     } else {
         again = schedule_.RetryStarted();
     }
+    WaitForItems();
     std::vector<RunItem> queue = listView_.AllRows();
     // A retry runs only the items that failed.
     if (slotDay == 0) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "app/window_places.h"
 #include "platform/system/data_folder.h"
@@ -26,6 +27,17 @@ bool ComposePath(char (&dest)[kPathBufferSize], const char* a, const char* b) {
     }
     return true;
 }
+
+// The window's timers, whichever part sets them: OnTimer tells them apart by id alone.
+constexpr UINT_PTR kTimers[] = {TIMER_TO_TRAY,       TIMER_RUN,        TIMER_REMEMBERED_CELLS, TIMER_SCHEDULE,
+                                TIMER_BALLOON_SHOWN, TIMER_LOAD_ITEMS, TIMER_SECOND_START};
+constexpr bool TimersDiffer() {
+    for (std::size_t i = 0; i < std::size(kTimers); ++i)
+        for (std::size_t j = i + 1; j < std::size(kTimers); ++j)
+            if (kTimers[i] == kTimers[j]) return false;
+    return true;
+}
+static_assert(TimersDiffer(), "two of the main window's timers share an id");
 }  // namespace
 
 CmolvarDlg::CmolvarDlg() : CDialog(IDD_MAIN) { AppIcon = platform::CurrentBackend().LoadAppIcon(32); }
@@ -223,6 +235,7 @@ void CmolvarDlg::OnTimer(UINT_PTR id) {
     if (id == TIMER_TO_TRAY) OnTrayTimer();
     if (id == TIMER_RUN) OnRunTimer();
     if (id == TIMER_REMEMBERED_CELLS) listView_.OnRememberedTimer();
+    if (id == TIMER_LOAD_ITEMS) OnLoadItemsTimer();
     if (id == TIMER_SCHEDULE) OnScheduleTimer();
     if (id == TIMER_BALLOON_SHOWN) tray_.OnBalloonShown();
     if (id == TIMER_SECOND_START) OnSecondStartTimer();

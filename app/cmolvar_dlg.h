@@ -30,9 +30,12 @@
 
 // Looks whether the daily automatic run is due.
 constexpr UINT_PTR TIMER_SCHEDULE = 8;
+// Adds the rows of the items read after the first picture, a slice at a time.
+constexpr UINT_PTR TIMER_LOAD_ITEMS = 10;
+constexpr UINT TIMER_LOAD_ITEMS_MS = 1;
 constexpr UINT TIMER_SCHEDULE_MS = 10000;
 // How often the window looks whether a second start asked it to come forward.
-constexpr UINT_PTR TIMER_SECOND_START = 10;
+constexpr UINT_PTR TIMER_SECOND_START = 11;
 constexpr UINT TIMER_SECOND_START_MS = 250;
 
 constexpr std::size_t kPathBufferSize = 1024;
@@ -80,6 +83,12 @@ public:
     // from the history, once the window's first picture is on the screen.
     void OnItemListLoaded();
     void OnFirstPicture();
+    // The rows of the records after the first screen, a slice at each turn of
+    // the load timer; the caption says so meanwhile.
+    void OnLoadItemsTimer();
+    // What needs every record waits here until the rest is read.
+    void WaitForItems();
+    void EndItemLoading();
 
     // Run options and settings file (app/run_options.cpp, on app/settings).
     // The settings the window owns: the run options, the daily slot, the
@@ -185,6 +194,8 @@ private:
     // How far start-up got, so that shutdown acts only on what it reached.
     bool optionsLoaded_ = false;
     ItemStore items_;
+    std::string captionBeforeLoading_;  // while the load timer adds rows
+    bool loadingCaptionShown_ = false;
     ItemCommands itemCommands_{*this, items_, [this] { OnItemListLoaded(); }};
     ItemListView listView_{*this, items_};
     Tray tray_{*this};

@@ -43,13 +43,13 @@ void ItemRuns::RequestStop() {
 
 bool ItemRuns::Start(ItemRunSettings settings) {
     armed_ = false;
-    // The records are taken as they are now: nothing may change them until the run ends.
+    // The queue names the records; the run reads each when its turn comes.
     std::vector<RunItem> queue = std::move(queue_);
     queue_.clear();
     bool runnable = !stopRequested_ && !queue.empty();
     for (RunItem& item : queue) {
-        if (item.recordIndex < 0 || item.recordIndex >= store_.Count()) runnable = false;
-        if (runnable) item.record = store_.Records()[item.recordIndex];
+        if (item.recordIndex < 0 || item.recordIndex >= store_.Count() || store_.Records() == nullptr) runnable = false;
+        if (runnable) item.number = store_.Records()[item.recordIndex].number;
     }
     if (!runnable) {
         // A stop before the timer fired: no request is made and no file is touched.
@@ -62,7 +62,16 @@ bool ItemRuns::Start(ItemRunSettings settings) {
     // The automatic run's counts compare each rank with the item's run before.
     settings.readPreviousRuns = automatic_;
     settings.automatic = automatic_;
-    run_ = std::make_unique<ItemRun>(std::move(settings), std::move(queue));
+    // Read on the run's thread: while the run lasts nothing moves or frees the
+    // records, and the window writes only the ranks of items already done.
+    const ItemStore& store = store_;
+    run_ = std::make_unique<ItemRun>(std::move(settings), std::move(queue),
+                                     [&store](std::int32_t index, ItemRecord* record) {
+                                         if (index < 0 || index >= store.Count() || store.Records() == nullptr)
+                                             return false;
+                                         *record = store.Records()[index];
+                                         return record->inUse != 0;
+                                     });
     if (kind_ == Kind::ManyItems) {
         caption_ = window_.Impl() ? window_.Impl()->GetCaption() : std::string();
         window_.ProgressSetPos(IDC_PROGRESS, 0);
@@ -138,7 +147,7 @@ void ItemRuns::Show(const RunReport& report) {
                 }
                 store_.Records()[item.recordIndex].lastRank[e] = engine.RecordRank();
             }
-            if (automatic_) tally_.Add(item.record.number, report.outcome, report.previous);
+            if (automatic_) tally_.Add(item.number, report.outcome, report.previous);
             break;
         case RunReport::RunEnd:
             break;

@@ -51,6 +51,7 @@ bool CmolvarDlg::RunUnderWay() const { return runs_.UnderWay(); }
 
 void CmolvarDlg::OnRun() {
     if (RunUnderWay()) return;
+    WaitForItems();
     // Checked before any button changes: with no item there is nothing to search.
     const int first = FirstRecordInUse(items_);
     if (first < 0) {
@@ -65,12 +66,14 @@ void CmolvarDlg::OnRun() {
 
 void CmolvarDlg::OnRunAll() {
     if (RunUnderWay()) return;
+    WaitForItems();
     std::vector<RunItem> queue = listView_.AllRows();
     if (!queue.empty()) runs_.Arm(ItemRuns::Kind::ManyItems, std::move(queue), false);
 }
 
 void CmolvarDlg::OnRunSelected() {
     if (RunUnderWay()) return;
+    WaitForItems();
     std::vector<RunItem> queue = listView_.SelectedRows();
     if (!queue.empty()) runs_.Arm(ItemRuns::Kind::ManyItems, std::move(queue), false);
 }

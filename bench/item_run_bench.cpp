@@ -5,14 +5,23 @@
 // of one item, with no delay and no wait between items; and the peak resident
 // memory of each run (VmHWM, reset before every run).
 //
+// BM_RunMemory: the resident memory a run of 1, 1,000 and 10,000 items adds
+// while it lasts (VmHWM at its end less VmRSS at its start), the item file
+// loaded before.
+//
+// BM_SyncsPerItem: the fsync calls a run of many items makes, per item (the
+// calls are counted by this program's own fsync, which hands each on).
+//
 // BM_StopToEnd: the wall time from the stop request to the run's end while the
 // server gives no answer, its body stalls, or the run waits between items.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +40,18 @@
 #include "platform/system/executable_path.h"
 #include "res/resource.h"
 #include "tests/support/fake_engine.h"
+
+namespace {
+std::atomic<long> syncCalls{0};
+}  // namespace
+
+// Every fsync of the program, its libraries' included, is counted here and
+// then made by the C library's own.
+extern "C" int fsync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    syncCalls.fetch_add(1, std::memory_order_relaxed);
+    return real != nullptr ? real(fd) : -1;
+}
 
 namespace fs = std::filesystem;
 using platform::headless::HeadlessBackend;
@@ -57,12 +78,15 @@ bool ResetPeakMemory() {
     return static_cast<bool>(out);
 }
 
-double PeakMegabytes() {
+double StatusMegabytes(const char* key) {
     std::ifstream in("/proc/self/status");
+    const std::size_t length = std::strlen(key);
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.compare(0, length, key) == 0) return std::atof(line.c_str() + length) / 1024.0;
     return 0;
 }
+
+double PeakMegabytes() { return StatusMegabytes("VmHWM:"); }
 
 // A program folder of its own, with `count` items in use and the settings
 // that make a run of them one page per engine and no wait between items.
@@ -110,6 +134,8 @@ void FireRunTimerToEnd(HeadlessBackend& b) {
 struct RunCost {
     double cpuSeconds = 0;
     double peakMegabytes = 0;
+    double startMegabytes = 0;  // resident when the run was asked for
+    long syncs = 0;
     bool ended = false;
 };
 
@@ -120,12 +146,19 @@ RunCost MeasureRunOfEveryItem(int count) {
     platform::SetBackend(&ui);
     RunCost cost;
     ui.Then([&](HeadlessBackend& b) {
+        // The whole item file in first: a long one is read after the first picture.
+        b.FirstPicture();
+        while (b.FireTimer(TIMER_LOAD_ITEMS)) {
+        }
         ResetPeakMemory();
+        cost.startMegabytes = StatusMegabytes("VmRSS:");
+        const long syncsBefore = syncCalls.load();
         const double start = CpuSeconds();
         if (!b.ChooseSystemMenuItem(IDM_RUN_ALL)) return b.Close();
         FireRunTimerToEnd(b);
         cost.cpuSeconds = CpuSeconds() - start;
         cost.peakMegabytes = PeakMegabytes();
+        cost.syncs = syncCalls.load() - syncsBefore;
         cost.ended = !ui.messageBoxes.empty();
         b.Close();
     });
@@ -180,6 +213,62 @@ void BM_ManyItemsAgainstOne(benchmark::State& state) {
     state.counters["requests"] = static_cast<double>(engine.Requests().size());
 }
 BENCHMARK(BM_ManyItemsAgainstOne)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The engine every run below asks: three entries on each engine, one page.
+bool StartThreeEntryEngine(FakeEngine& engine) {
+    const std::string entries = R"(["www.a.example/", "www.b.example/", "www.c.example/"])";
+    return engine.Start(R"({"engines": {"yahoo": {"total": 3, "entries": )" + entries +
+                        R"(}, "google": {"total": 3, "entries": )" + entries + "}}}");
+}
+
+void BM_RunMemory(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    if (!ResetPeakMemory()) {
+        state.SkipWithError("the peak memory cannot be reset here");
+        return;
+    }
+    FakeEngine engine;
+    if (!StartThreeEntryEngine(engine)) {
+        state.SkipWithError("fake engine did not start");
+        return;
+    }
+    MeasureRunOfEveryItem(1);
+    RunCost cost;
+    for (auto _ : state) {
+        cost = MeasureRunOfEveryItem(count);
+        if (!cost.ended) state.SkipWithError("the run did not end");
+        state.SetIterationTime(cost.cpuSeconds);
+    }
+    state.counters["items"] = count;
+    state.counters["rss_start_mb"] = cost.startMegabytes;
+    state.counters["peak_mb"] = cost.peakMegabytes;
+    state.counters["run_adds_mb"] = cost.peakMegabytes - cost.startMegabytes;
+}
+BENCHMARK(BM_RunMemory)
+    ->ArgName("items")
+    ->Arg(1)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SyncsPerItem(benchmark::State& state) {
+    FakeEngine engine;
+    if (!StartThreeEntryEngine(engine)) {
+        state.SkipWithError("fake engine did not start");
+        return;
+    }
+    constexpr int kItems = 200;
+    RunCost cost;
+    for (auto _ : state) {
+        cost = MeasureRunOfEveryItem(kItems);
+        if (!cost.ended) state.SkipWithError("the run did not end");
+        state.SetIterationTime(cost.cpuSeconds);
+    }
+    state.counters["syncs_per_item"] = static_cast<double>(cost.syncs) / kItems;
+}
+BENCHMARK(BM_SyncsPerItem)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Where the run is when 停止 comes.
 enum StopCase { kNoAnswer, kStalledBody, kWaitBetweenItems };

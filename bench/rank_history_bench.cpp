@@ -255,20 +255,30 @@ void BM_OpenHistoryWindowOfHalfAMillionRuns(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenHistoryWindowOfHalfAMillionRuns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The list's remembered cells after a load: one pass over 1,000,000 lines
-// (five days of runs of 100,000 items, both engines) for the last run of
-// every item. It runs on its own thread once the window is shown; this is how
-// long the rows wait for their figures.
+// The list's remembered cells after a load: 1,000,000 lines (five days of
+// runs of 100,000 items, both engines) read from the end for the last run and
+// the one before it of every item. It runs on its own thread once the window
+// is shown; this is how long the rows wait for their figures. The keywords of
+// the first day differ from the later days': with the later ones (case 0)
+// the reading ends after the last two days, with the first day's (case 1)
+// every line is read and parsed, to the file's start.
 void BM_LastRunsOfEveryItem(benchmark::State& state) {
+    const bool toTheStart = state.range(0) == 1;
     constexpr int kItems = 100000, kLines = 1000000;
     static const fs::path dir = fs::temp_directory_path() / ("kovantis-bench-last-runs-" + std::to_string(getpid()));
+    // Made once for every case and repetition, removed at the program's end.
+    static const struct Cleanup {
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup;
     static const std::string path = [] {
         fs::create_directories(dir);
         const std::string p = (dir / kHistoryFileName).string();
         std::ofstream out(p, std::ios::binary);
         out << HistoryHeaderLine();
         HistoryLine line;
-        line.keywords[1] = Sjis("キーワード");
         line.state = Sjis("正常");
         std::string block;
         for (int k = 0; k < kLines; ++k) {
@@ -278,6 +288,7 @@ void BM_LastRunsOfEveryItem(benchmark::State& state) {
             std::snprintf(number, sizeof number, "%07d", n);
             line.dateTime = when;
             line.itemNumber = number;
+            line.keywords[1] = k < 2 * kItems ? Sjis("旧キーワード") : Sjis("キーワード");
             line.title = Sjis("商品ページ その") + std::to_string(n);
             line.url = "http://www.example.co.jp/items/" + std::to_string(n) + ".html";
             line.keywords[0] = Sjis("検索語") + std::to_string(n % 97);
@@ -295,21 +306,32 @@ void BM_LastRunsOfEveryItem(benchmark::State& state) {
     }();
     std::vector<HistoryItemKey> keys;
     for (int n = 1; n <= kItems; ++n)
-        keys.push_back({n,
-                        "http://www.example.co.jp/items/" + std::to_string(n) + ".html",
-                        {Sjis("検索語") + std::to_string(n % 97), Sjis("キーワード"), ""}});
-    std::size_t found = 0;
+        keys.push_back(
+            {n,
+             "http://www.example.co.jp/items/" + std::to_string(n) + ".html",
+             {Sjis("検索語") + std::to_string(n % 97), Sjis(toTheStart ? "旧キーワード" : "キーワード"), ""}});
+    std::size_t found = 0, previous = 0;
     for (auto _ : state) {
         std::vector<LastRunCells> cells;
         ReadLastRuns(path, keys, &cells);
-        found = 0;
-        for (const LastRunCells& c : cells) found += c.found[0] + c.found[1];
+        found = previous = 0;
+        for (const LastRunCells& c : cells) {
+            found += c.found[0] + c.found[1];
+            previous += c.previousFound[0] + c.previousFound[1];
+        }
         benchmark::DoNotOptimize(cells.data());
     }
     state.counters["engines_found"] = static_cast<double>(found);
+    state.counters["previous_found"] = static_cast<double>(previous);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
-    fs::remove_all(dir);
 }
-BENCHMARK(BM_LastRunsOfEveryItem)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LastRunsOfEveryItem)
+    ->ArgName("to_the_start")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false);
 
 }  // namespace

@@ -30,6 +30,7 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 cp "$build/kovantis" "$work/kovantis"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+spread() { sort -n | awk '{a[NR]=$1} END {printf "min/median/max %s/%s/%s", a[1], a[int((NR+1)/2)], a[NR]}'; }
 
 : >"$work/k" && : >"$work/b" && : >"$work/p"
 for _ in $(seq "$runs"); do
@@ -109,6 +110,7 @@ nc=$(cut -d' ' -f3 <"$work/n" | median)
 size=$(stat -c %s "$work/items.bin")
 echo "empty item file:       median ${e} ms to the first picture, peak ${er} KiB, ${ec} ms of processor time"
 echo "$items items$([ "$history" -le 0 ] || echo ", $history history lines"):         median ${n} ms to the first picture, peak ${nr} KiB, ${nc} ms of processor time"
+echo "  to the first picture, ms: empty $(cut -d' ' -f1 <"$work/e" | spread), items $(cut -d' ' -f1 <"$work/n" | spread)"
 awk -v e="$e" -v n="$n" -v er="$er" -v nr="$nr" -v size="$size" 'BEGIN {
   printf "items / empty:    %.2f (goal <= 1.50)\n", n / e
   printf "memory over empty: %.0f MiB for a %.0f MiB item file (goal <= file + 60 MiB)\n",

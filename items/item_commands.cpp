@@ -13,24 +13,33 @@
 #include "res/messages.h"
 #include "res/resource.h"
 
-int ItemCommands::LoadItemList() {
-    window_.ListDeleteAllItems(IDC_ITEM_LIST);
+void ItemCommands::AppendRow(const ItemRecord& r) {
     char number[16];
     char texts[kItemTextFieldCount][kItemTextSize];
     const char* row[1 + kItemTextFieldCount] = {number};
     for (int c = 0; c < kItemTextFieldCount; ++c) row[c + 1] = texts[c];
-    const bool loaded = store_.Load([&](const ItemRecord& r) {
-        FormatItemNumber(number, r.number);
-        for (int c = 0; c < kItemTextFieldCount; ++c) CopyField(texts[c], sizeof texts[c], r.*kItemTextFields[c]);
-        window_.ListAppendRow(IDC_ITEM_LIST, row, 1 + kItemTextFieldCount);
-    });
+    FormatItemNumber(number, r.number);
+    for (int c = 0; c < kItemTextFieldCount; ++c) CopyField(texts[c], sizeof texts[c], r.*kItemTextFields[c]);
+    window_.ListAppendRow(IDC_ITEM_LIST, row, 1 + kItemTextFieldCount);
+}
+
+int ItemCommands::LoadItemList(std::size_t first) {
+    window_.ListDeleteAllItems(IDC_ITEM_LIST);
+    const bool loaded = store_.Load([this](const ItemRecord& r) { AppendRow(r); }, first);
     if (!loaded) {
         ShowMessage(window_, MessageId::ManagementFileLoadFailed);
         window_.EndDialog(IDCANCEL);
         return -1;
     }
-    if (listLoaded_) listLoaded_();
+    if (!store_.Loading() && listLoaded_) listLoaded_();
     return 0;
+}
+
+bool ItemCommands::LoadMoreItems(std::size_t most, bool wait) {
+    if (!store_.Loading()) return false;
+    if (store_.LoadMore(most, wait, [this](const ItemRecord& r) { AppendRow(r); })) return true;
+    if (listLoaded_) listLoaded_();
+    return false;
 }
 
 int ItemCommands::SaveAllItems() {

@@ -22,8 +22,14 @@ public:
         : window_(window), store_(store), listLoaded_(std::move(listLoaded)) {}
 
     // Empties the list and fills it with the records in use, their cells 6-9
-    // empty. On failure the message is shown and the window ends: -1.
-    int LoadItemList();
+    // empty. On failure the message is shown and the window ends: -1. With
+    // `first`, only the rows of that many records come at once, and the rest
+    // by LoadMoreItems.
+    int LoadItemList(std::size_t first = static_cast<std::size_t>(-1));
+    // Adds the rows of up to `most` more records (with `wait`, waiting for
+    // them to be read). True while there is more to load; the list then
+    // counts as loaded.
+    bool LoadMoreItems(std::size_t most, bool wait);
     // Writes the store over the file. On failure the message is shown and the
     // window ends: -1.
     int SaveAllItems();
@@ -51,6 +57,8 @@ public:
 private:
     // The list again from the file, after the file changed.
     void Reload();
+    // Appends the row of a record in use.
+    void AppendRow(const ItemRecord& record);
 
     CDialog& window_;
     ItemStore& store_;

@@ -40,31 +40,37 @@ bool ItemFile::Open(std::int32_t& count) const {
     return true;
 }
 
-RecordBlock ItemFile::Load(std::int32_t& count, const RecordSink& sink) const {
+ItemFileLoad::ItemFileLoad(platform::CStream* stream, ItemRecord* block, std::size_t count, std::size_t first)
+    : stream_(stream),
+      reader_(std::make_unique<platform::RecordReader>(stream, block, kItemRecordSize, count, first)) {}
+
+ItemFileLoad::~ItemFileLoad() {
+    reader_->Stop();
+    reader_.reset();
+    platform::FClose(stream_);
+}
+
+void ItemFileLoad::ReadRest() { reader_->ReadRest(); }
+
+std::size_t ItemFileLoad::Read(std::size_t have, bool wait, bool* ended) {
+    if (wait) reader_->WaitForMore(have);
+    return reader_->ReadSoFar(ended);
+}
+
+std::unique_ptr<ItemFileLoad> ItemFile::StartLoad(std::int32_t count, std::size_t first, RecordBlock* block) const {
     platform::CStream* f = platform::FOpen(path_.c_str(), "rb");
     if (f == nullptr) return nullptr;
     const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
-    RecordBlock block(static_cast<ItemRecord*>(platform::AllocateZeroedBlock(wanted, kItemRecordSize)));
-    if (block == nullptr) {
+    RecordBlock records(static_cast<ItemRecord*>(platform::AllocateZeroedBlock(wanted, kItemRecordSize)));
+    if (records == nullptr) {
         platform::FClose(f);
         return nullptr;
     }
-    ItemRecord* const store = block.get();
-
     // Only whole records read from the file are taken: a file cut short from
-    // outside gives fewer items, never garbage records. The file is read on a
-    // second thread while the records already read are passed on.
-    std::size_t read = 0;
-    {
-        platform::RecordReader reader(f, store, kItemRecordSize, wanted);
-        for (std::size_t more; (more = reader.WaitForMore(read)) > read; read = more) {
-            for (std::size_t i = read; i < more; ++i)
-                if (store[i].inUse != 0) sink(i, store[i]);
-        }
-    }
-    count = static_cast<std::int32_t>(read);
-    platform::FClose(f);
-    return block;
+    // outside gives fewer items, never garbage records.
+    auto load = std::make_unique<ItemFileLoad>(f, records.get(), wanted, first);
+    *block = std::move(records);
+    return load;
 }
 
 bool ItemFile::SaveAll(const ItemRecord* records, std::int32_t count) const {

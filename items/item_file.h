@@ -12,6 +12,11 @@
 
 #include "items/item_record.h"
 
+namespace platform {
+class RecordReader;
+struct CStream;
+}  // namespace platform
+
 // A block of records as the file is read into: released with std::free, as
 // platform::AllocateZeroedBlock hands it out.
 struct RecordBlockRelease {
@@ -19,12 +24,29 @@ struct RecordBlockRelease {
 };
 using RecordBlock = std::unique_ptr<ItemRecord[], RecordBlockRelease>;
 
+// The management file's records being read into their block on a second
+// thread, in file order: the first ones at once, the rest when asked for.
+class ItemFileLoad {
+public:
+    ItemFileLoad(platform::CStream* stream, ItemRecord* block, std::size_t count, std::size_t first);
+    // Ends the reading where it is and closes the file.
+    ~ItemFileLoad();
+    ItemFileLoad(const ItemFileLoad&) = delete;
+    ItemFileLoad& operator=(const ItemFileLoad&) = delete;
+
+    // Lets the reading go on past the first records.
+    void ReadRest();
+    // The whole records read so far, waiting first (with `wait`) until there
+    // are more than `have` or the reading has ended; *ended tells which.
+    std::size_t Read(std::size_t have, bool wait, bool* ended);
+
+private:
+    platform::CStream* stream_;
+    std::unique_ptr<platform::RecordReader> reader_;
+};
+
 class ItemFile {
 public:
-    // Takes each record in use as soon as it is read, in file order.
-    // Takes each record in use with its index in the file.
-    using RecordSink = std::function<void(std::size_t index, const ItemRecord&)>;
-
     // `path` names the management file; `folder` (ending in the path
     // separator) is where the item files "0000001.csv" … lie.
     void SetPaths(const char* path, const char* folder) {
@@ -37,11 +59,11 @@ public:
     // Creates the file when there is none and counts its whole records
     // without reading them. False when it cannot be opened.
     bool Open(std::int32_t& count) const;
-    // Reads up to `count` records into a fresh block, passing each record in
-    // use to `sink` while the rest is still being read; `count` becomes the
-    // number of whole records read. Null, with `count` unchanged, when the
-    // file cannot be read or the block cannot be had.
-    RecordBlock Load(std::int32_t& count, const RecordSink& sink) const;
+    // Starts reading up to `count` records into a fresh block, `*block`: the
+    // first `first` of them at once, the rest once ReadRest is asked for.
+    // Null, with no block, when the file cannot be read or the block cannot
+    // be had.
+    std::unique_ptr<ItemFileLoad> StartLoad(std::int32_t count, std::size_t first, RecordBlock* block) const;
     // Writes the first `count` records of `records` over the file; a file
     // removed from outside is written afresh.
     bool SaveAll(const ItemRecord* records, std::int32_t count) const;

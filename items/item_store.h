@@ -6,6 +6,8 @@
 // nothing.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "items/item_file.h"
@@ -15,6 +17,8 @@
 class ItemStore {
 public:
     ItemStore() = default;
+    // The reading of a load under way ends before its array goes.
+    ~ItemStore() { Free(); }
     ItemStore(const ItemStore&) = delete;
     ItemStore& operator=(const ItemStore&) = delete;
 
@@ -63,11 +67,20 @@ public:
     // Creates the file when there is none and counts its whole records
     // without reading them. False when it cannot be opened.
     bool Open() { return file_.Open(count_); }
+    using RecordSink = std::function<void(const ItemRecord&)>;
     // Releases the records, then reads the file's into a fresh array, passing
-    // each record in use to `sink` as it comes; the count becomes the number
-    // of whole records read. False, with no records, when the file cannot be
-    // read or the array cannot be had.
-    bool Load(const std::function<void(const ItemRecord&)>& sink);
+    // each record in use to `sink` as it comes. With `first`, only that many
+    // records are read before it returns, and the rest by LoadMore; until
+    // then Loading() holds, the count is the file's, and only the records
+    // passed on so far may be looked at. Once every record is read the count
+    // becomes the number of whole records read. False, with no records, when
+    // the file cannot be read or the array cannot be had.
+    bool Load(const RecordSink& sink, std::size_t first = static_cast<std::size_t>(-1));
+    bool Loading() const { return load_ != nullptr; }
+    // Passes up to `most` more records on to `sink`, those read by now (with
+    // `wait`, waiting for them); the reading of the rest goes on meanwhile.
+    // True while there is more to load.
+    bool LoadMore(std::size_t most, bool wait, const RecordSink& sink);
     // Writes the records over the file.
     bool SaveAll() const { return file_.SaveAll(records_.get(), count_); }
     // Adds `record` at the end of the file and counts it; on failure the file
@@ -83,16 +96,22 @@ public:
     ItemFile::Deletion DeleteAll();
     // Releases the records; nothing when there are none.
     void Free() {
+        load_.reset();
         records_.reset();
         rowRecords_.clear();
         outcomes_.clear();
     }
 
 private:
+    // Passes on up to `most` more records of the load; ends it at the file's end.
+    bool Take(std::size_t most, bool wait, const RecordSink& sink);
+
     ItemFile file_;
+    std::unique_ptr<ItemFileLoad> load_;  // the rest of the records, while they are being read
+    std::size_t taken_ = 0;               // records passed on by the load so far
     RecordBlock records_;
     std::int32_t count_ = 0;
     ItemRecord selected_{};
     std::vector<std::int32_t> rowRecords_;  // the index of each row's record
-    std::vector<ItemOutcomes> outcomes_;    // by record index, as many as the records loaded
+    std::vector<ItemOutcomes> outcomes_;    // by record index, up to the last one given an outcome
 };

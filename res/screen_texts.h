@@ -69,6 +69,9 @@ enum class ScreenText {
     ChartNoneInRange,
     DataForSeoKeyLabel,
     HistoryColumnDepth,  // the history table's column of the results each run's pages covered
+    // A format: the main window's caption while the items after the first
+    // screen are still being read; the window's own caption.
+    ItemsLoadingCaption,
 };
 
 // The entry in UTF-8, as written here.

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/system/temporary_files.h"
 #include "res/run_texts.h"
 #include "search/page_fetch.h"
 #include "search/problem_lines.h"
@@ -71,8 +72,8 @@ private:
 
 }  // namespace
 
-ItemRun::ItemRun(ItemRunSettings settings, std::vector<RunItem> items)
-    : settings_(std::move(settings)), items_(std::move(items)) {}
+ItemRun::ItemRun(ItemRunSettings settings, std::vector<RunItem> items, RunRecordSource records)
+    : settings_(std::move(settings)), items_(std::move(items)), records_(std::move(records)) {}
 
 ItemRun::~ItemRun() {
     RequestStop();
@@ -129,7 +130,16 @@ void ItemRun::Work() {
     std::vector<LastRunCells> previous;
     if (settings_.readPreviousRuns) {
         std::vector<HistoryItemKey> keys;
-        for (const RunItem& item : items_) keys.push_back(HistoryKeyOf(item.record));
+        keys.reserve(items_.size());
+        ItemRecord record;
+        for (const RunItem& item : items_) {
+            // An item without a record has no previous run: its key matches no line.
+            if (records_(item.recordIndex, &record)) {
+                keys.push_back(HistoryKeyOf(record));
+            } else {
+                keys.emplace_back();
+            }
+        }
         // An unreadable history leaves every item without a previous run.
         // The run before is the last one written up to this run's start.
         if (!ReadLastRuns(historyPath, keys, &previous, nullptr, settings_.runDate)) previous.clear();
@@ -146,23 +156,30 @@ void ItemRun::Work() {
         }
         const RunItem& item = items_[i];
         const int position = static_cast<int>(i);
+        // Read now, not when the run was queued: the item is searched as it stands.
+        ItemRecord record;
+        if (!records_(item.recordIndex, &record)) continue;
         RunReport start;
         start.kind = RunReport::ItemStart;
         start.position = position;
         Post(std::move(start));
 
-        const ResultFileNames names =
-            settings_.filesPerItem ? ItemResultFiles(settings_.folder.c_str(), settings_.runDate, item.record.number)
-                                   : DayResultFiles(settings_.folder.c_str(), settings_.runDate);
+        ResultFileNames names = settings_.filesPerItem
+                                    ? ItemResultFiles(settings_.folder.c_str(), settings_.runDate, record.number)
+                                    : DayResultFiles(settings_.folder.c_str(), settings_.runDate);
+        // Each file's bytes reach the disk before it takes its name; the
+        // folder's entries are synced once, when the item's engines are done.
+        names.folderSyncedByCaller = true;
         ReportingObserver observer(
             position, [](void* run, RunReport r) { static_cast<ItemRun*>(run)->Post(std::move(r)); }, this, historyPath,
-            settings_.runDate, item.record);
+            settings_.runDate, record);
         RankSearch search(settings_.internetLibrary, names);
         search.SetStopFlag(&stop_);
         search.SetInternet(internet.get());
         search.SetSources(settings_.sources, settings_.keys);
         search.SetSpend(&spend);
-        RankSearchOutcome outcome = search.Run(item.record, settings_.options, observer);
+        RankSearchOutcome outcome = search.Run(record, settings_.options, observer);
+        platform::SyncFolderOf(names.day[0]);
 
         // The engines that ended are remembered, even of an item stopped midway.
         if (observer.HistoryFailed()) {
@@ -176,7 +193,7 @@ void ItemRun::Work() {
             stopped = true;
         } else {
             for (RunProblem problem : outcome.problems) {
-                if (settings_.filesPerItem) problem.itemNumber = item.record.number;
+                if (settings_.filesPerItem) problem.itemNumber = record.number;
                 problems.push_back(std::move(problem));
             }
         }

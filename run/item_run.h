@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,13 +23,18 @@
 #include "search/result_source.h"
 #include "search/source_settings.h"
 
-// One item of the queue: the record's place in the store, its list row, and
-// the record as it was when the run started.
+// One item of the queue: the record's place in the store, its list row and
+// its number. The record itself is read when the item's turn comes.
 struct RunItem {
     std::int32_t recordIndex = -1;
     int row = -1;
-    ItemRecord record{};
+    std::int32_t number = 0;
 };
+
+// Gives the record at `recordIndex` as it is now, on the run's thread; false
+// when there is none there, or it is deleted: that item is passed over. The
+// store stays in place for the run's length (what changes it is refused).
+using RunRecordSource = std::function<bool(std::int32_t recordIndex, ItemRecord* record)>;
 
 struct ItemRunSettings {
     platform::LibraryHandle internetLibrary = nullptr;
@@ -76,7 +82,7 @@ struct RunReport {
 
 class ItemRun {
 public:
-    ItemRun(ItemRunSettings settings, std::vector<RunItem> items);
+    ItemRun(ItemRunSettings settings, std::vector<RunItem> items, RunRecordSource records);
     // Stops the run and waits for its thread.
     ~ItemRun();
     ItemRun(const ItemRun&) = delete;
@@ -101,6 +107,7 @@ private:
 
     ItemRunSettings settings_;
     std::vector<RunItem> items_;
+    RunRecordSource records_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable stopSignal_;

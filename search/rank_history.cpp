@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <utility>
 
 #include "platform/base/clock.h"
 #include "platform/base/codepage932.h"
 #include "platform/system/file_bytes.h"
+#include "platform/system/file_calls.h"
 #include "platform/system/file_streams.h"
 #include "platform/ui/chart.h"
 #include "res/run_texts.h"
@@ -77,12 +79,13 @@ bool ParseDateTime(std::string_view text, std::int32_t* day, int* minuteOfDay) {
 // False when the bytes there are not a well-formed record. The strings of
 // `fields` are reused from record to record: reading a long history costs no
 // allocation per field.
-bool SplitRecord(std::string_view bytes, std::size_t at, std::vector<std::string>* fields, std::size_t* next) {
+bool SplitRecord(std::string_view bytes, std::size_t at, std::vector<std::string>* fields, std::size_t* next,
+                 std::size_t maxFields = kMaxFields) {
     std::size_t count = 0;
     const std::size_t limit = std::min(bytes.size(), at + kMaxLineBytes);
     std::size_t i = at;
     for (;;) {
-        if (count == kMaxFields) return false;
+        if (count == maxFields) return false;
         if (count == fields->size()) fields->emplace_back();
         std::string& field = (*fields)[count++];
         field.clear();
@@ -452,18 +455,117 @@ HistoryItemKey HistoryKeyOf(const ItemRecord& item) {
     return key;
 }
 
+namespace {
+
+// The fields a line of the backwards reading needs, as views into its bytes
+// (or into `owned` for a line with quotes).
+struct LineFields {
+    std::string_view f[kFieldCount];
+};
+
+// Fields past the eleven (a column added later) are read over; past this
+// many the line is not one of ours.
+constexpr std::size_t kMaxFieldsRead = 64;
+
+// The fields of the line `line` (no quote in it, its line end cut off): false
+// when it is not a record of the file's form.
+bool SplitPlainLine(std::string_view line, LineFields* out) {
+    std::size_t count = 0, start = 0;
+    out->f[kFieldCount - 1] = {};  // a line written before 調べた件数 has none
+    for (std::size_t i = 0;; ++i) {
+        if (i == line.size() || line[i] == ',') {
+            if (count < kFieldCount) out->f[count] = line.substr(start, i - start);
+            if (++count > kMaxFieldsRead) return false;
+            if (i == line.size()) break;
+            start = i + 1;
+        } else if (line[i] == '\r') {
+            return false;  // a lone CR ends no record of ours
+        }
+    }
+    return count >= kOldFieldCount;
+}
+
+// The checks RunOfFields makes, on views: the line's day, minute, number,
+// engine and rank when it is a run.
+struct LineRun {
+    std::int32_t day = 0;
+    int minuteOfDay = 0;
+    Engine engine = EngineYahoo;
+    RankValue rank;
+};
+bool RunOfLine(const LineFields& l, LineRun* run) {
+    if (!ParseDateTime(l.f[0], &run->day, &run->minuteOfDay)) return false;
+    if (!EngineOfName(l.f[7], &run->engine)) return false;
+    if (!AllDigits(l.f[8])) return false;
+    if (!ParseRankText(l.f[9], &run->rank)) return false;
+    return !l.f[10].empty();
+}
+
+// The keys by number: the keys of a number in a run of `byNumber`, found by
+// a table when the numbers are dense, else by a binary search.
+class KeysByNumber {
+public:
+    explicit KeysByNumber(const std::vector<HistoryItemKey>& keys) {
+        byNumber_.reserve(keys.size());
+        std::int32_t most = 0;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            byNumber_.emplace_back(keys[i].number, i);
+            most = std::max(most, keys[i].number);
+        }
+        std::sort(byNumber_.begin(), byNumber_.end());
+        if (most >= 0 && static_cast<std::size_t>(most) <= 4 * keys.size() + 1024) {
+            firstAt_.assign(static_cast<std::size_t>(most) + 2, 0);
+            for (const auto& entry : byNumber_)
+                if (entry.first >= 0) ++firstAt_[static_cast<std::size_t>(entry.first) + 1];
+            for (std::size_t n = 1; n < firstAt_.size(); ++n) firstAt_[n] += firstAt_[n - 1];
+            // Negative numbers sort first: every run of a number lies after them.
+            const std::size_t negatives = static_cast<std::size_t>(
+                std::lower_bound(byNumber_.begin(), byNumber_.end(), std::make_pair(0, std::size_t{0})) -
+                byNumber_.begin());
+            for (std::uint32_t& at : firstAt_) at += static_cast<std::uint32_t>(negatives);
+        }
+    }
+    // The positions in Entries() of the keys numbered `number`.
+    std::pair<std::size_t, std::size_t> Of(std::int32_t number) const {
+        if (!firstAt_.empty()) {
+            if (number < 0 || static_cast<std::size_t>(number) + 1 >= firstAt_.size()) return {0, 0};
+            return {firstAt_[static_cast<std::size_t>(number)], firstAt_[static_cast<std::size_t>(number) + 1]};
+        }
+        const auto range = std::equal_range(byNumber_.begin(), byNumber_.end(), std::make_pair(number, std::size_t{0}),
+                                            [](const auto& a, const auto& b) { return a.first < b.first; });
+        return {static_cast<std::size_t>(range.first - byNumber_.begin()),
+                static_cast<std::size_t>(range.second - byNumber_.begin())};
+    }
+    std::size_t KeyAt(std::size_t position) const { return byNumber_[position].second; }
+
+private:
+    std::vector<std::pair<std::int32_t, std::size_t>> byNumber_;
+    std::vector<std::uint32_t> firstAt_;  // by number: where its keys start in byNumber_
+};
+
+// The last line break in the `size` bytes at `bytes`, or null.
+const char* LastLineBreak(const char* bytes, std::size_t size) {
+#ifdef __GLIBC__
+    return static_cast<const char*>(memrchr(bytes, '\n', size));
+#else
+    const std::size_t at = std::string_view(bytes, size).rfind('\n');
+    return at == std::string_view::npos ? nullptr : bytes + at;
+#endif
+}
+
+bool CellsComplete(const LastRunCells& cell) {
+    for (int e = 0; e < kEngineCount; ++e)
+        if (!cell.found[e] || !cell.previousFound[e]) return false;
+    return true;
+}
+
+}  // namespace
+
 bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& keys, std::vector<LastRunCells>* cells,
                   const std::atomic<bool>* cancel, std::int64_t now) {
     cells->assign(keys.size(), LastRunCells{});
-    // The keys by number: numbers need not be unique (files joined from outside).
-    std::vector<std::pair<std::int32_t, std::size_t>> byNumber;
-    byNumber.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) byNumber.emplace_back(keys[i].number, i);
-    std::sort(byNumber.begin(), byNumber.end());
-    auto itemsOf = [&byNumber](std::int32_t number) {
-        return std::equal_range(byNumber.begin(), byNumber.end(), std::make_pair(number, std::size_t{0}),
-                                [](const auto& a, const auto& b) { return a.first < b.first; });
-    };
+    // Numbers need not be unique (files joined from outside).
+    const KeysByNumber index(keys);
     // The minute of `now` as the lines give it: a line of that minute is not after it.
     std::int32_t nowDay = INT32_MAX;
     int nowMinute = 24 * 60;
@@ -472,27 +574,129 @@ bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& ke
         nowDay = platform::DayNumber(t.year, t.month, t.day);
         nowMinute = t.hour * 60 + t.minute;
     }
+    std::size_t incomplete = keys.size();
+    std::vector<char> complete(keys.size(), 0);
 
-    HistoryStreamReader reader(
-        [&](std::int32_t number) { return itemsOf(number).first != itemsOf(number).second; },
-        [&](HistoryRun&& run) {
-            if (run.day > nowDay || (run.day == nowDay && run.minuteOfDay > nowMinute)) return;
-            const auto [first, last] = itemsOf(run.itemNumber);
-            for (auto it = first; it != last; ++it) {
-                const HistoryItemKey& key = keys[it->second];
-                if (run.line.url != key.url) continue;
-                bool same = true;
-                for (int k = 0; k < 3; ++k)
-                    same = same && run.line.keywords[k] == key.keywords[static_cast<std::size_t>(k)];
-                if (!same) continue;
-                // Lines are appended as runs end: the later line is the later run.
-                LastRunCells& cell = (*cells)[it->second];
-                const int e = run.line.engine;
+    // Whether some item of `number` still lacks a line.
+    auto wanted = [&](std::int32_t number) {
+        const auto [first, last] = index.Of(number);
+        for (std::size_t p = first; p < last; ++p)
+            if (!complete[index.KeyAt(p)]) return true;
+        return false;
+    };
+    // A run read, newest first: the first of an engine is its last run, the next its previous one.
+    auto take = [&](std::int32_t number, const LineFields& l, const LineRun& run) {
+        if (run.day > nowDay || (run.day == nowDay && run.minuteOfDay > nowMinute)) return;
+        const auto [first, last] = index.Of(number);
+        for (std::size_t p = first; p < last; ++p) {
+            const std::size_t k = index.KeyAt(p);
+            if (complete[k]) continue;
+            const HistoryItemKey& key = keys[k];
+            if (l.f[3] != key.url || l.f[4] != key.keywords[0] || l.f[5] != key.keywords[1] ||
+                l.f[6] != key.keywords[2])
+                continue;
+            LastRunCells& cell = (*cells)[k];
+            const int e = run.engine;
+            std::optional<std::string> total =
+                l.f[8].empty() ? std::nullopt : std::optional<std::string>(std::string(l.f[8]));
+            if (cell.lastRunTime.empty()) cell.lastRunTime.assign(l.f[0]);
+            if (!cell.found[e]) {
                 cell.found[e] = true;
-                cell.total[e] = run.line.total.empty() ? std::nullopt : std::optional<std::string>(run.line.total);
+                cell.total[e] = std::move(total);
                 cell.rank[e] = run.rank;
+            } else if (!cell.previousFound[e]) {
+                cell.previousFound[e] = true;
+                cell.previousTotal[e] = std::move(total);
+                cell.previousRank[e] = run.rank;
+                if (CellsComplete(cell)) {
+                    complete[k] = 1;
+                    --incomplete;
+                }
             }
-        },
-        cancel);
-    return reader.Read(path);
+        }
+    };
+
+    const int fd = platform::OpenRegularFile(path.c_str(), platform::OpenFor::Read);
+    if (fd < 0) return !platform::PathExists(path.c_str());  // a missing file is an empty history
+    const long size = platform::FileSize(path.c_str());
+    if (size < 0) {
+        platform::CloseDescriptor(fd);
+        return false;
+    }
+
+    // The bytes of the file from `bufStart` on, as far as the lines not yet
+    // read need: a record reaches at most kMaxLineBytes past its start.
+    constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+    const long long fileSize = size;
+    std::string buffer;
+    long long bufStart = fileSize;
+    long long lineEnd = fileSize;  // the lines from here on are read
+    std::vector<std::string> owned;
+    LineFields fields;
+    bool ok = true;
+    while (lineEnd > 0 && incomplete > 0) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+            ok = false;
+            break;
+        }
+        // The line before lineEnd: it starts after the LF before its own last byte.
+        const long long searched = lineEnd - 1 - bufStart;
+        const char* lf = searched > 0 ? LastLineBreak(buffer.data(), static_cast<std::size_t>(searched)) : nullptr;
+        if (lf == nullptr && bufStart > 0) {
+            // More of the file is needed: the block before, and as much after
+            // as the lines not yet read can reach.
+            const long long keepEnd = std::min(fileSize, lineEnd + static_cast<long long>(kMaxLineBytes) + 2);
+            const long long newStart = std::max(0LL, bufStart - static_cast<long long>(kBlockBytes));
+            std::string more(static_cast<std::size_t>(keepEnd - newStart), '\0');
+            const std::size_t fresh = static_cast<std::size_t>(bufStart - newStart);
+            if (platform::ReadUpToAt(fd, more.data(), fresh, newStart) != static_cast<long long>(fresh)) {
+                ok = false;
+                break;
+            }
+            if (keepEnd > bufStart)
+                std::memcpy(more.data() + fresh, buffer.data(), static_cast<std::size_t>(keepEnd - bufStart));
+            buffer.swap(more);
+            bufStart = newStart;
+            continue;
+        }
+        const long long start = lf == nullptr ? bufStart : bufStart + (lf - buffer.data()) + 1;
+        const std::string_view all(buffer);
+        const std::size_t at = static_cast<std::size_t>(start - bufStart);
+        const std::string_view line = all.substr(at, static_cast<std::size_t>(lineEnd - start));
+        lineEnd = start;
+
+        // The number first: a line of no item still wanted costs no more.
+        const bool quoted = line.find('"') != std::string_view::npos;
+        const std::size_t c1 = line.find(',');
+        const std::size_t c2 = c1 == std::string_view::npos ? c1 : line.find(',', c1 + 1);
+        long number = c2 == std::string_view::npos ? -1 : DigitsValue(line.substr(c1 + 1, c2 - c1 - 1), 9);
+        // A number in quotes is read with the rest of its record.
+        if (number < 1 && !quoted) continue;
+        if (number >= 1 && !wanted(static_cast<std::int32_t>(number))) continue;
+
+        if (!quoted) {
+            std::string_view body = line;
+            if (!body.empty() && body.back() == '\n') {
+                body.remove_suffix(1);
+                if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
+            }
+            // A line longer than any record is not one of ours.
+            if (body.size() >= kMaxLineBytes || !SplitPlainLine(body, &fields)) continue;
+        } else {
+            // Quoted fields, maybe with line breaks: read forward from the line's start.
+            std::size_t next = 0;
+            if (!SplitRecord(all, at, &owned, &next, kMaxFieldsRead) || owned.size() < kOldFieldCount) continue;
+            fields = LineFields{};
+            for (std::size_t k = 0; k < owned.size() && k < kFieldCount; ++k) fields.f[k] = owned[k];
+            const long inFields = DigitsValue(fields.f[1], 9);
+            if (inFields < 1 || (number >= 1 && inFields != number)) continue;
+            if (number < 1 && !wanted(static_cast<std::int32_t>(inFields))) continue;
+            number = inFields;
+        }
+        LineRun run;
+        if (!RunOfLine(fields, &run)) continue;
+        take(static_cast<std::int32_t>(number), fields, run);
+    }
+    platform::CloseDescriptor(fd);
+    return ok;
 }

@@ -97,23 +97,37 @@ struct HistoryItemKey {
 };
 HistoryItemKey HistoryKeyOf(const ItemRecord& item);
 
-// An item's last run on each engine as the history remembers it.
+// An item's last run on each engine as the history remembers it, the run
+// before it on the same engine (for 前回比), and when the item last ran.
 struct LastRunCells {
     bool found[kEngineCount] = {};
     std::optional<std::string> total[kEngineCount];  // none: the run read no total
     RankValue rank[kEngineCount];
     ShownOutcome Outcome(int engine) const { return {found[engine], total[engine], rank[engine]}; }
+    // The run before the last on each engine, of the same keywords.
+    bool previousFound[kEngineCount] = {};
+    std::optional<std::string> previousTotal[kEngineCount];
+    RankValue previousRank[kEngineCount];
+    ShownOutcome PreviousOutcome(int engine) const {
+        return {previousFound[engine], previousTotal[engine], previousRank[engine]};
+    }
+    // The date and time of the item's last run on either engine, as the
+    // lines give it ("YYYY/MM/DD HH:MM"); empty when it has none.
+    std::string lastRunTime;
 };
 
 // No limit to the runs' dates.
 constexpr std::int64_t kAnyTime = INT64_MAX;
 
-// One pass over the history file at `path` for many items at once: (*cells)[i]
-// gets, per engine, the last run of the item `keys[i]` names (its number and
-// URL, and the same keywords, as 前回比 compares runs): the latest line in
-// file order whose date and time are not after `now`. A line dated later (a
-// clock that was ahead) is never the last run. An engine with no such line
-// stays not found. False when the file exists and cannot be read, or when
-// `cancel` was set while reading (the cells are then incomplete).
+// The history file at `path` read once, from its end backwards, for many
+// items at once: (*cells)[i] gets, per engine, the last run of the item
+// `keys[i]` names (its number and URL, and the same keywords, as 前回比
+// compares runs): the latest line in file order whose date and time are not
+// after `now`; and the line before it of the same engine. A line dated later
+// (a clock that was ahead) is never a run here. An engine with no such line
+// stays not found. The reading ends as soon as every item has both. A line
+// may carry fields past the eleven it is read by. False when the file exists
+// and cannot be read, or when `cancel` was set while reading (the cells are
+// then incomplete).
 bool ReadLastRuns(const std::string& path, const std::vector<HistoryItemKey>& keys, std::vector<LastRunCells>* cells,
                   const std::atomic<bool>* cancel = nullptr, std::int64_t now = kAnyTime);

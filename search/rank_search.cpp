@@ -65,7 +65,7 @@ void SearchEngine(const EngineRun& run, Engine engine) {
     };
     run.observer.OnProgress(0);
     StartEngineTime(run.internet);
-    ResultCsv csv = OpenResultCsv(run.names.day[engine], run.names.partial[engine]);
+    ResultCsv csv = OpenResultCsv(run.names, engine);
     if (csv.stream == nullptr) fileProblem(ProblemKind::ResultFileNotCreated, csv.dayPath);
 
     std::int32_t totalHits = 0;

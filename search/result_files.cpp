@@ -80,6 +80,12 @@ ResultCsv OpenResultCsv(const std::string& dayPath, const std::string& partialPa
     return file;
 }
 
+ResultCsv OpenResultCsv(const ResultFileNames& names, Engine engine) {
+    ResultCsv file = OpenResultCsv(names.day[engine], names.partial[engine]);
+    file.folderSyncedByCaller = names.folderSyncedByCaller;
+    return file;
+}
+
 namespace {
 
 // The lines kept in memory take their name in place (no temporary file can be
@@ -116,7 +122,10 @@ ResultCsvEnd CloseResultCsv(ResultCsv& file, bool incomplete) {
         end.keptPrevious = true;
         end.path = file.partialPath;
     }
-    if (ok) ok = platform::MoveTemporaryOver(file.tmpPath, end.path);
+    if (ok)
+        ok = platform::MoveTemporaryOver(
+            file.tmpPath, end.path,
+            file.folderSyncedByCaller ? platform::FolderSync::Later : platform::FolderSync::Now);
     if (!ok) platform::DeleteFileByPath(file.tmpPath.c_str());
     // The day's file now holds a complete run: an earlier run's partial lines are stale.
     if (ok && !incomplete) platform::DeleteFileByPath(file.partialPath.c_str());

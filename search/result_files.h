@@ -25,6 +25,10 @@ std::string ItemPartialResultCsvPath(const char* programDir, std::int64_t runDat
 struct ResultFileNames {
     std::string day[kEngineCount];
     std::string partial[kEngineCount];
+    // The caller syncs the folder once all of the search's files are in
+    // place (platform::SyncFolderOf); each file's own bytes are still forced
+    // to the disk before it takes its name.
+    bool folderSyncedByCaller = false;
 };
 ResultFileNames DayResultFiles(const char* programDir, std::int64_t runDate);
 ResultFileNames ItemResultFiles(const char* programDir, std::int64_t runDate, std::int32_t itemNumber);
@@ -35,12 +39,15 @@ struct ResultCsv {
     std::string dayPath;
     std::string partialPath;
     std::string tmpPath;  // empty when the lines wait in memory
+    bool folderSyncedByCaller = false;
 };
 
 // Opens the file's lines for writing: a new temporary file beside the day's
 // file, or, when the folder refuses one, a stream in memory (the day's file is
 // never emptied before the run's lines are known).
 ResultCsv OpenResultCsv(const std::string& dayPath, const std::string& partialPath);
+// The same for `engine`'s file of `names`.
+ResultCsv OpenResultCsv(const ResultFileNames& names, Engine engine);
 
 struct ResultCsvEnd {
     bool written = false;       // the lines are complete under `path`

@@ -18,9 +18,18 @@ int CreateTemporaryBeside(const std::string& path, std::string* tmpPath);
 // with six letters or digits after the mark.
 bool IsTemporaryName(const std::string& name);
 
-// Renames `tmpPath` over `path` and makes the rename durable (the folder is
-// synced). False, with the temporary file left in place, when the rename fails.
-bool MoveTemporaryOver(const std::string& tmpPath, const std::string& path);
+// Whether a move is made durable at once, or by a later SyncFolderOf that
+// covers several moves into one folder.
+enum class FolderSync { Now, Later };
+
+// Renames `tmpPath` over `path` and, with FolderSync::Now, makes the rename
+// durable (the folder is synced). False, with the temporary file left in
+// place, when the rename fails.
+bool MoveTemporaryOver(const std::string& tmpPath, const std::string& path, FolderSync sync = FolderSync::Now);
+
+// Makes the renames into the folder of `path` durable: the folder is synced.
+// Where a move is durable on its own, nothing is done.
+void SyncFolderOf(const std::string& path);
 
 // Removes what killed writes left in the folder `dir` (empty: the current
 // folder): each regular file whose name has the temporary shape. Links,

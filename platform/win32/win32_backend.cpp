@@ -105,7 +105,19 @@ INT_PTR CALLBACK Win32Window::DialogProc(HWND hwnd, UINT message, WPARAM wParam,
         self->hwnd_ = nullptr;
         return FALSE;
     }
-    return self->OnMessage(message, wParam, lParam);
+    // Rows added while a message is handled are drawn once it is done.
+    ++self->handling_;
+    const INT_PTR result = self->OnMessage(message, wParam, lParam);
+    if (--self->handling_ == 0 && self->hwnd_ != nullptr) self->RedrawFrozenLists();
+    return result;
+}
+
+void Win32Window::RedrawFrozenLists() {
+    for (HWND list : frozenLists_) {
+        SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list, nullptr, TRUE);
+    }
+    frozenLists_.clear();
 }
 
 INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -381,6 +393,9 @@ int Win32Window::ListAppendRow(int id, const std::string_view* cells, int count)
     sources_.erase(id);
     HWND list = Item(id);
     if (list == nullptr || count < 1) return -1;
+    // A list on the screen that takes many rows in one handler is not redrawn for each.
+    if (handling_ > 0 && ::IsWindowVisible(list) && frozenLists_.insert(list).second)
+        SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     std::string text(cells[0]);
     LVITEMA item{};
     item.mask = LVIF_TEXT;

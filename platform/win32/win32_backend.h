@@ -4,6 +4,7 @@
 // to end: the ANSI calls on code page 932 take and give them as they are.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,10 @@ private:
     // Lists whose rows the program keeps: a virtual list view asks for the
     // cells it draws (LVN_GETDISPINFO).
     std::map<int, const ListRowSource*> sources_;
+    // Lists that take rows while a message is handled: redrawn once it is done.
+    void RedrawFrozenLists();
+    int handling_ = 0;
+    std::set<HWND> frozenLists_;
     bool FillDisplayInfo(NMLVDISPINFOA* info) const;
     SIZE templateClient_{0, 0};
     SIZE templateFrame_{0, 0};                     // the smallest the frame is made

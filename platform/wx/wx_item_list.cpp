@@ -101,9 +101,14 @@ ItemList::ItemList(wxWindow* parent, const wxPoint& pos, const wxSize& size, std
         e.Skip();
         FitColumns();
     });
+    appendsSettled_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        appendedLately_ = false;
+        TellToolkitEveryRow();
+    });
 }
 
 ItemList::~ItemList() {
+    appendsSettled_.Stop();
     // The control may still ask for cells while it goes away.
     model_->Detach();
     model_->DecRef();
@@ -338,6 +343,14 @@ void ItemList::DeleteAllItems() {
 int ItemList::AppendRow(const std::string_view* cells, int count) {
     if (columns_.empty()) return -1;
     DropRowSource();
+    if (!loading_ && !shown_.Empty()) {
+        // Rows added to those shown: appended in place, not copied with them.
+        if (shown_.Size() >= static_cast<std::size_t>(INT_MAX)) return -1;
+        const std::size_t row = shown_.Append(cells, count);
+        for (int c = 0; c < count && c < shown_.Columns(); ++c) NoteFigure(c, cells[c].substr(0, cells[c].find('\0')));
+        appendedInPlace_ = true;
+        return static_cast<int>(row);
+    }
     if (!loading_) {
         // Rows added without a deletion first: the rows shown, and more.
         StartLoading();
@@ -395,7 +408,14 @@ int ItemList::GetNextSelected(int after) const {
 }
 
 void ItemList::Commit() {
-    if (!loading_) return;
+    if (!loading_) {
+        if (!appendedInPlace_) return;
+        appendedInPlace_ = false;
+        appendedLately_ = true;
+        appendsSettled_.StartOnce(150);
+        if (ToolkitRows() > 0 && ToolkitRows() * 2 <= ShownRows()) TellToolkitEveryRow();
+        return;
+    }
 
     loading_ = false;
     std::swap(shown_, pending_);
@@ -568,7 +588,9 @@ void ItemList::OnMouse(int button, bool doubleClick, bool release, int row, bool
 #ifdef __WXGTK__
 int ItemList::OnGtkDrawn(void*, void*, void* self) {
     auto* list = static_cast<ItemList*>(self);
-    if (list->ToolkitRows() < list->ShownRows() && !list->everyRowScheduled_) {
+    // Rows still being appended wait for their next step.
+    const bool step = !list->appendedLately_ || list->ToolkitRows() * 2 <= list->ShownRows();
+    if (list->ToolkitRows() < list->ShownRows() && step && !list->everyRowScheduled_) {
         list->everyRowScheduled_ = true;
         list->ctrl_->CallAfter([list] {
             list->everyRowScheduled_ = false;

@@ -5,6 +5,7 @@
 // clang-format off
 #include "platform/ui/win_types.h"  // the platform's names before wx's
 #include <wx/dataview.h>
+#include <wx/timer.h>
 // clang-format on
 
 #include <functional>
@@ -105,6 +106,12 @@ private:
     ListRows shown_;                         // what the toolkit shows
     ListRows pending_;                       // rows loaded since the last deletion, not shown yet
     bool loading_ = false;
+    // Rows added to those shown since the last commit, and lately: the
+    // toolkit hears of a long growing list in steps, each doubling what it
+    // knows, and of the rest once the rows stop coming.
+    bool appendedInPlace_ = false;
+    bool appendedLately_ = false;
+    wxTimer appendsSettled_;
     bool commitScheduled_ = false;
     bool everyRowScheduled_ = false;
     ListViewBefore before_;  // the user's view when the rows went away

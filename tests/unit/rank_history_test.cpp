@@ -16,6 +16,7 @@
 
 #include "platform/base/codepage932.h"
 #include "platform/system/file_bytes.h"
+#include "platform/ui/chart.h"
 #include "search/rank_rules.h"
 
 namespace {
@@ -593,6 +594,122 @@ TEST_F(HistoryFileTest, AnItemsKeyFindsTheLinesItsRunsWrite) {
     EXPECT_TRUE(cells[0].found[EngineGoogle]);
     EXPECT_EQ(cells[0].total[EngineGoogle], std::nullopt);
     EXPECT_EQ(cells[0].rank[EngineGoogle], (RankValue{RankValue::NotFound, 0}));
+}
+
+// Read from the end: the last run and the one before it on each engine, of
+// the same keywords, and when the item last ran; a line with a field more
+// (a column added later) counts, a line dated after now and a shorter line do not.
+TEST_F(HistoryFileTest, LastAndPreviousRunsAndTheLastRunsTime) {
+    const std::string a = "a.example/";
+    std::string extra = RunLine("2026/12/15 08:00", "0000001", a, "花", EngineGoogle, "70", "6");
+    extra.insert(extra.size() - 2, ",12");
+    HistoryLine quoted = Line("4", "正常", "題名, \"引用\"\r\n二行目", EngineGoogle);
+    quoted.dateTime = "2026/12/15 09:30";
+    quoted.url = a;
+    quoted.keywords[0] = S("花");
+    quoted.keywords[1] = "";
+    quoted.total = "80";
+    Write(HistoryHeaderLine() +                                                       //
+          RunLine("2026/12/13 09:00", "0000001", a, "花", EngineYahoo, "100", "7") +  //
+          RunLine("2026/12/14 09:00", "0000001", a, "花", EngineYahoo, "110", "5") +  //
+          extra +                                                                     //
+          RunLine("2026/12/15 09:00", "0000001", a, "木", EngineYahoo, "1", "1") +    // other keywords
+          FormatHistoryLine(quoted) +                                                 //
+          RunLine("2026/12/15 10:00", "0000001", a, "花", EngineYahoo, "", "-") +     //
+          "2026/12/15 10:30,0000001,t,a.example/,\xb2\xd4,,,Yahoo! JAPAN,5,5\r\n" +   // ten fields
+          RunLine("2026/12/20 09:00", "0000001", a, "花", EngineYahoo, "999", "1") +  // after now
+          RunLine("2026/12/16 09:00", "0000002", a, "花", EngineYahoo, "3", "3"));
+    const std::int64_t now = 1797292800 + 11 * 3600;  // 2026-12-15 11:00 UTC
+    std::vector<LastRunCells> cells;
+    ASSERT_TRUE(ReadLastRuns(path, {Key(1, a, "花"), Key(3, a, "花")}, &cells, nullptr, now));
+    ASSERT_EQ(cells.size(), 2u);
+    const LastRunCells& c = cells[0];
+    EXPECT_EQ(c.lastRunTime, "2026/12/15 10:00");
+    EXPECT_TRUE(c.found[EngineYahoo] && c.previousFound[EngineYahoo]);
+    EXPECT_EQ(c.total[EngineYahoo], std::nullopt);
+    EXPECT_EQ(c.rank[EngineYahoo], (RankValue{RankValue::NotFound, 0}));
+    EXPECT_EQ(c.previousTotal[EngineYahoo], "110");
+    EXPECT_EQ(c.previousRank[EngineYahoo], (RankValue{RankValue::Number, 5}));
+    EXPECT_TRUE(c.found[EngineGoogle] && c.previousFound[EngineGoogle]);
+    EXPECT_EQ(c.total[EngineGoogle], "80");
+    EXPECT_EQ(c.rank[EngineGoogle], (RankValue{RankValue::Number, 4}));
+    EXPECT_EQ(c.previousTotal[EngineGoogle], "70");
+    EXPECT_EQ(c.previousRank[EngineGoogle], (RankValue{RankValue::Number, 6}));
+    EXPECT_FALSE(cells[1].found[EngineYahoo] || cells[1].found[EngineGoogle]);
+    EXPECT_EQ(cells[1].lastRunTime, "");
+}
+
+// Against the whole file read forward: a history of several megabytes (lines
+// across every block's edge, titles with line breaks, damaged lines, lines
+// dated after now, numbers shared by two keys) gives each key the last two
+// runs per engine that the lines in file order give.
+TEST_F(HistoryFileTest, TheBackwardsReadingAgreesWithTheForwardOne) {
+    const std::string urls[] = {"a.example/", "b.example/"};
+    const std::string words[] = {S("花"), S("木")};
+    std::string bytes = HistoryHeaderLine();
+    unsigned seed = 7;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    while (bytes.size() < 5u * 1024 * 1024) {
+        HistoryLine line = Line(std::to_string(next() % 90 + 1));
+        char when[32], number[16];
+        std::snprintf(when, sizeof when, "2026/12/%02d %02d:%02d", int(next() % 20 + 1), int(next() % 24),
+                      int(next() % 60));
+        std::snprintf(number, sizeof number, "%07d", int(next() % 40 + 1));
+        line.dateTime = when;
+        line.itemNumber = number;
+        line.url = urls[next() % 2];
+        line.keywords[0] = words[next() % 2];
+        line.keywords[1] = "";
+        line.engine = static_cast<Engine>(next() % 2);
+        line.total = next() % 5 ? std::to_string(next() % 100000) : "";
+        const unsigned shape = next() % 50;
+        if (shape == 0) line.title = S("改行\r\nのある題名, \"引用\"") + std::string(next() % 3000, 'x');
+        std::string text = FormatHistoryLine(line);
+        if (shape == 1) text.resize(text.size() / 2);  // cut short: damaged
+        if (shape == 2) text = "\"" + text;            // a quote that breaks the line
+        bytes += text;
+    }
+    Write(bytes);
+    std::vector<HistoryItemKey> keys;
+    for (int n = 1; n <= 42; ++n)
+        for (int u = 0; u < 2; ++u) keys.push_back({n, urls[u], {words[(n + u) % 2], "", ""}});
+    keys.push_back({7, urls[0], {words[0], "", ""}});             // the same key twice
+    const std::int64_t now = 1797292800 + 9 * 86400 + 12 * 3600;  // 2026-12-24 12:00 UTC
+    std::vector<LastRunCells> cells;
+    ASSERT_TRUE(ReadLastRuns(path, keys, &cells, nullptr, now));
+    ASSERT_EQ(cells.size(), keys.size());
+
+    const std::vector<HistoryRun> runs = ParseHistory(bytes);
+    const std::int32_t nowDay = platform::DayNumber(2026, 12, 24);
+    std::size_t withPrevious = 0;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        std::vector<const HistoryRun*> mine[kEngineCount];
+        std::string lastTime;
+        for (const HistoryRun& run : runs) {
+            if (run.day > nowDay || (run.day == nowDay && run.minuteOfDay > 12 * 60)) continue;
+            if (run.itemNumber != keys[k].number || run.line.url != keys[k].url ||
+                run.line.keywords[0] != keys[k].keywords[0] || !run.line.keywords[1].empty())
+                continue;
+            mine[run.line.engine].push_back(&run);
+            lastTime = run.line.dateTime;
+        }
+        EXPECT_EQ(cells[k].lastRunTime, lastTime) << k;
+        for (int e = 0; e < kEngineCount; ++e) {
+            const std::size_t n = mine[e].size();
+            ASSERT_EQ(cells[k].found[e], n >= 1) << k << " " << e;
+            ASSERT_EQ(cells[k].previousFound[e], n >= 2) << k << " " << e;
+            if (n >= 1) {
+                EXPECT_EQ(cells[k].total[e].value_or(""), mine[e][n - 1]->line.total) << k << " " << e;
+                EXPECT_EQ(cells[k].rank[e], mine[e][n - 1]->rank) << k << " " << e;
+            }
+            if (n >= 2) {
+                ++withPrevious;
+                EXPECT_EQ(cells[k].previousTotal[e].value_or(""), mine[e][n - 2]->line.total) << k << " " << e;
+                EXPECT_EQ(cells[k].previousRank[e], mine[e][n - 2]->rank) << k << " " << e;
+            }
+        }
+    }
+    EXPECT_GT(withPrevious, keys.size());  // the file gives most keys both runs
 }
 
 TEST_F(HistoryFileTest, LastRunsOfAMissingAnUnreadableOrAStoppedReading) {

@@ -75,4 +75,44 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordReaderTest,
                                            Case{"none_asked", 5, 0, 0, 0}, Case{"empty_file", 0, 0, 5, 0}),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// A reading told to pause after its first records reads no further until
+// the rest is asked for, and ends where it is when it is dropped or stopped.
+TEST_F(RecordReaderTest, PausesAfterTheFirstRecordsUntilTheRestIsAskedFor) {
+    constexpr std::size_t kRecords = 3000, kFirst = 300;
+    std::string bytes(kRecords * kSize, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / kSize);
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::vector<char> dest(kRecords * kSize, 'z');
+    for (int ending = 0; ending < 3; ++ending) {
+        std::fill(dest.begin(), dest.end(), 'z');
+        platform::CStream* f = platform::FOpen(path_.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        {
+            RecordReader reader(f, dest.data(), kSize, kRecords, kFirst);
+            std::size_t have = 0;
+            while (have < kFirst) have = reader.WaitForMore(have);
+            bool ended = true;
+            EXPECT_EQ(reader.ReadSoFar(&ended), kFirst);
+            EXPECT_FALSE(ended);
+            EXPECT_EQ(dest[kFirst * kSize], 'z');  // nothing past the pause
+            if (ending == 1) {
+                reader.ReadRest();
+                while (!ended) {
+                    have = reader.WaitForMore(have);
+                    reader.ReadSoFar(&ended);
+                }
+                EXPECT_EQ(have, kRecords);
+                EXPECT_EQ(std::string(dest.data(), dest.size()), bytes);
+            }
+            if (ending == 2) {
+                reader.Stop();
+                reader.ReadRest();
+                EXPECT_LE(reader.WaitForMore(have), kFirst + 256);
+            }
+            // ending 0: dropped while paused, which must not wait for a ReadRest.
+        }
+        platform::FClose(f);
+    }
+}
+
 }  // namespace

@@ -35,8 +35,13 @@ int CreateTemporaryBeside(const std::string& path, std::string* tmpPath) {
     return -1;
 }
 
-bool MoveTemporaryOver(const std::string& tmpPath, const std::string& path) {
+bool MoveTemporaryOver(const std::string& tmpPath, const std::string& path, FolderSync sync) {
     if (std::rename(tmpPath.c_str(), path.c_str()) != 0) return false;
+    if (sync == FolderSync::Now) SyncFolderOf(path);
+    return true;
+}
+
+void SyncFolderOf(const std::string& path) {
     std::string dir(path);
     const std::size_t slash = dir.rfind('/');
     dir = slash == std::string::npos ? "." : dir.substr(0, slash + 1);
@@ -45,7 +50,6 @@ bool MoveTemporaryOver(const std::string& tmpPath, const std::string& path) {
         fsync(dfd);
         close(dfd);
     }
-    return true;
 }
 
 int RemoveTemporaryFiles(const std::string& dir) {

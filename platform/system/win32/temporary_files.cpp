@@ -39,10 +39,13 @@ int CreateTemporaryBeside(const std::string& path, std::string* tmpPath) {
     return -1;
 }
 
-bool MoveTemporaryOver(const std::string& tmpPath, const std::string& path) {
-    // Replaces the target in one step, and returns only once the move is on disk.
+bool MoveTemporaryOver(const std::string& tmpPath, const std::string& path, FolderSync) {
+    // Replaces the target in one step, and returns only once the move is on
+    // disk: the system has no folder of its own to sync later.
     return MoveFileExA(tmpPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+void SyncFolderOf(const std::string&) {}
 
 int RemoveTemporaryFiles(const std::string& dir) {
     std::string folder = dir.empty() ? std::string(".\\") : dir;
