@@ -67,14 +67,15 @@ def test():
     check(sorted(os.listdir(APP_DIR)) == sorted(["kovantis", "KOVANTIS.bin", "KOVANTIS.ini", "KOVANTIS.lock",
                                                  day + "_y.csv", day + "_g.csv", "KOVANTIS_history.csv"]),
           "files in the program directory: %r" % sorted(os.listdir(APP_DIR)))
-    # The run's line per engine, after the header.
+    # The run's line per engine, after the header; the pages covered the whole total.
     with open(program_file("KOVANTIS_history.csv"), "rb") as f:
         history = f.read().decode("cp932").split("\r\n")
     run_start = r"%s/%s/%s \d\d:\d\d" % (day[:4], day[4:6], day[6:])
     check(len(history) == 4 and history[3] == "" and
-          re.fullmatch(run_start + ",0000001,%s,%s,%s,,,Yahoo! JAPAN,%d,-,正常" % (TITLE, URL, KEYWORD, TOTAL),
+          re.fullmatch(run_start + ",0000001,%s,%s,%s,,,Yahoo! JAPAN,%d,-,正常,%d" % (TITLE, URL, KEYWORD, TOTAL, TOTAL),
                        history[1]) and
-          re.fullmatch(run_start + ",0000001,%s,%s,%s,,,Google,%d,%d,正常" % (TITLE, URL, KEYWORD, TOTAL, GOOGLE_RANK),
+          re.fullmatch(run_start + ",0000001,%s,%s,%s,,,Google,%d,%d,正常,%d" % (TITLE, URL, KEYWORD, TOTAL, GOOGLE_RANK,
+                                                                                         TOTAL),
                        history[2]),
           "the history file reads %r" % history)
     for letter, entries in (("y", YAHOO_ENTRIES), ("g", GOOGLE_ENTRIES)):

@@ -72,8 +72,9 @@ def test(s):
                                                 day + "_y.csv", day + "_g.csv"]),
           "files in the folder: %r" % sorted(os.listdir(folder)))
     history = p.read("KOVANTIS_history.csv").decode("cp932")
-    line = r"\d{4}/\d\d/\d\d \d\d:\d\d,0000001,%s,%s,%s,,,%%s,%d,%%s,正常\r\n" % (TITLE, URL, KEYWORD, TOTAL)
-    want = ("日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態\r\n" +
+    # The pages covered the whole total.
+    line = r"\d{4}/\d\d/\d\d \d\d:\d\d,0000001,%s,%s,%s,,,%%s,%d,%%s,正常,%d\r\n" % (TITLE, URL, KEYWORD, TOTAL, TOTAL)
+    want = ("日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態,調べた件数\r\n" +
             line % ("Yahoo! JAPAN", "-") + line % ("Google", GOOGLE_RANK))
     check(re.fullmatch(want, history), "the history file reads %r" % history)
     for letter, entries in (("y", YAHOO_ENTRIES), ("g", GOOGLE_ENTRIES)):
