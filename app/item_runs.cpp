@@ -138,7 +138,11 @@ void ItemRuns::Show(const RunReport& report) {
                 }
                 store_.Records()[item.recordIndex].lastRank[e] = engine.RecordRank();
             }
-            if (automatic_) tally_.Add(item.record.number, report.outcome, report.previous);
+            if (automatic_) {
+                char title[kItemTextSize];
+                CopyField(title, sizeof title, item.record.title);
+                tally_.Add(item.record.number, report.outcome, report.previous, title);
+            }
             break;
         case RunReport::RunEnd:
             break;

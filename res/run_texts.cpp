@@ -50,6 +50,9 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::AutoRunStoppedSummary, "順位を確認しました：%d項目中%d項目で停止（上昇%d・下降%d・エラー%d）"},
     {RunTextId::AutoRunStoppedTip,    "Kovantis %02d/%02d %02d:%02d %d項目中%d項目で停止 エラー%d"},
     {RunTextId::StateNormal,          "正常"},
+    {RunTextId::AlertLeftTopTen,      "トップ10から外れました：%s"},
+    {RunTextId::AlertOutOfRange,      "圏外になりました：%s"},
+    {RunTextId::AlertFell,            "%d位下がりました：%s"},
 };
 // clang-format on
 
@@ -61,7 +64,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
-static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::StateNormal) + 1);
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::AlertFell) + 1);
 
 }  // namespace
 

@@ -43,6 +43,10 @@ enum class RunTextId {
     AutoRunStoppedSummary,
     AutoRunStoppedTip,  // month, day, hour, minute, items queued, items searched, errors
     StateNormal,        // the history's state after a clean run of the result pages
+    // Formats of the automatic run's notice naming an item that fell: the item's name.
+    AlertLeftTopTen,
+    AlertOutOfRange,
+    AlertFell,  // the places it fell, then the name
 };
 
 // The entry's text as written in the table (UTF-8).

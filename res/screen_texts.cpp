@@ -68,6 +68,8 @@ constexpr Entry kTexts[] = {
     {ScreenText::SerpApiKeyLabel,         "Kovantis SerpApi APIキー"},
     {ScreenText::SearchApiKeyLabel,       "Kovantis SearchApi APIキー"},
     {ScreenText::ChartNoneInRange,        "この期間の履歴はありません（最新：%s）"},
+    {ScreenText::MoveAlertPlacesLabel,    "順位変動を知らせる幅（位）"},
+    {ScreenText::HistoryNotWithinDepth,   "上位%d件に見つかりませんでした"},
 };
 // clang-format on
 
@@ -79,7 +81,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kTexts lists every ScreenText in its order");
-static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::ChartNoneInRange) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::HistoryNotWithinDepth) + 1);
 
 }  // namespace
 

@@ -67,6 +67,10 @@ enum class ScreenText {
     // A format: in place of the chart when the item's runs all lie before the
     // days shown; the newest run's date.
     ChartNoneInRange,
+    // The label of the fewest places a fall the automatic run's notice names.
+    MoveAlertPlacesLabel,
+    // A format: a point's tip for 「-」 when the depth searched is known.
+    HistoryNotWithinDepth,
 };
 
 // The entry in UTF-8, as written here.
