@@ -95,6 +95,7 @@ void CmolvarDlg::FinishAutomaticRun(const RunReport& end, const AutomaticTally& 
 
     // A stopped run's summary says so and how far it got.
     std::string body = AutomaticSummaryText(tally, end.stopped);
+    for (const std::string& line : AutomaticDropLines(tally, settings_.MoveAlertPlaces())) body += "\n" + line;
     if (!end.stopped && !end.problems.empty()) body += "\n" + ProblemLine(end.problems.front());
 
     if (!platform::NotificationsUseTrayBalloon()) {

@@ -111,6 +111,8 @@ void CHistoryDlg::ShowRange(HistoryRange range) {
         ChartSetDays(IDC_HISTORY_CHART, firstDay, today_);
     ChartSetMessage(IDC_HISTORY_CHART, ChartMessage(shown_));
     ChartSetSeries(IDC_HISTORY_CHART, shown_.series);
+    // The newest run heads the table: the days just chosen end with it.
+    if (!shown_.rows.empty()) ListEnsureVisible(IDC_HISTORY_LIST, 0);
 }
 
 // The table shows the run of the point the pointer rests on.

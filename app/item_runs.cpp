@@ -147,7 +147,11 @@ void ItemRuns::Show(const RunReport& report) {
                 }
                 store_.Records()[item.recordIndex].lastRank[e] = engine.RecordRank();
             }
-            if (automatic_) tally_.Add(item.number, report.outcome, report.previous);
+            if (automatic_) {
+                char title[kItemTextSize];
+                CopyField(title, sizeof title, store_.Records()[item.recordIndex].title);
+                tally_.Add(item.number, report.outcome, report.previous, title);
+            }
             break;
         case RunReport::RunEnd:
             break;

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -44,6 +45,7 @@ constexpr KeyName kKeyNames[] = {
     {SettingKey::HistoryPlace,  kDetailSection, "推移画面"},
     {SettingKey::AutoRunDay,    kDetailSection, "自動実行日"},
     {SettingKey::AutoRunResult, kDetailSection, "自動実行結果"},
+    {SettingKey::MoveAlertPlaces, kDetailSection, "変動通知幅"},
 };
 // clang-format on
 // The keys of [実行], in the order the file is given them.
@@ -89,6 +91,19 @@ std::int32_t ItemIntervalOf(const char* text) {
     return value < 0 ? 0 : (value > kItemIntervalMax ? kItemIntervalMax : value);
 }
 
+constexpr std::int32_t kMoveAlertPlacesDefault = 10;
+
+std::int32_t MoveAlertPlacesIn(std::int32_t places) { return std::clamp(places, 1, kMoveAlertPlacesMax); }
+
+// Missing, empty or not a number reads as the default; outside the range, as its nearest end.
+std::int32_t MoveAlertPlacesOf(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
+    if (*digits < '0' || *digits > '9') return kMoveAlertPlacesDefault;
+    return MoveAlertPlacesIn(platform::DecimalValue(text));
+}
+
 std::optional<platform::WindowPlacement> PlaceOf(const std::string& text) {
     platform::WindowPlacement placement;
     if (!platform::ParseWindowPlacement(text, placement)) return std::nullopt;
@@ -118,6 +133,8 @@ std::optional<std::string> TextOf(const SettingsValue& v, SettingKey key) {
             return WholePrefix(v.range, kStoredFieldBytes + 1);
         case SettingKey::ItemInterval:
             return Number(v.itemInterval);
+        case SettingKey::MoveAlertPlaces:
+            return Number(v.moveAlertPlaces);
         case SettingKey::MainPlace:
         case SettingKey::HistoryPlace: {
             const auto& place = key == SettingKey::MainPlace ? v.mainPlace : v.historyPlace;
@@ -166,6 +183,7 @@ SettingsValue ReadSettings(const char* path) {
     v.searchToMax = platform::DecimalValue(Read(file, SettingKey::SearchToMax).c_str());
     v.range = Read(file, SettingKey::Range);
     v.itemInterval = ItemIntervalOf(Read(file, SettingKey::ItemInterval).c_str());
+    v.moveAlertPlaces = MoveAlertPlacesOf(Read(file, SettingKey::MoveAlertPlaces).c_str());
     v.mainPlace = PlaceOf(Read(file, SettingKey::MainPlace));
     v.historyPlace = PlaceOf(Read(file, SettingKey::HistoryPlace));
     v.lastAutoRunDay = StoredDayOf(Read(file, SettingKey::AutoRunDay).c_str());
@@ -278,6 +296,13 @@ bool Settings::SetSources(const search::SourceSettings& sources) {
     if (!Loaded() || !WriteSettings(path_.c_str(), chosen, {SettingKey::Sources})) return false;
     value_.sources = sources;
     return true;
+}
+
+void Settings::SetMoveAlertPlaces(std::int32_t places) {
+    places = MoveAlertPlacesIn(places);
+    if (value_.moveAlertPlaces == places) return;
+    value_.moveAlertPlaces = places;
+    Write({SettingKey::MoveAlertPlaces});
 }
 
 void Settings::SetPlace(WindowPlace place, const platform::WindowPlacement& placement) {

@@ -31,6 +31,7 @@ struct SettingsValue {
     std::optional<platform::WindowPlacement> historyPlace;
     std::int32_t lastAutoRunDay = 0;  // 自動実行日 as YYYYMMDD; 0 for none or not a date
     AutomaticRunResult lastAutoRunResult = AutomaticRunResult::None;
+    std::int32_t moveAlertPlaces = 10;  // 変動通知幅: the fewest places a fall the notice names
     // [検索元]
     search::SourceSettings sources;
 };
@@ -49,6 +50,7 @@ enum class SettingKey {
     AutoRunDay,
     AutoRunResult,
     Sources,
+    MoveAlertPlaces,
 };
 
 // The value of the file at `path`; a missing or unreadable file reads as the defaults.
@@ -56,6 +58,9 @@ SettingsValue ReadSettings(const char* path);
 // Sets `keys` of the file at `path` from `value`, every other line kept. False
 // when the file may not or could not be written; it is then left as it was.
 bool WriteSettings(const char* path, const SettingsValue& value, std::initializer_list<SettingKey> keys);
+
+// The widest fall 変動通知幅 can ask for: no rank is lower.
+constexpr std::int32_t kMoveAlertPlacesMax = 9999;
 
 // The longest hour, minute or range text the file is given: a longer field is
 // written cut, at a whole character.
@@ -80,6 +85,7 @@ public:
     std::int32_t SearchToMax() const { return value_.searchToMax; }
     std::int32_t SearchRange() const;
     std::int32_t ItemInterval() const { return value_.itemInterval; }
+    std::int32_t MoveAlertPlaces() const { return value_.moveAlertPlaces; }
     std::int32_t LastAutoRunDay() const { return value_.lastAutoRunDay; }
     // 時:分 as a minute of the day; none while either is invalid.
     std::optional<int> DailySlot() const;
@@ -98,6 +104,8 @@ public:
     // The sources chosen in their dialog; false when they could not be
     // written, and the value then keeps the old ones.
     bool SetSources(const search::SourceSettings& sources);
+    // 順位変動を知らせる幅（位）: a value outside 1..kMoveAlertPlacesMax is taken as its nearest end.
+    void SetMoveAlertPlaces(std::int32_t places);
     void SetPlace(WindowPlace place, const platform::WindowPlacement& placement);
     void NoteAutomaticRunDay(std::int32_t day);
     void NoteAutomaticRunResult(AutomaticRunResult result);

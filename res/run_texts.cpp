@@ -57,6 +57,9 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::SerpApiSearchesLeft,  "今月の残り %lld回・全体の残り %lld回"},
     {RunTextId::DataForSeoBalance,    "残高 %.2f USD"},
     {RunTextId::ApiMonthLimit,        "今月の上限（%ld回）に達しました"},
+    {RunTextId::AlertLeftTopTen,      "トップ10から外れました：%s"},
+    {RunTextId::AlertOutOfRange,      "圏外になりました：%s"},
+    {RunTextId::AlertFell,            "%d位下がりました：%s"},
 };
 // clang-format on
 
@@ -68,7 +71,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
-static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::ApiMonthLimit) + 1);
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::AlertFell) + 1);
 
 }  // namespace
 

@@ -50,6 +50,10 @@ enum class RunTextId {
     SerpApiSearchesLeft,   // a format: the searches left this month and in all (long long)
     DataForSeoBalance,     // a format: the account's balance in dollars (double)
     ApiMonthLimit,         // a format: a page's cause: the service's limit this month (long)
+    // Formats of the automatic run's notice naming an item that fell: the item's name.
+    AlertLeftTopTen,
+    AlertOutOfRange,
+    AlertFell,  // the places it fell, then the name
 };
 
 // The entry's text as written in the table (UTF-8).

@@ -71,6 +71,8 @@ constexpr Entry kTexts[] = {
     {ScreenText::DataForSeoKeyLabel,      "Kovantis DataForSEO パスワード"},
     {ScreenText::HistoryColumnDepth,      "調べた件数"},
     {ScreenText::ItemsLoadingCaption,     "%s 項目を読み込み中…"},
+    {ScreenText::MoveAlertPlacesLabel,    "順位変動を知らせる幅（位）"},
+    {ScreenText::HistoryNotWithinDepth,   "上位%d件に見つかりませんでした"},
 };
 // clang-format on
 
@@ -82,7 +84,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kTexts lists every ScreenText in its order");
-static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::ItemsLoadingCaption) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::HistoryNotWithinDepth) + 1);
 
 }  // namespace
 

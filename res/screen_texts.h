@@ -72,6 +72,10 @@ enum class ScreenText {
     // A format: the main window's caption while the items after the first
     // screen are still being read; the window's own caption.
     ItemsLoadingCaption,
+    // The label of the fewest places a fall the automatic run's notice names.
+    MoveAlertPlacesLabel,
+    // A format: a point's tip for 「-」 when the depth searched is known.
+    HistoryNotWithinDepth,
 };
 
 // The entry in UTF-8, as written here.

@@ -1,6 +1,10 @@
 #include "run/rank_moves.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <tuple>
+#include <utility>
 
 #include "platform/base/clock.h"
 #include "res/run_texts.h"
@@ -22,13 +26,41 @@ void CountRankMove(RankMoves& moves, const RankValue* previous, const RankValue&
     }
 }
 
-void AutomaticTally::Add(std::int32_t itemNumber, const RankSearchOutcome& outcome, const LastRunCells& previous) {
+std::optional<RankDrop> RankDropOf(const RankValue* previous, const RankValue& now, std::string_view name) {
+    // Only a sure place before and a sure outcome now say the item fell.
+    if (previous == nullptr || previous->kind != RankValue::Number) return std::nullopt;
+    const int before = previous->number;
+    if (now.kind == RankValue::NotFound) return RankDrop{RankDrop::OutOfRange, before, 0, std::string(name)};
+    if (now.kind != RankValue::Number || now.number <= before) return std::nullopt;
+    const RankDrop::Kind kind = before <= 10 && now.number > 10 ? RankDrop::LeftTopTen : RankDrop::Fell;
+    return RankDrop{kind, before, now.number - before, std::string(name)};
+}
+
+bool LargerDrop(const RankDrop& a, const RankDrop& b) {
+    const auto key = [](const RankDrop& d) {
+        const bool fromTopTen = d.kind == RankDrop::LeftTopTen || (d.kind == RankDrop::OutOfRange && d.before <= 10);
+        // To 「-」, the better the place it had, the larger the fall.
+        const int size = d.kind == RankDrop::OutOfRange ? -d.before : d.places;
+        return std::make_tuple(fromTopTen ? 0 : 1, d.kind == RankDrop::OutOfRange ? 0 : 1, -size);
+    };
+    return key(a) < key(b);
+}
+
+void AutomaticTally::Add(std::int32_t itemNumber, const RankSearchOutcome& outcome, const LastRunCells& previous,
+                         std::string_view name) {
     for (int e = 0; e < kEngineCount; ++e) {
         const EngineOutcome& engine = outcome.engines[e];
         if (engine.stopped) continue;
         // A first run of the engine and keywords has nothing to move from,
         // but an error is one all the same: a failed first run never reads as clean.
-        CountRankMove(moves, previous.found[e] ? &previous.rank[e] : nullptr, engine.rank);
+        const RankValue* before = previous.found[e] ? &previous.rank[e] : nullptr;
+        CountRankMove(moves, before, engine.rank);
+        // Only the largest few are kept: a run of many items holds no list of them all.
+        if (std::optional<RankDrop> drop = RankDropOf(before, engine.rank, name)) {
+            const auto at = std::upper_bound(drops.begin(), drops.end(), *drop, LargerDrop);
+            if (at - drops.begin() < static_cast<std::ptrdiff_t>(kNoticeDrops)) drops.insert(at, std::move(*drop));
+            if (drops.size() > kNoticeDrops) drops.pop_back();
+        }
     }
     if (outcome.stopped) return;
     ++searched;
@@ -44,6 +76,34 @@ std::string AutomaticSummaryText(const AutomaticTally& tally, bool stopped) {
         std::snprintf(text, sizeof text, RunText(RunTextId::AutoRunSummary), tally.queued, tally.moves.up,
                       tally.moves.down, tally.moves.errors);
     return text;
+}
+
+std::vector<std::string> AutomaticDropLines(const AutomaticTally& tally, int minPlaces) {
+    // The drops kept are the largest; those too small to name are the last of them.
+    std::vector<std::string> lines;
+    for (const RankDrop& drop : tally.drops) {
+        if (drop.kind == RankDrop::Fell && drop.places < minPlaces) continue;
+        // Room for the longest name a record holds, and the words around it.
+        std::string text(drop.name.size() + 128, '\0');
+        int length = 0;
+        switch (drop.kind) {
+            case RankDrop::LeftTopTen:
+                length =
+                    std::snprintf(text.data(), text.size(), RunText(RunTextId::AlertLeftTopTen), drop.name.c_str());
+                break;
+            case RankDrop::OutOfRange:
+                length =
+                    std::snprintf(text.data(), text.size(), RunText(RunTextId::AlertOutOfRange), drop.name.c_str());
+                break;
+            case RankDrop::Fell:
+                length = std::snprintf(text.data(), text.size(), RunText(RunTextId::AlertFell), drop.places,
+                                       drop.name.c_str());
+                break;
+        }
+        text.resize(static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(text.size()) - 1)));
+        lines.push_back(std::move(text));
+    }
+    return lines;
 }
 
 std::string AutomaticTipText(const AutomaticTally& tally, bool stopped, std::int64_t start) {

@@ -166,8 +166,9 @@ bool RunOfFields(const std::vector<std::string>& f, HistoryRun* run) {
     line.rank = f[9];
     line.state = f[10];
     // Read by position: an older line has no depth, a depth that is no number is none.
-    const bool depthRead = f.size() > kOldFieldCount && DigitsValue(f[11], 4) > 0;
-    line.depth = depthRead ? f[11] : std::string();
+    const long depth = f.size() > kOldFieldCount ? DigitsValue(f[11], 4) : 0;
+    line.depth = depth > 0 ? f[11] : std::string();
+    r.depth = depth > 0 ? static_cast<int>(depth) : 0;
     return true;
 }
 

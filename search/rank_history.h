@@ -73,6 +73,7 @@ struct HistoryRun {
     std::int32_t day = 0;  // the date's day number (platform::DayNumber)
     int minuteOfDay = 0;
     RankValue rank;
+    int depth = 0;  // the results the run searched (調べた件数) when the line names them; 0: not known
 };
 
 // Every well-formed line of `bytes`, in file order. The header, blank lines

@@ -31,8 +31,8 @@ std::string JoinedKeywords(const Keywords& keywords) {
     return text;
 }
 
-// The point a day gets from a run's rank.
-ChartPoint PointOf(std::int32_t day, const RankValue& rank) {
+// The point a day gets from a run's rank, and the results it searched.
+ChartPoint PointOf(std::int32_t day, const RankValue& rank, int depth) {
     const int number = std::clamp(rank.number, 1, platform::kChartLowestRank);
     switch (rank.kind) {
         case RankValue::Number:
@@ -40,7 +40,7 @@ ChartPoint PointOf(std::int32_t day, const RankValue& rank) {
         case RankValue::Uncertain:
             return {day, number, ChartMark::Hollow};
         case RankValue::NotFound:
-            return {day, 0, ChartMark::OutOfRange};
+            return {day, 0, ChartMark::OutOfRange, std::max(depth, 0)};
         case RankValue::Failed:
             break;
     }
@@ -61,7 +61,27 @@ std::string RankChange(const RankValue& previous, const RankValue& current) {
     return ChangeText(previous.number - current.number);
 }
 
-ChartPoint ChartPointOf(const HistoryRun& run) { return PointOf(run.day, run.rank); }
+ChartPoint ChartPointOf(const HistoryRun& run) { return PointOf(run.day, run.rank, run.depth); }
+
+void DayRuns::Take(int index, RankValue::Kind kind) {
+    const auto sure = [](RankValue::Kind k) { return k == RankValue::Number || k == RankValue::NotFound; };
+    // A sure run stands for the day; an unsure one only over an unsure or a
+    // failed one, a failed one only over a failed one.
+    if (point < 0 || sure(kind) ||
+        (!sure(pointKind) && (kind == RankValue::Uncertain || pointKind == RankValue::Failed))) {
+        point = index;
+        pointKind = kind;
+        later = -1;
+        return;
+    }
+    later = index;
+}
+
+DayRuns PickDayRuns(const std::vector<RankValue::Kind>& kinds) {
+    DayRuns day;
+    for (std::size_t i = 0; i < kinds.size(); ++i) day.Take(static_cast<int>(i), kinds[i]);
+    return day;
+}
 
 // How many lines of keywords other than the latest the chart keeps.
 constexpr std::size_t kOtherKeywordLines = 5;
@@ -102,12 +122,19 @@ std::string CsvField(const std::string& text) {
     return quoted + '"';
 }
 
-// The point's words when it is pointed at: date, engine, rank and total.
-std::string PointTip(std::string_view dateTime, Engine engine, std::string_view rank, std::string_view total) {
+// The point's words when it is pointed at: date, engine, rank and total;
+// for a 「-」 of known depth, how many results it was not within.
+std::string PointTip(std::string_view dateTime, Engine engine, std::string_view rank, std::string_view total,
+                     int notWithin) {
     const char* separator = ScreenTextSjis(ScreenText::HistoryTipSeparator);
     std::string tip = std::string(dateTime) + "\n" + EngineRowOf(engine).displayName + "\n";
     tip += std::string(ScreenTextSjis(ScreenText::HistoryColumnRank)) + separator + std::string(rank) + "\n";
     tip += std::string(ScreenTextSjis(ScreenText::HistoryColumnTotal)) + separator + std::string(total);
+    if (notWithin > 0) {
+        char line[128];
+        std::snprintf(line, sizeof line, ScreenTextSjis(ScreenText::HistoryNotWithinDepth), notWithin);
+        tip += "\n" + std::string(line);
+    }
     return tip;
 }
 
@@ -177,6 +204,7 @@ void HistoryTable::Add(const HistoryRun& run) {
     r.rankKind = static_cast<std::uint8_t>(run.rank.kind);
     r.engine = static_cast<std::uint8_t>(line.engine);
     r.change = kNoChange;
+    r.depth = static_cast<std::int16_t>(std::clamp(run.depth, 0, 9999));
     runs_.push_back(r);
 }
 
@@ -306,6 +334,9 @@ struct HistoryTableAccess {
     static std::string_view Rank(const HistoryTable& t, const Run& run) { return t.Text(run, 1); }
     static std::string DateTime(const Run& run) { return HistoryTable::DateTimeOf(run); }
     static RankValue RankOf(const HistoryTable& t, const Run& run) { return t.RankOf(run); }
+    static ChartPoint PointOf(const HistoryTable& t, const Run& run) {
+        return ::PointOf(run.day, t.RankOf(run), run.depth);
+    }
     static const Keywords& KeywordsAt(const HistoryTable& t, std::uint32_t k) { return t.keywords_[k].words; }
 };
 
@@ -325,8 +356,17 @@ void ChartItemHistory(std::int32_t firstDay, std::int32_t lastDay, ItemHistory* 
     std::vector<std::uint32_t> seriesKeywords;
     std::map<int, std::size_t> current;  // engine -> its series now
     std::set<std::uint32_t> keywordSets;
-    // The index of each run the points stand for, per series.
-    std::vector<std::vector<std::size_t>> pointRuns;
+    // The index of each run the points stand for, per series, and of each
+    // later run; the runs of the day each series is at.
+    std::vector<std::vector<std::size_t>> pointRuns, laterRuns;
+    std::vector<DayRuns> days;
+    // A series' day is done: its later run, if any, is kept.
+    auto endDay = [&](std::size_t s) {
+        if (days[s].later < 0) return;
+        const std::size_t index = static_cast<std::size_t>(days[s].later);
+        series[s].later.push_back(A::PointOf(table, runs[index]));
+        laterRuns[s].push_back(index);
+    };
 
     // Runs are earliest first: the chosen days are the last stretch of them.
     const auto first =
@@ -341,20 +381,26 @@ void ChartItemHistory(std::int32_t firstDay, std::int32_t lastDay, ItemHistory* 
             series.push_back({EngineRowOf(static_cast<Engine>(engine)).displayName, 0, {}, {}});
             seriesKeywords.push_back(run.keywords);
             pointRuns.emplace_back();
+            laterRuns.emplace_back();
+            days.emplace_back();
             current[engine] = series.size() - 1;
         }
-        ChartSeries& line = series[current[engine]];
-        std::vector<std::size_t>& indexes = pointRuns[current[engine]];
-        const ChartPoint point = PointOf(run.day, A::RankOf(table, run));
-        if (!line.points.empty() && line.points.back().day == run.day) {
-            // The day's last run stands for the day.
-            line.points.back() = point;
-            indexes.back() = index;
-        } else {
-            line.points.push_back(point);
-            indexes.push_back(index);
+        const std::size_t s = current[engine];
+        ChartSeries& line = series[s];
+        std::vector<std::size_t>& indexes = pointRuns[s];
+        if (line.points.empty() || line.points.back().day != run.day) {
+            if (!line.points.empty()) endDay(s);
+            days[s] = DayRuns{};
+            line.points.emplace_back();
+            indexes.emplace_back();
         }
+        // A later failed or unsure run never hides the day's sure one.
+        days[s].Take(static_cast<int>(index), A::RankOf(table, run).kind);
+        const std::size_t point = static_cast<std::size_t>(days[s].point);
+        line.points.back() = A::PointOf(table, runs[point]);
+        indexes.back() = point;
     }
+    for (std::size_t s = 0; s < series.size(); ++s) endDay(s);
 
     // The chart keeps the lines of the keywords searched last and the few most
     // recent others: keywords changed every day would bury it under legends.
@@ -372,16 +418,18 @@ void ChartItemHistory(std::int32_t firstDay, std::int32_t lastDay, ItemHistory* 
             for (std::size_t k = kOtherKeywordLines; k < others.size(); ++k) keep[others[k]] = false;
             std::vector<ChartSeries> kept;
             std::vector<std::uint32_t> keptKeywords;
-            std::vector<std::vector<std::size_t>> keptRuns;
+            std::vector<std::vector<std::size_t>> keptRuns, keptLater;
             for (std::size_t i = 0; i < series.size(); ++i) {
                 if (!keep[i]) continue;
                 kept.push_back(std::move(series[i]));
                 keptKeywords.push_back(seriesKeywords[i]);
                 keptRuns.push_back(std::move(pointRuns[i]));
+                keptLater.push_back(std::move(laterRuns[i]));
             }
             series = std::move(kept);
             seriesKeywords = std::move(keptKeywords);
             pointRuns = std::move(keptRuns);
+            laterRuns = std::move(keptLater);
         }
     }
 
@@ -393,19 +441,24 @@ void ChartItemHistory(std::int32_t firstDay, std::int32_t lastDay, ItemHistory* 
             line.label += std::string(ScreenTextSjis(ScreenText::KeywordsOpen)) +
                           JoinedKeywords(A::KeywordsAt(table, seriesKeywords[i])) +
                           ScreenTextSjis(ScreenText::KeywordsClose);
-        // The words of the points alone: a replaced run of a day has none.
-        for (std::size_t index : pointRuns[i]) {
-            const A::Run& run = runs[index];
-            line.tips.push_back(
-                PointTip(A::DateTime(run), static_cast<Engine>(run.engine), A::Rank(table, run), A::Total(table, run)));
+        // The words of the marks alone, the points' then the later runs': a
+        // replaced run of a day has none.
+        for (const std::vector<std::size_t>* indexes : {&pointRuns[i], &laterRuns[i]}) {
+            for (std::size_t index : *indexes) {
+                const A::Run& run = runs[index];
+                const bool notFound = A::RankOf(table, run).kind == RankValue::NotFound;
+                line.tips.push_back(PointTip(A::DateTime(run), static_cast<Engine>(run.engine), A::Rank(table, run),
+                                             A::Total(table, run), notFound ? run.depth : 0));
+            }
         }
     }
 
     // The table is newest first: run i is its row size - 1 - i.
     std::vector<std::vector<int>> pointRows;
-    for (const std::vector<std::size_t>& indexes : pointRuns) {
+    for (std::size_t s = 0; s < pointRuns.size(); ++s) {
         std::vector<int>& rows = pointRows.emplace_back();
-        for (std::size_t i : indexes) rows.push_back(static_cast<int>(runs.size() - 1 - i));
+        for (const std::vector<std::size_t>* indexes : {&pointRuns[s], &laterRuns[s]})
+            for (std::size_t i : *indexes) rows.push_back(static_cast<int>(runs.size() - 1 - i));
     }
     history->series = std::move(series);
     history->pointRows = std::move(pointRows);
@@ -422,11 +475,19 @@ ItemHistory BuildItemHistory(const std::vector<HistoryRun>& runs, std::int32_t i
 std::vector<HistoryDayLine> HistoryDayLines(const HistoryTable& table, std::int32_t firstDay, std::int32_t lastDay) {
     using A = HistoryTableAccess;
     std::vector<HistoryDayLine> lines;
-    for (const A::Run& run : A::Runs(table)) {
-        if (run.day < firstDay || run.day > lastDay) continue;
-        if (lines.empty() || lines.back().day != run.day) lines.push_back({run.day, {}});
-        // Runs come earliest first: the day's last run of each engine stays.
-        if (run.engine < kEngineCount) lines.back().rank[run.engine] = std::string(A::Rank(table, run));
+    const std::vector<A::Run>& runs = A::Runs(table);
+    DayRuns days[kEngineCount];
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        const A::Run& run = runs[index];
+        if (run.day < firstDay || run.day > lastDay || run.engine >= kEngineCount) continue;
+        if (lines.empty() || lines.back().day != run.day) {
+            lines.push_back({run.day, {}});
+            for (DayRuns& day : days) day = DayRuns{};
+        }
+        // Runs come earliest first: a later failed or unsure run leaves the day's sure one.
+        DayRuns& day = days[run.engine];
+        day.Take(static_cast<int>(index), A::RankOf(table, run).kind);
+        lines.back().rank[run.engine] = std::string(A::Rank(table, runs[static_cast<std::size_t>(day.point)]));
     }
     return lines;
 }

@@ -1,5 +1,5 @@
 // One item's history as the window 「順位の推移」 shows it: the chart's series
-// (one point per day, the day's last run; a new line whenever the item's
+// (one point per day, the day's last sure run; a new line whenever the item's
 // keywords change) and the table of its runs, newest first.
 #pragma once
 #include <array>
@@ -51,6 +51,7 @@ private:
         std::int16_t minuteOfDay;
         std::int16_t rankNumber;
         std::int16_t change;  // places risen since the run before it; kNoChange when there is no figure
+        std::int16_t depth;   // the results searched; 0: not known
         std::uint8_t engine;
         std::uint8_t rankKind;
     };
@@ -71,8 +72,8 @@ private:
 
 struct ItemHistory {
     std::vector<platform::ChartSeries> series;
-    // For each series, for each of its points, the row of the table that
-    // holds the run the point stands for.
+    // For each series, for each of its points and then each of its later
+    // runs, the row of the table that holds the run the mark stands for.
     std::vector<std::vector<int>> pointRows;
     HistoryTable rows;  // newest first
     // The day of the item's newest run up to the last day charted (of any run
@@ -110,9 +111,23 @@ bool ReadItemTable(const std::string& path, std::int32_t itemNumber, std::string
 // pointRows; newestDay is set as BuildItemHistory sets it.
 void ChartItemHistory(std::int32_t firstDay, std::int32_t lastDay, ItemHistory* history);
 
+// Which of an engine's runs of one day the chart and the exported file take:
+// the last sure one (a place or 「-」), else the last unsure one, else the
+// last; and the day's last run when it came after that one (it failed or was
+// unsure), which the chart shows beside the point.
+struct DayRuns {
+    int point = -1;  // -1: no run yet
+    int later = -1;  // -1: none
+    // Takes the day's next run, `index` in the order they were made.
+    void Take(int index, RankValue::Kind kind);
+    RankValue::Kind pointKind = RankValue::Failed;
+};
+// The same over a day's runs, earliest first.
+DayRuns PickDayRuns(const std::vector<RankValue::Kind>& kinds);
+
 // One day of the item's history as a line of the exported file: each
-// engine's rank text of that day's last run, as stored; empty when the engine
-// had no run that day. Days without any run have no line.
+// engine's rank text of the run DayRuns takes for that day, as stored; empty
+// when the engine had no run that day. Days without any run have no line.
 struct HistoryDayLine {
     std::int32_t day;
     std::string rank[kEngineCount];  // Shift-JIS

@@ -80,6 +80,7 @@ public:
     void ChartSetMessage(int id, const std::string& text) override;
     int ChartGetHotPoint(int id, int& series) const override;
     void ListSelectRow(int id, int row) override { listSelection[id] = {row}; }
+    void ListEnsureVisible(int id, int row) override { listScrolledTo[id] = row; }
     void ListSetRowSource(int id, const ListRowSource* source) override;
     void ProgressSetRange(int id, int lo, int hi) override;
     void ProgressSetPos(int id, int pos) override;
@@ -118,6 +119,7 @@ public:
     // A list's rows as shown, from its own rows or from its source.
     std::vector<std::vector<std::string>> ListRowsShown(int id) const;
     std::map<int, std::set<int>> listSelection;
+    std::map<int, int> listScrolledTo;  // the row each list was last scrolled to
     std::map<int, UINT> listExStyle;
     std::map<int, std::vector<ChartSeries>> charts;
     // What each chart would draw, laid out on the control's size at the

@@ -24,14 +24,23 @@ struct ChartPoint {
     std::int32_t day;  // days since 1970-01-01
     int rank;          // 1..kChartLowestRank for Point and Hollow, else 0
     ChartMark mark;
+    // For OutOfRange, the ranks searched when known (0: not known, taken as
+    // all of them): the band of the day starts below them.
+    int depth = 0;
     bool operator==(const ChartPoint&) const = default;
 };
 
 struct ChartSeries {
-    std::string label;                   // the legend's text, Shift-JIS
-    int colour;                          // index into the backend's palette; series of one kind share it
-    std::vector<ChartPoint> points;      // by day, earliest first, one per day
-    std::vector<std::string> tips = {};  // what pointing at a point shows (Shift-JIS), if any
+    std::string label;               // the legend's text, Shift-JIS
+    int colour;                      // index into the backend's palette; series of one kind share it
+    std::vector<ChartPoint> points;  // by day, earliest first, one per day
+    // What pointing at a point shows (Shift-JIS), if any: the points' tips,
+    // then those of `later`.
+    std::vector<std::string> tips = {};
+    // A run of a day after the one its point stands for, which failed (Gap)
+    // or was unsure (Hollow): a small mark of its own beside the day's point,
+    // on no line. At most one a day, earliest first; a day with one has a point.
+    std::vector<ChartPoint> later = {};
     bool operator==(const ChartSeries&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -27,6 +28,84 @@ public:
 private:
     bool whole_;
 };
+
+// A mark drawn, with the point it stands for in its trace and the day; or a
+// point of a day shown that has no mark (mark SIZE_MAX), which takes its
+// place among a crowded day's marks all the same.
+struct DrawnMark {
+    std::size_t trace, mark, point;
+    std::int32_t day;
+};
+// Where a point is on its trace's lines; run SIZE_MAX: on none.
+struct Vertex {
+    std::size_t run = SIZE_MAX, at = 0;
+};
+
+// The room a mark takes with its stroke, a pixel between two: a later run's
+// mark goes this far beside its point, and a day's crowded marks this far apart.
+constexpr double kLaterStep = 2 * kChartCrossRadius + kChartLineWidth + 1;
+
+// Half the width of the square a mark covers.
+double Reach(const ChartMarkAt& m) { return m.radius + (m.shape == ChartMarkShape::Dot ? 0 : kChartLineWidth / 2.0); }
+
+bool Cover(const ChartMarkAt& a, const ChartMarkAt& b) {
+    const double reach = Reach(a) + Reach(b);
+    return std::abs(a.centre.x - b.centre.x) < reach && std::abs(a.centre.y - b.centre.y) < reach;
+}
+
+// Marks of one day that would cover each other (both engines' crosses of a
+// failed day, equal ranks, a later run beside another line's point) stand
+// side by side instead, centred on the day, in the order of the series, each
+// point before its later run; a day's marks that would cross the frame move
+// inside it together. The points and their lines move with their marks.
+template <typename XOf>
+void KeepMarksApart(ChartLayout& layout, std::vector<DrawnMark> drawn, const std::vector<std::vector<Vertex>>& vertices,
+                    const XOf& xOf, const Pixels& px) {
+    std::stable_sort(drawn.begin(), drawn.end(), [](const DrawnMark& a, const DrawnMark& b) { return a.day < b.day; });
+    auto markOf = [&](const DrawnMark& d) -> ChartMarkAt& { return layout.traces[d.trace].marks[d.mark]; };
+    auto xAt = [&](const DrawnMark& d) { return layout.traces[d.trace].points[d.point].x; };
+    auto reach = [&](const DrawnMark& d) { return d.mark == SIZE_MAX ? 0.0 : Reach(markOf(d)); };
+    auto moveTo = [&](const DrawnMark& d, double x) {
+        ChartTrace& trace = layout.traces[d.trace];
+        if (d.mark != SIZE_MAX) markOf(d).centre.x = x;
+        trace.points[d.point].x = x;
+        if (d.point < vertices[d.trace].size() && vertices[d.trace][d.point].run != SIZE_MAX) {
+            const Vertex& v = vertices[d.trace][d.point];
+            trace.runs[v.run][v.at].x = x;
+        }
+    };
+    for (std::size_t first = 0; first < drawn.size();) {
+        std::size_t end = first + 1;
+        while (end < drawn.size() && drawn[end].day == drawn[first].day) ++end;
+        bool crowded = false, later = false;
+        for (std::size_t a = first; a < end; ++a) {
+            if (drawn[a].mark == SIZE_MAX) continue;
+            later = later || drawn[a].point >= vertices[drawn[a].trace].size();
+            for (std::size_t b = a + 1; b < end && !crowded; ++b)
+                crowded = drawn[b].mark != SIZE_MAX && Cover(markOf(drawn[a]), markOf(drawn[b]));
+        }
+        if (crowded) {
+            const double centre = xOf(drawn[first].day);
+            const double count = static_cast<double>(end - first);
+            for (std::size_t k = first; k < end; ++k)
+                moveTo(drawn[k], px.Round(centre + (static_cast<double>(k - first) - (count - 1) / 2) * kLaterStep));
+        }
+        // A lone point keeps its place at the end of the axis, as it always has.
+        if (crowded || later) {
+            double low = layout.plot.right, high = layout.plot.left;
+            for (std::size_t k = first; k < end; ++k) {
+                low = std::min(low, xAt(drawn[k]) - reach(drawn[k]));
+                high = std::max(high, xAt(drawn[k]) + reach(drawn[k]));
+            }
+            const double shift = high > layout.plot.right ? std::floor(layout.plot.right - high)
+                                 : low < layout.plot.left ? std::ceil(layout.plot.left - low)
+                                                          : 0;
+            if (shift != 0)
+                for (std::size_t k = first; k < end; ++k) moveTo(drawn[k], xAt(drawn[k]) + shift);
+        }
+        first = end;
+    }
+}
 
 }  // namespace
 
@@ -132,20 +211,40 @@ ChartLayout LayOutChart(const std::vector<ChartSeries>& series, const ChartTexts
             {x, top + plotH, top + plotH + px.Div(pad, 2), {text, {textX, top + plotH + px.Div(pad, 2) + 1}}});
     }
 
+    // Each drawn mark's day and point, and each point's place on its line,
+    // for keeping one day's marks off each other at the end.
+    std::vector<DrawnMark> drawn;
+    std::vector<std::vector<Vertex>> vertices(series.size());
+    const double dayStep = lastDay > firstDay ? scale.X(firstDay + 1) - scale.X(firstDay) : plotW;
+
     for (const ChartSeries& s : series) {
+        const std::size_t t = layout.traces.size();
         ChartTrace trace{ChartColour(s.colour), {}, {}, {}};
+        std::vector<Vertex>& vertexOf = vertices[t];
+        vertexOf.assign(s.points.size(), Vertex{});
         auto pointY = [&](const ChartPoint& p) { return p.mark == ChartMark::OutOfRange ? bandCentre : yOf(p.rank); };
+        auto mark = [&](ChartMarkAt m, std::size_t point) {
+            drawn.push_back({t, trace.marks.size(), point, s.points[point].day});
+            trace.marks.push_back(m);
+        };
         std::vector<ChartXY> run;
+        std::vector<std::size_t> runPoints;
         // Crowded days leave out plain dots, but a point without a line to
         // either side keeps its dot: without it nothing would show the run.
         std::optional<ChartMarkAt> lonelyDot;
+        std::size_t lonelyPoint = 0;
         auto endRun = [&] {
-            if (run.size() > 1) trace.runs.push_back(std::move(run));
-            if (run.size() == 1 && lonelyDot) trace.marks.push_back(*lonelyDot);
+            if (run.size() > 1) {
+                for (std::size_t k = 0; k < runPoints.size(); ++k) vertexOf[runPoints[k]] = {trace.runs.size(), k};
+                trace.runs.push_back(std::move(run));
+            }
+            if (run.size() == 1 && lonelyDot) mark(*lonelyDot, lonelyPoint);
             run.clear();
+            runPoints.clear();
             lonelyDot.reset();
         };
-        for (const ChartPoint& p : s.points) {
+        for (std::size_t i = 0; i < s.points.size(); ++i) {
+            const ChartPoint& p = s.points[i];
             const double x = xOf(p.day);
             trace.points.push_back({x, p.mark == ChartMark::Gap ? top + plotH : pointY(p)});
             // A day outside the days shown is drawn nowhere: nothing leaves the frame.
@@ -157,24 +256,64 @@ ChartLayout LayOutChart(const std::vector<ChartSeries>& series, const ChartTexts
                 case ChartMark::Gap:
                     // A cross on the bottom edge: that day's run gave no figure.
                     endRun();
-                    trace.marks.push_back({ChartMarkShape::Cross, {x, top + plotH}, kChartCrossRadius});
+                    mark({ChartMarkShape::Cross, {x, top + plotH}, kChartCrossRadius}, i);
                     break;
                 case ChartMark::Hollow:
                     run.push_back({x, pointY(p)});
-                    trace.marks.push_back({ChartMarkShape::Ring, {x, pointY(p)}, kChartRingRadius});
+                    runPoints.push_back(i);
+                    mark({ChartMarkShape::Ring, {x, pointY(p)}, kChartRingRadius}, i);
                     break;
                 case ChartMark::Point:
                 case ChartMark::OutOfRange:
-                    if (dense && run.empty())
+                    if (dense && run.empty()) {
                         lonelyDot = ChartMarkAt{ChartMarkShape::Dot, {x, pointY(p)}, kChartDotRadius};
+                        lonelyPoint = i;
+                    }
                     run.push_back({x, pointY(p)});
-                    if (!dense) trace.marks.push_back({ChartMarkShape::Dot, {x, pointY(p)}, kChartDotRadius});
+                    runPoints.push_back(i);
+                    if (!dense) mark({ChartMarkShape::Dot, {x, pointY(p)}, kChartDotRadius}, i);
                     break;
+            }
+            // A 「-」 of fewer ranks than the axis holds: the band starts below them.
+            if (p.mark == ChartMark::OutOfRange && p.depth > 0 && p.depth < kChartLowestRank) {
+                const double half = std::clamp(std::trunc(dayStep / 2), 1.0, kChartRingRadius + 2);
+                const double from = px.Round((yOf(p.depth) + yOf(p.depth + 1)) / 2);
+                if (from < layout.band.top) layout.depthBands.push_back({x - half, from, x + half, layout.band.top});
             }
         }
         endRun();
+        // Points of the days shown without a mark of their own.
+        {
+            std::vector<bool> marked(s.points.size(), false);
+            for (const DrawnMark& d : drawn)
+                if (d.trace == t) marked[d.point] = true;
+            for (std::size_t i = 0; i < s.points.size(); ++i)
+                if (!marked[i] && s.points[i].day >= firstDay && s.points[i].day <= lastDay)
+                    drawn.push_back({t, SIZE_MAX, i, s.points[i].day});
+        }
+
+        // A later run sits beside its day's point: a ring at its unsure rank,
+        // or a cross level with the point.
+        std::size_t at = 0;
+        for (const ChartPoint& p : s.later) {
+            while (at < s.points.size() && s.points[at].day < p.day) ++at;
+            const double y = p.mark == ChartMark::Hollow                         ? yOf(p.rank)
+                             : at < s.points.size() && s.points[at].day == p.day ? trace.points[at].y
+                                                                                 : top + plotH;
+            if (p.day < firstDay || p.day > lastDay) {
+                trace.points.push_back({xOf(p.day), y});
+                continue;
+            }
+            const double x = xOf(p.day) + kLaterStep;
+            trace.points.push_back({x, y});
+            drawn.push_back({t, trace.marks.size(), trace.points.size() - 1, p.day});
+            trace.marks.push_back({p.mark == ChartMark::Hollow ? ChartMarkShape::Ring : ChartMarkShape::Cross,
+                                   {x, y},
+                                   kChartLaterRadius});
+        }
         layout.traces.push_back(std::move(trace));
     }
+    KeepMarksApart(layout, drawn, vertices, xOf, px);
     return layout;
 }
 

@@ -78,9 +78,9 @@ struct ChartTrace {
     // The line through the points, broken where a day has no figure; a point
     // between two gaps has no line, only its mark.
     std::vector<std::vector<ChartXY>> runs;
-    std::vector<ChartMarkAt> marks;  // in the order of the points
-    // Where each point is, in order, marked or not; a point of a day outside
-    // the days shown lies outside the plot, drawn nowhere.
+    std::vector<ChartMarkAt> marks;  // the points' in their order, then the later runs'
+    // Where each point is, in order, marked or not, then each later run; a
+    // point of a day outside the days shown lies outside the plot, drawn nowhere.
     std::vector<ChartXY> points;
 };
 
@@ -88,6 +88,8 @@ constexpr int kChartLineWidth = 2;  // the series' lines, rings and crosses
 constexpr double kChartDotRadius = 3.5;
 constexpr double kChartRingRadius = 4;
 constexpr double kChartCrossRadius = 4;
+// The small marks of a day's later failed or unsure run.
+constexpr double kChartLaterRadius = 3;
 // How near the pointer must come to a point to point at it.
 constexpr double kChartHoverReach = 8;
 
@@ -107,6 +109,9 @@ struct ChartLayout {
     bool plotted = false;
     ChartRect plot{};  // framed in ink
     ChartRect band{};  // "not within the ranks searched", filled below the lowest rank
+    // Filled as the band is: above it, under a day whose 「-」 searched fewer
+    // ranks than the axis holds, from just below the last rank searched.
+    std::vector<ChartRect> depthBands;
     ChartText bandLabel;
     std::vector<ChartGridLine> gridLines;
     std::vector<ChartDateTick> dates;
@@ -129,8 +134,9 @@ ChartLayout LayOutChart(const std::vector<ChartSeries>& series, const ChartTexts
                         const ChartTextMeasure& measure, bool wholePixels, std::int32_t firstDay = 1,
                         std::int32_t lastDay = 0);
 
-// The point nearest to (x, y) within `reach` pixels: its index in its series,
-// and the series' index in `series`; -1 when none is that near.
+// The point nearest to (x, y) within `reach` pixels: its index in its series
+// (a later run's: the series' point count and its index among them), and the
+// series' index in `series`; -1 when none is that near.
 int ChartHitTest(const ChartLayout& layout, double x, double y, double reach, int& series);
 
 }  // namespace platform

@@ -213,6 +213,9 @@ int CDialog::ChartGetHotPoint(int id, int& series) const {
 void CDialog::ListSelectRow(int id, int row) {
     if (impl_) impl_->ListSelectRow(id, row);
 }
+void CDialog::ListEnsureVisible(int id, int row) {
+    if (impl_) impl_->ListEnsureVisible(id, row);
+}
 void CDialog::ListSetRowSource(int id, const platform::ListRowSource* source) {
     if (impl_) impl_->ListSetRowSource(id, source);
 }

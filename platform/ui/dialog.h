@@ -82,6 +82,7 @@ public:
     // The selected rows in list order: from -1, each call gives the next; -1 after the last.
     int ListGetNextSelected(int id, int after) const;
     void ListSelectRow(int id, int row);
+    void ListEnsureVisible(int id, int row);
     void ListSetRowSource(int id, const platform::ListRowSource* source);
 
     // Chart by id.

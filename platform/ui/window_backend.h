@@ -74,6 +74,8 @@ public:
     virtual int ListGetNextSelected(int id, int after) const = 0;
     // Selects `row` alone and scrolls it into view.
     virtual void ListSelectRow(int id, int row) = 0;
+    // Scrolls `row` into view, the selection as it is.
+    virtual void ListEnsureVisible(int id, int row) = 0;
     // The list shows the rows of `source` from now on, in place of rows of
     // its own, which are dropped (nullptr: no rows). The source lives as long
     // as the window or until it is replaced; its rows do not change meanwhile.

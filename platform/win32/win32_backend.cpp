@@ -486,6 +486,10 @@ void Win32Window::ListSelectRow(int id, int row) {
     SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
 }
 
+void Win32Window::ListEnsureVisible(int id, int row) {
+    if (HWND list = Item(id)) SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+}
+
 void Win32Window::ProgressSetRange(int id, int lo, int hi) {
     if (HWND bar = Item(id)) SendMessageA(bar, PBM_SETRANGE32, static_cast<WPARAM>(lo), hi);
 }

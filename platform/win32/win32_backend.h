@@ -56,6 +56,7 @@ public:
     void ChartSetMessage(int id, const std::string& text) override;
     int ChartGetHotPoint(int id, int& series) const override;
     void ListSelectRow(int id, int row) override;
+    void ListEnsureVisible(int id, int row) override;
     void ListSetRowSource(int id, const ListRowSource* source) override;
 
     void ProgressSetRange(int id, int lo, int hi) override;

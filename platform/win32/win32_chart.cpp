@@ -172,6 +172,10 @@ ChartLayout Paint(HWND hwnd, HDC dc, const ChartState& state) {
         RECT band{Px(layout.band.left), Px(layout.band.top), Px(layout.band.right), Px(layout.band.bottom)};
         HBRUSH bandBrush = CreateSolidBrush(ColourOf(layout.bandFill));
         FillRect(dc, &band, bandBrush);
+        for (const ChartRect& r : layout.depthBands) {
+            RECT piece{Px(r.left), Px(r.top), Px(r.right), Px(r.bottom)};
+            FillRect(dc, &piece, bandBrush);
+        }
         DeleteObject(bandBrush);
         Text(dc, layout.bandLabel);
     }

@@ -118,6 +118,7 @@ public:
     void ChartSetDays(int id, std::int32_t firstDay, std::int32_t lastDay) override;
     int ChartGetHotPoint(int id, int& series) const override;
     void ListSelectRow(int id, int row) override;
+    void ListEnsureVisible(int id, int row) override;
     void ListSetRowSource(int id, const ListRowSource* source) override;
 
     void ProgressSetRange(int id, int lo, int hi) override;

@@ -121,6 +121,7 @@ void ChartView::OnPaint(wxPaintEvent&) {
     gc->SetBrush(wxBrush(ColourOf(layout.bandFill)));
     gc->DrawRectangle(layout.band.left, layout.band.top, layout.band.right - layout.band.left,
                       layout.band.bottom - layout.band.top);
+    for (const ChartRect& r : layout.depthBands) gc->DrawRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top);
     text(layout.bandLabel);
 
     gc->SetPen(wxPen(ColourOf(layout.grid), 1));

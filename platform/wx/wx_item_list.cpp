@@ -508,6 +508,11 @@ void ItemList::SelectRow(int row) {
     ctrl_->EnsureVisible(model_->GetItem(static_cast<unsigned>(row)));
 }
 
+void ItemList::ScrollToRow(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= ToolkitRows()) return;
+    ctrl_->EnsureVisible(model_->GetItem(static_cast<unsigned>(row)));
+}
+
 void ItemList::Select(const std::set<int>& rows) {
     ctrl_->UnselectAll();
 #ifdef __WXGTK__

@@ -47,6 +47,8 @@ public:
     int GetNextSelected(int after) const;
     // Selects `row` alone and brings it into view.
     void SelectRow(int row);
+    // Scrolls `row` into view, the selection as it is.
+    void ScrollToRow(int row);
     // The rows of `source` from now on, in place of the list's own, which
     // are dropped (nullptr: none); asked for only as the toolkit draws them.
     void SetRowSource(const ListRowSource* source);

@@ -512,6 +512,10 @@ void WxWindow::ListSelectRow(int id, int row) {
     if (ItemList* list = List(id)) list->SelectRow(row);
 }
 
+void WxWindow::ListEnsureVisible(int id, int row) {
+    if (ItemList* list = List(id)) list->ScrollToRow(row);
+}
+
 // ---------------------------------------------------------------------------
 // Progress bar
 

@@ -26,6 +26,8 @@ HEADER = "日時,管理No.,項目名,検索URL,キーワード1,キーワード2
 # Earlier days the file already holds: (days ago, Yahoo! JAPAN's rank, Google's rank).
 EARLIER = [(12, "15", "31"), (11, "13?", "28"), (10, "12", "-"), (9, "11", "24"), (8, "-", "22"), (7, "9", "エラー"),
            (6, "9", "19"), (5, "エラー", "17"), (4, "7", "16"), (3, "6", "13?"), (2, "5", "12"), (1, "5", "9")]
+# Runs at 18:00 of an earlier day that failed: each a small mark beside that day's 09:00 point.
+EVENING = [(3, "エラー", "エラー")]
 
 
 def entries(prefix, rank):
@@ -44,8 +46,8 @@ def page_route(host, engine, rank, times=None):
 
 def earlier_history():
     lines = [HEADER]
-    for days, yahoo, google in EARLIER:
-        when = (datetime.datetime.now() - datetime.timedelta(days=days)).strftime("%Y/%m/%d 09:00")
+    for days, yahoo, google, hour in [e + ("09:00",) for e in EARLIER] + [e + ("18:00",) for e in EVENING]:
+        when = (datetime.datetime.now() - datetime.timedelta(days=days)).strftime("%Y/%m/%d " + hour)
         for engine, rank in (("Yahoo! JAPAN", yahoo), ("Google", google)):
             state = "Google 1～10件目：HTTP 503" if rank == "エラー" else "正常"
             lines.append("%s,0000001,%s,%s,%s,,,%s,1500,%s,%s\r\n" % (when, TITLE, URL, KEYWORD, engine, rank, state))
@@ -112,7 +114,7 @@ def test():
             click_on(menu[HISTORY_ENTRY])
             window = p.window(HISTORY_CAPTION, roles=("dialog", "frame"))
             table = item_table(window)
-            wait_for(lambda: table.queryTable().nRows == 2 * len(EARLIER) + 4, what="the runs in the table")
+            wait_for(lambda: table.queryTable().nRows == 2 * len(EARLIER + EVENING) + 4, what="the runs in the table")
             t = table.queryTable()
             rows = [[t.getAccessibleAt(r, c).name for c in range(8)] for r in range(4)]
             when = rows[0][0]
@@ -134,6 +136,13 @@ def test():
             for rgb in ("(0,90,200)", "(220,90,0)"):
                 check(rgb in colours.replace(" ", ""), "no line of colour %s in the chart" % rgb)
 
+            # Thirty days: the evening's failures stand as small crosses beside their day's points.
+            thirty = shown_of(window, "radio button", "30日")
+            check(thirty, "no choice 30日")
+            click_on(thirty[0])
+            wait_for(lambda: thirty[0].getState().contains(pyatspi.STATE_CHECKED), what="30日 to be chosen")
+            screenshot(window_titled(p.pid, HISTORY_CAPTION), "rank_history_30_days.png")
+
             # Escape closes it, as in the other dialogs, back to the main window.
             key("Escape")
             wait_for(lambda: [w.name for w in p.showing_windows()] == [MAIN_CAPTION], what="Escape to close it")
@@ -143,7 +152,7 @@ def test():
 
     with open(program_file("KOVANTIS_history.csv"), "rb") as f:
         lines = f.read().decode("cp932").split("\r\n")
-    check(len(lines) == 2 * len(EARLIER) + 4 + 2, "the history file holds %d lines" % (len(lines) - 2))
+    check(len(lines) == 2 * len(EARLIER + EVENING) + 4 + 2, "the history file holds %d lines" % (len(lines) - 2))
     # A file begun before 調べた件数 keeps its header; the lines added to it carry the depth.
     check(lines[0] + "\r\n" == HEADER, "the file's header kept: %r" % lines[0])
     check(lines[-3].endswith(",Yahoo! JAPAN,1500,4,正常,10") and lines[-2].endswith(",Google,1500,6,正常,10"),

@@ -154,13 +154,52 @@ TEST_F(AutomaticRunTest, RunsEveryItemAtTheTimeTellsItsEndQuietlyAndRetriesTheFa
     // Up: one on Yahoo! (5 → 2), two on Yahoo! (- → 1); down: one on Google
     // (1 → 2), three on Yahoo! (4 → -); the error: two on Google, its first run. Three on Google ran first.
     EXPECT_EQ(gNotices[0],
-              "Kovantis|順位を確認しました：3項目（上昇2・下降2・エラー1）\n0000002 Google 1～10件目：HTTP 503");
+              "Kovantis|順位を確認しました：3項目（上昇2・下降2・エラー1）\n圏外になりました：三\n0000002 Google "
+              "1～10件目：HTTP 503");
     EXPECT_EQ(gNotices[3],
               "Kovantis|順位を確認しました：1項目（上昇0・下降0・エラー1）\n0000002 Google 1～10件目：HTTP 503");
     EXPECT_EQ(U(TrayRecord.tip), "Kovantis 12/15 10:30 1項目 エラー1");
     // The settings written at the end keep what the runs wrote.
     EXPECT_EQ(Detail("項目間隔"), "0");
     EXPECT_EQ(Detail("自動実行日"), "20261215");
+}
+
+// The notice names the largest falls after its counts, with the threshold of
+// the settings: the fall out of the top ten first, then the one to 「-」; a
+// fall narrower than the threshold, and any run that failed, was unsure or
+// came first, is not named.
+TEST_F(AutomaticRunTest, TheNoticeNamesTheLargestFallsOfTheRun) {
+    // One at 25, three at 2 and two nowhere within the 30 results.
+    std::vector<std::string> entries;
+    for (int i = 1; i <= 30; ++i) entries.push_back("www.f" + std::to_string(i) + ".example/");
+    entries[24] = "www.one.example/";
+    entries[1] = "www.three.example/";
+    std::string list = "[";
+    for (std::size_t i = 0; i < entries.size(); ++i) list += (i ? "," : "") + FakeEngine::JsonString(entries[i]);
+    const std::string engineJson = "{\"total\": 30, \"entries\": " + list + "]}";
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + engineJson + ", \"google\": " + engineJson + "}}"));
+    WriteFile("KOVANTIS.ini", S("[実行]\r\n方法=1\r\n時=9\r\n分=00\r\n検索範囲=30\r\n[詳細]\r\n項目間隔=0\r\n"
+                                "自動実行日=20261214\r\n変動通知幅=14\r\n"));
+    WriteFile("KOVANTIS_history.csv",
+              HistoryHeaderLine() + EarlierLine(items[0], EngineYahoo, "3") +
+                  EarlierLine(items[0], EngineGoogle, "12") + EarlierLine(items[1], EngineYahoo, "40") +
+                  EarlierLine(items[1], EngineGoogle, "13?") + EarlierLine(items[2], EngineYahoo, "エラー"));
+    ui.Then([&](HeadlessBackend& b) {
+        gNow = At(9, 0, 5);
+        b.FireTimer(TIMER_SCHEDULE);
+        ASSERT_TRUE(RunArmed(b));
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
+        b.Close();
+    });
+    RunApp();
+    ASSERT_EQ(gNotices.size(), 1u);
+    // 一: Yahoo! 3 → 25 leaves the top ten, Google 12 → 25 falls 13, under 14;
+    // 二: Yahoo! 40 → -, Google 13? → - (a fall in the counts, never named); 三: an
+    // error before, a first run.
+    EXPECT_EQ(gNotices[0],
+              "Kovantis|"
+              "順位を確認しました：3項目（上昇0・下降4・エラー0）\nトップ10から外れました：一\n圏外になりました：二");
 }
 
 TEST_F(AutomaticRunTest, CatchUpAtStartButNeverTwiceADayNorAfterChoosingAutoLate) {

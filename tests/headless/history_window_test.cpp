@@ -165,6 +165,48 @@ TEST_F(HistoryWindowTest, CsvOfTheChosenRangeOneLineADayThroughASaveDialog) {
               "CSVファイルに書き込めませんでした。\r\n保存先のフォルダーと空き容量を確認してください。");
 }
 
+// A quota failure at 18:00 hides nothing: the chart keeps the 09:00 run's
+// places with a small mark of the failure beside each, pointing at that mark
+// shows the failed run, and the file has the sure run's figures. A change of
+// range brings the newest run into view.
+TEST_F(HistoryWindowTest, ALaterFailureOfTheDayLeavesItsSureRunInTheChartAndTheFile) {
+    AddRun("2026/12/17 09:00", EngineYahoo, "12");
+    AddRun("2026/12/17 09:00", EngineGoogle, "8");
+    AddRun("2026/12/18 09:00", EngineYahoo, "15");
+    AddRun("2026/12/18 09:00", EngineGoogle, "9");
+    AddRun("2026/12/18 18:00", EngineYahoo, "エラー", "");
+    AddRun("2026/12/18 18:00", EngineGoogle, "エラー", "");
+    ui.AnswerFile(Path("out.csv"));
+    InHistory([&](HeadlessBackend& b, HeadlessWindow* w) {
+        const auto& series = w->charts.at(IDC_HISTORY_CHART);
+        ASSERT_EQ(series.size(), 2u);
+        EXPECT_EQ(series[0].points, (std::vector<platform::ChartPoint>{{kToday - 1, 12, platform::ChartMark::Point},
+                                                                       {kToday, 15, platform::ChartMark::Point}}));
+        EXPECT_EQ(series[0].later, (std::vector<platform::ChartPoint>{{kToday, 0, platform::ChartMark::Gap}}));
+        EXPECT_EQ(series[1].points.back(), (platform::ChartPoint{kToday, 9, platform::ChartMark::Point}));
+        EXPECT_EQ(series[1].later.size(), 1u);
+
+        // Google's failure at 18:00, beside its point of 9: the second row.
+        const platform::ChartLayout& layout = w->chartLayouts.at(IDC_HISTORY_CHART);
+        const platform::ChartXY failed = layout.traces[1].points.at(2);
+        EXPECT_GT(failed.x, layout.traces[1].points.at(1).x);
+        b.HoverChart(IDC_HISTORY_CHART, failed.x, failed.y, w);
+        EXPECT_EQ(w->chartHot.at(IDC_HISTORY_CHART), std::make_pair(1, 2));
+        EXPECT_EQ(U(series[1].tips.at(2)), "2026/12/18 18:00\nGoogle\n順位：エラー\n検索総数：");
+        EXPECT_EQ(w->listSelection.at(IDC_HISTORY_LIST), std::set<int>{0});
+
+        for (int button : {IDC_HISTORY_30_DAYS, IDC_HISTORY_ALL_DAYS}) {
+            w->listScrolledTo[IDC_HISTORY_LIST] = -1;
+            b.Click(button, w);
+            EXPECT_EQ(w->listScrolledTo.at(IDC_HISTORY_LIST), 0) << button;
+        }
+        b.Click(IDC_HISTORY_CSV, w);
+    });
+    EXPECT_EQ(ReadFile("out.csv"), S("日付,Yahoo! JAPAN,Google\r\n"
+                                     "2026/12/17,12,8\r\n"
+                                     "2026/12/18,15,9\r\n"));
+}
+
 TEST_F(HistoryWindowTest, TheChartAndTableShareTheRoomAndThePlaceIsKept) {
     AddRun("2026/12/17 09:00", EngineYahoo, "3");
     platform::PixelRect chart0, list0, close0, chart1, list1, close1;

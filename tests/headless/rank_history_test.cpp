@@ -158,7 +158,8 @@ TEST_F(RankHistoryTest, ThreeRunsOnThreeDaysThenTheWindow) {
     EXPECT_EQ(U(shown.series[0].label), "Yahoo! JAPAN");
     EXPECT_EQ(shown.series[0].points, (std::vector<ChartPoint>{{kDec15, 7, ChartMark::Point},
                                                                {kDec15 + 1, 5, ChartMark::Point},
-                                                               {kDec15 + 2, 0, ChartMark::OutOfRange}}));
+                                                               // The run looked at ten results.
+                                                               {kDec15 + 2, 0, ChartMark::OutOfRange, 10}}));
     EXPECT_EQ(U(shown.series[1].label), "Google");
     EXPECT_EQ(shown.series[1].points,
               (std::vector<ChartPoint>{

@@ -318,6 +318,43 @@ TEST_F(RunOptionsTest, ItemIntervalReadsAsSecondsWithinItsRange) {
     }
 }
 
+// The fewest places a fall the automatic run's notice names: missing or not
+// a number reads as 10; outside 1..9999, as the nearer end. Set, it is
+// written at once and read back; the close leaves the key as it is.
+TEST_F(RunOptionsTest, MoveAlertPlacesReadsWithinItsRangeAndIsWrittenWhenSet) {
+    struct {
+        const char* name;
+        const char* section;
+        std::int32_t places;
+    } cases[] = {
+        {"no_key", "[詳細]\r\nother=1\r\n", 10},
+        {"empty", "[詳細]\r\n変動通知幅=\r\n", 10},
+        {"letters", "[詳細]\r\n変動通知幅=abc\r\n", 10},
+        {"spaced", "[詳細]\r\n変動通知幅= 25\r\n", 25},
+        {"zero", "[詳細]\r\n変動通知幅=0\r\n", 1},
+        {"below", "[詳細]\r\n変動通知幅=-5\r\n", 1},
+        {"far_above", "[詳細]\r\n変動通知幅=99999999999\r\n", 9999},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        WriteFile("KOVANTIS.ini", S(std::string("[実行]\r\n方法=0\r\n") + tc.section));
+        EXPECT_EQ(ReadSettings(Path("KOVANTIS.ini").c_str()).moveAlertPlaces, tc.places);
+    }
+    WriteFile("KOVANTIS.ini", S("[実行]\r\n方法=0\r\n"));
+    ::Settings settings;
+    settings.Load(Path("KOVANTIS.ini").c_str());
+    EXPECT_EQ(settings.MoveAlertPlaces(), 10);
+    settings.SetMoveAlertPlaces(30);
+    EXPECT_EQ(settings.MoveAlertPlaces(), 30);
+    // The close writes its own keys and keeps this one.
+    ui.Then([&](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    const std::string written = U(ReadFile("KOVANTIS.ini"));
+    EXPECT_NE(written.find("[詳細]\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("変動通知幅=30\r\n"), std::string::npos) << written;
+    EXPECT_EQ(ReadSettings(Path("KOVANTIS.ini").c_str()).moveAlertPlaces, 30);
+}
+
 TEST_F(RunOptionsTest, CheckValuesOtherThanZeroAndOneShowChecked) {
     // The members keep the stored number: "検索" 2 is not 1, so the range stays
     // enabled, and "タスクトレイ" 2 does not start in the tray.

@@ -457,4 +457,126 @@ TEST(ChartLayoutTest, APointAfterTheDaysShownDrawsNothingOutsideTheFrame) {
     }
 }
 
+// Both engines' marks of one day, and a day's later failed or unsure run,
+// never cover each other, on a wide or a crowded axis, on whole pixels or
+// not; each later mark sits beside its own point, points keep their lines,
+// and pointing at a later mark names it after the series' points.
+TEST(ChartLayoutTest, TheMarksOfADayNeverCoverEachOther) {
+    using M = ChartMark;
+    struct Case {
+        const char* what;
+        ChartSeries yahoo, google;
+    };
+    const std::vector<Case> cases = {
+        {"both failed", {"Y", 0, {{kDay, 0, M::Gap}}}, {"G", 1, {{kDay, 0, M::Gap}}}},
+        {"the same rank",
+         {"Y", 0, {{kDay, 5, M::Point}, {kDay + 1, 5, M::Point}}},
+         {"G", 1, {{kDay, 5, M::Point}, {kDay + 1, 6, M::Hollow}}}},
+        {"both not found", {"Y", 0, {{kDay, 0, M::OutOfRange}}}, {"G", 1, {{kDay, 0, M::OutOfRange, 10}}}},
+        {"a later failure beside each point",
+         {"Y", 0, {{kDay, 15, M::Point}, {kDay + 1, 3, M::Point}}, {}, {{kDay, 0, M::Gap}}},
+         {"G", 1, {{kDay, 9, M::Point}, {kDay + 1, 3, M::Point}}, {}, {{kDay, 0, M::Gap}, {kDay + 1, 0, M::Gap}}}},
+        {"a later unsure run at the other's rank",
+         {"Y", 0, {{kDay, 8, M::Point}}, {}, {{kDay, 12, M::Hollow}}},
+         {"G", 1, {{kDay, 12, M::Point}}}},
+        {"a failed day and a later failure level with the bottom",
+         {"Y", 0, {{kDay, 0, M::Gap}}},
+         {"G", 1, {{kDay, 0, M::Gap}}, {}, {}}},
+        {"not found, then a failure, on both",
+         {"Y", 0, {{kDay, 0, M::OutOfRange}}, {}, {{kDay, 0, M::Gap}}},
+         {"G", 1, {{kDay, 0, M::OutOfRange}}, {}, {{kDay, 0, M::Gap}}}},
+    };
+    struct Axis {
+        double width;
+        std::int32_t first, last;
+        bool whole;
+    };
+    const Axis axes[] = {
+        {400, kDay - 6, kDay + 1, true},
+        {400, kDay - 6, kDay + 1, false},
+        {300, kDay - 89, kDay + 1, true},
+        {640, kDay - 364, kDay + 1, true},
+        {400, 1, 0, true},
+    };
+    auto reach = [](const ChartMarkAt& m) {
+        return m.radius + (m.shape == ChartMarkShape::Dot ? 0.0 : kChartLineWidth / 2.0);
+    };
+    for (const Case& c : cases) {
+        for (const Axis& axis : axes) {
+            SCOPED_TRACE(std::string(c.what) + " over " + std::to_string(axis.last - axis.first + 1) + " days" +
+                         (axis.whole ? "" : " (exact)"));
+            const std::vector<ChartSeries> series = {c.yahoo, c.google};
+            const ChartLayout layout =
+                LayOutChart(series, kTexts, axis.width, 240, Measure, axis.whole, axis.first, axis.last);
+            ASSERT_TRUE(layout.plotted);
+            std::vector<ChartMarkAt> all;
+            for (std::size_t t = 0; t < layout.traces.size(); ++t) {
+                const ChartTrace& trace = layout.traces[t];
+                const ChartSeries& s = series[t];
+                ASSERT_EQ(trace.points.size(), s.points.size() + s.later.size());
+                all.insert(all.end(), trace.marks.begin(), trace.marks.end());
+                // The line still runs through the marks of its points.
+                for (const auto& run : trace.runs)
+                    for (const ChartXY& at : run) {
+                        bool onMark = trace.marks.empty();
+                        for (const ChartMarkAt& mark : trace.marks) onMark = onMark || mark.centre == at;
+                        if (!onMark) {
+                            // Crowded days draw plain points without a dot.
+                            bool isPoint = false;
+                            for (std::size_t i = 0; i < s.points.size(); ++i)
+                                isPoint = isPoint || trace.points[i] == at;
+                            EXPECT_TRUE(isPoint) << at.x << "," << at.y;
+                        }
+                    }
+                // Each later run: a small mark to the right of its own point,
+                // and the one pointing at it finds.
+                for (std::size_t k = 0; k < s.later.size(); ++k) {
+                    const ChartXY& at = trace.points[s.points.size() + k];
+                    std::size_t p = 0;
+                    while (s.points[p].day != s.later[k].day) ++p;
+                    EXPECT_GT(at.x, trace.points[p].x);
+                    EXPECT_LE(at.x - trace.points[p].x, 4 * kChartCrossRadius + 2 * kChartLineWidth + 2);
+                    const ChartMarkAt& mark = trace.marks[trace.marks.size() - s.later.size() + k];
+                    EXPECT_EQ(mark.centre, at);
+                    EXPECT_EQ(mark.radius, kChartLaterRadius);
+                    EXPECT_EQ(mark.shape, s.later[k].mark == M::Gap ? ChartMarkShape::Cross : ChartMarkShape::Ring);
+                    int hit = -1;
+                    EXPECT_EQ(ChartHitTest(layout, at.x, at.y, 0.5, hit), static_cast<int>(s.points.size() + k));
+                    EXPECT_EQ(hit, static_cast<int>(t));
+                }
+            }
+            for (std::size_t a = 0; a < all.size(); ++a)
+                for (std::size_t b = a + 1; b < all.size(); ++b) {
+                    const double apart = reach(all[a]) + reach(all[b]);
+                    EXPECT_TRUE(std::abs(all[a].centre.x - all[b].centre.x) >= apart ||
+                                std::abs(all[a].centre.y - all[b].centre.y) >= apart)
+                        << "marks " << a << " and " << b << " at " << all[a].centre.x << "," << all[a].centre.y
+                        << " and " << all[b].centre.x << "," << all[b].centre.y;
+                }
+        }
+    }
+}
+
+// A 「-」 of fewer ranks than the axis holds: the band reaches up under its
+// day to just below the last rank searched; a 「-」 of unknown depth, or of
+// the whole axis, leaves the band as it is.
+TEST(ChartLayoutTest, ANotFoundOfAKnownDepthStartsTheBandThere) {
+    const ChartLayout layout = Lay({Series("a", 0,
+                                           {{kDay, 0, ChartMark::OutOfRange, 10},
+                                            {kDay + 1, 0, ChartMark::OutOfRange},
+                                            {kDay + 2, 0, ChartMark::OutOfRange, 100},
+                                            {kDay + 3, 5, ChartMark::Point}})});
+    ASSERT_TRUE(layout.plotted);
+    ASSERT_EQ(layout.depthBands.size(), 1u);
+    const ChartRect& piece = layout.depthBands[0];
+    const double x = layout.traces[0].points[0].x;
+    EXPECT_LT(piece.left, x);
+    EXPECT_GT(piece.right, x);
+    EXPECT_LT(piece.right, layout.traces[0].points[1].x);
+    EXPECT_EQ(piece.bottom, layout.band.top);
+    // Between the lines of ranks 10 and 20.
+    EXPECT_GT(piece.top, layout.gridLines[3].y);
+    EXPECT_LT(piece.top, layout.gridLines[4].y);
+}
+
 }  // namespace

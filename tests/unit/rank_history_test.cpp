@@ -306,6 +306,8 @@ TEST(RankHistoryTest, TheDepthIsReadByPosition) {
         const auto runs = ParseHistory(head + c.tail + "\r\n");
         ASSERT_EQ(runs.size(), 1u) << c.name;
         EXPECT_EQ(runs[0].line.depth, c.depth) << c.name;
+        // The chart's 圏外 band and tip take the depth as a number.
+        EXPECT_EQ(runs[0].depth, *c.depth ? std::stoi(c.depth) : 0) << c.name;
         EXPECT_EQ(runs[0].line.state, "x") << c.name;
     }
 }

@@ -350,4 +350,113 @@ TEST(RankHistoryViewTest, OneLineADayFromEachEnginesLastRunThatDay) {
     EXPECT_EQ(HistoryCsvText({}).substr(0, 4), "\x93\xfa\x95\x74");
 }
 
+// Which of an engine's runs of a day stands for it, and which is shown beside
+// it: the last sure run (a place or 「-」), else the last unsure, else the last;
+// a later failed or unsure run is the mark beside it.
+TEST(RankHistoryViewTest, TheDaysPointIsItsLastSureRun) {
+    constexpr auto N = RankValue::Number, U = RankValue::Uncertain, O = RankValue::NotFound, F = RankValue::Failed;
+    struct Case {
+        int line;
+        std::vector<RankValue::Kind> runs;
+        int point, later;
+    };
+    const Case cases[] = {
+        {__LINE__, {}, -1, -1},      {__LINE__, {N}, 0, -1},       {__LINE__, {N, F}, 0, 1},
+        {__LINE__, {N, U}, 0, 1},    {__LINE__, {O, F}, 0, 1},     {__LINE__, {N, F, F}, 0, 2},
+        {__LINE__, {N, F, U}, 0, 2}, {__LINE__, {N, U, N}, 2, -1}, {__LINE__, {F, N}, 1, -1},
+        {__LINE__, {N, O}, 1, -1},   {__LINE__, {F, F}, 1, -1},    {__LINE__, {U, F}, 0, 1},
+        {__LINE__, {F, U}, 1, -1},   {__LINE__, {U, U}, 1, -1},    {__LINE__, {U, F, U}, 2, -1},
+        {__LINE__, {N, U, F}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        const DayRuns day = PickDayRuns(c.runs);
+        EXPECT_EQ(day.point, c.point) << "line " << c.line;
+        EXPECT_EQ(day.later, c.later) << "line " << c.line;
+    }
+}
+
+// A quota failure at 18:00 leaves the 09:00 run's place as the day's point and
+// shows as a small mark of its own beside it, with its own tip and row.
+TEST(RankHistoryViewTest, ALaterFailedOrUnsureRunIsAMarkBesideTheDaysPoint) {
+    History h;
+    h.Add("2026/12/15 09:00", EngineYahoo, "15")
+        .Add("2026/12/15 18:00", EngineYahoo, "エラー")
+        .Add("2026/12/16 09:00", EngineYahoo, "-")
+        .Add("2026/12/16 12:00", EngineYahoo, "13?")
+        .Add("2026/12/16 18:00", EngineYahoo, "エラー")
+        .Add("2026/12/17 09:00", EngineYahoo, "エラー")
+        .Add("2026/12/17 18:00", EngineYahoo, "4");
+    const ItemHistory shown = BuildItemHistory(h.Runs(), 1, "a.example/");
+    ASSERT_EQ(shown.series.size(), 1u);
+    const auto& line = shown.series[0];
+    EXPECT_EQ(line.points, (std::vector<ChartPoint>{{kDec15, 15, ChartMark::Point},
+                                                    {kDec15 + 1, 0, ChartMark::OutOfRange},
+                                                    {kDec15 + 2, 4, ChartMark::Point}}));
+    // The day's last run only: 16th's 13? is passed over by its failure at 18:00.
+    EXPECT_EQ(line.later, (std::vector<ChartPoint>{{kDec15, 0, ChartMark::Gap}, {kDec15 + 1, 0, ChartMark::Gap}}));
+    // Tips and rows: the points', then the later runs'. Row 0 is the newest run.
+    ASSERT_EQ(line.tips.size(), 5u);
+    EXPECT_NE(ToUtf8(line.tips[0]).find("2026/12/15 09:00"), std::string::npos);
+    EXPECT_NE(ToUtf8(line.tips[3]).find("2026/12/15 18:00"), std::string::npos);
+    EXPECT_NE(ToUtf8(line.tips[3]).find("順位：エラー"), std::string::npos) << ToUtf8(line.tips[3]);
+    EXPECT_EQ(shown.pointRows, (std::vector<std::vector<int>>{{6, 4, 0, 5, 2}}));
+}
+
+// The two engines' lines each take their own day's point.
+TEST(RankHistoryViewTest, EachEngineTakesItsOwnDaysPoint) {
+    History h;
+    h.Add("2026/12/15 09:00", EngineYahoo, "15")
+        .Add("2026/12/15 09:00", EngineGoogle, "9")
+        .Add("2026/12/15 18:00", EngineYahoo, "エラー")
+        .Add("2026/12/15 18:00", EngineGoogle, "3");
+    const ItemHistory shown = BuildItemHistory(h.Runs(), 1, "a.example/");
+    ASSERT_EQ(shown.series.size(), 2u);
+    EXPECT_EQ(shown.series[0].points, (std::vector<ChartPoint>{{kDec15, 15, ChartMark::Point}}));
+    EXPECT_EQ(shown.series[0].later, (std::vector<ChartPoint>{{kDec15, 0, ChartMark::Gap}}));
+    EXPECT_EQ(shown.series[1].points, (std::vector<ChartPoint>{{kDec15, 3, ChartMark::Point}}));
+    EXPECT_TRUE(shown.series[1].later.empty());
+}
+
+// A 「-」 of a known depth carries it to the chart, and its tip says how many
+// results it was not within; an unknown depth says nothing more.
+TEST(RankHistoryViewTest, ANotFoundOfAKnownDepthSaysHowFarItWasSearched) {
+    std::vector<HistoryRun> runs = History()
+                                       .Add("2026/12/15 09:00", EngineYahoo, "-")
+                                       .Add("2026/12/16 09:00", EngineYahoo, "-")
+                                       .Add("2026/12/17 09:00", EngineYahoo, "5")
+                                       .Runs();
+    ASSERT_EQ(runs.size(), 3u);
+    runs[0].depth = 10;
+    runs[2].depth = 10;  // a place says nothing of the depth
+    const ItemHistory shown = BuildItemHistory(runs, 1, "a.example/");
+    ASSERT_EQ(shown.series.size(), 1u);
+    const auto& line = shown.series[0];
+    EXPECT_EQ(line.points, (std::vector<ChartPoint>{{kDec15, 0, ChartMark::OutOfRange, 10},
+                                                    {kDec15 + 1, 0, ChartMark::OutOfRange, 0},
+                                                    {kDec15 + 2, 5, ChartMark::Point}}));
+    ASSERT_EQ(line.tips.size(), 3u);
+    EXPECT_EQ(ToUtf8(line.tips[0]),
+              "2026/12/15 09:00\nYahoo! JAPAN\n順位：-\n検索総数：\n上位10件に見つかりませんでした");
+    EXPECT_EQ(ToUtf8(line.tips[1]).find("見つかりませんでした"), std::string::npos);
+    EXPECT_EQ(ToUtf8(line.tips[2]).find("見つかりませんでした"), std::string::npos);
+}
+
+// The exported day takes the same run as the chart: a later failure leaves
+// the sure run's figures.
+TEST(RankHistoryViewTest, TheExportedDayIsTheChartsPoint) {
+    History h;
+    h.Add("2026/12/18 09:00", EngineYahoo, "15")
+        .Add("2026/12/18 09:00", EngineGoogle, "9")
+        .Add("2026/12/18 18:00", EngineYahoo, "エラー")
+        .Add("2026/12/18 18:00", EngineGoogle, "エラー")
+        .Add("2026/12/19 09:00", EngineYahoo, "エラー")
+        .Add("2026/12/19 12:00", EngineYahoo, "13?")
+        .Add("2026/12/19 18:00", EngineYahoo, "エラー");
+    const std::int32_t dec18 = DayNumber(2026, 12, 18);
+    EXPECT_EQ(ToUtf8(HistoryCsvText(HistoryDayLines(h.Runs(), 1, "a.example/", dec18, dec18 + 1))),
+              "日付,Yahoo! JAPAN,Google\r\n"
+              "2026/12/18,15,9\r\n"
+              "2026/12/19,13?,\r\n");
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/codepage932.h"
 
@@ -111,6 +114,99 @@ TEST_F(AutomaticTallyTest, AStoppedRunCountsOnlyTheItemsSearched) {
     none.queued = 51;
     EXPECT_EQ(ToUtf8(AutomaticSummaryText(none, true)),
               "順位を確認しました：51項目中0項目で停止（上昇0・下降0・エラー0）");
+}
+
+// The falls the notice names: a sure place before and a sure outcome now;
+// failed, unsure and first runs never count.
+TEST(RankMovesTest, WhatCountsAsADrop) {
+    struct Case {
+        int line;
+        std::optional<RankValue> before;
+        RankValue now;
+        std::optional<RankDrop::Kind> kind;
+        int places;
+    };
+    const Case cases[] = {
+        {__LINE__, N(3), N(15), RankDrop::LeftTopTen, 12},
+        {__LINE__, N(10), N(11), RankDrop::LeftTopTen, 1},
+        {__LINE__, N(11), N(40), RankDrop::Fell, 29},
+        {__LINE__, N(2), N(9), RankDrop::Fell, 7},
+        {__LINE__, N(4), kNotFound, RankDrop::OutOfRange, 0},
+        {__LINE__, N(60), kNotFound, RankDrop::OutOfRange, 0},
+        {__LINE__, N(9), N(9), std::nullopt, 0},
+        {__LINE__, N(20), N(3), std::nullopt, 0},
+        {__LINE__, kNotFound, kNotFound, std::nullopt, 0},
+        {__LINE__, kNotFound, N(50), std::nullopt, 0},
+        // Failed or unsure on either side, or a first run: never a move.
+        {__LINE__, N(3), kFailed, std::nullopt, 0},
+        {__LINE__, kFailed, N(50), std::nullopt, 0},
+        {__LINE__, N(3), Unsure(40), std::nullopt, 0},
+        {__LINE__, Unsure(3), N(40), std::nullopt, 0},
+        {__LINE__, Unsure(3), kNotFound, std::nullopt, 0},
+        {__LINE__, std::nullopt, kNotFound, std::nullopt, 0},
+        {__LINE__, std::nullopt, N(90), std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<RankDrop> drop = RankDropOf(c.before ? &*c.before : nullptr, c.now, "x");
+        ASSERT_EQ(drop.has_value(), c.kind.has_value()) << "line " << c.line;
+        if (!drop) continue;
+        EXPECT_EQ(drop->kind, *c.kind) << "line " << c.line;
+        EXPECT_EQ(drop->places, c.places) << "line " << c.line;
+    }
+}
+
+// The notice's lines: the three largest drops, leaving the top ten first (to
+// 「-」 before to a place), then other falls to 「-」, then by places; a fall
+// narrower than the threshold is not named.
+TEST_F(AutomaticTallyTest, TheNoticeNamesTheThreeLargestDrops) {
+    struct Case {
+        int line;
+        std::vector<std::pair<RankValue, RankValue>> moves;  // before, now: one item each, on Yahoo
+        int minPlaces;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {__LINE__,
+         {{N(1), N(30)}, {N(5), kNotFound}, {N(20), N(90)}, {N(8), N(12)}, {N(50), kNotFound}},
+         10,
+         {"圏外になりました：item2", "トップ10から外れました：item1", "トップ10から外れました：item4"}},
+        {__LINE__,
+         {{N(20), N(90)}, {N(50), kNotFound}, {N(11), N(25)}},
+         10,
+         {"圏外になりました：item2", "70位下がりました：item1", "14位下がりました：item3"}},
+        // Narrower than the threshold: not named; at it: named.
+        {__LINE__, {{N(11), N(20)}, {N(30), N(40)}, {N(2), N(9)}}, 10, {"10位下がりました：item2"}},
+        {__LINE__, {{N(11), N(20)}, {N(2), N(9)}}, 5, {"9位下がりました：item1", "7位下がりました：item2"}},
+        // Failed, unsure and first runs say nothing; a rise says nothing.
+        {__LINE__, {{N(1), kFailed}, {Unsure(2), N(80)}, {N(2), Unsure(80)}, {N(40), N(1)}}, 10, {}},
+        // The better place lost to 「-」 is the larger fall; equal falls keep the items' order.
+        {__LINE__,
+         {{N(70), kNotFound}, {N(30), kNotFound}, {N(40), N(60)}, {N(40), N(60)}},
+         10,
+         {"圏外になりました：item2", "圏外になりました：item1", "20位下がりました：item3"}},
+    };
+    for (const Case& c : cases) {
+        AutomaticTally tally;
+        int number = 0;
+        for (const auto& [before, now] : c.moves) {
+            ++number;
+            const std::string name = "item" + std::to_string(number);
+            tally.Add(number, Outcome(now, N(1)), Before(before, std::nullopt), name);
+        }
+        std::vector<std::string> lines;
+        for (const std::string& line : AutomaticDropLines(tally, c.minPlaces)) lines.push_back(ToUtf8(line));
+        EXPECT_EQ(lines, c.expected) << "line " << c.line;
+    }
+}
+
+// Google's falls count as Yahoo's do, each engine a drop of its own.
+TEST_F(AutomaticTallyTest, EachEnginesFallIsADropOfItsOwn) {
+    AutomaticTally tally;
+    tally.Add(7, Outcome(N(15), kNotFound), Before(N(2), N(3)), "shop");
+    const std::vector<std::string> lines = AutomaticDropLines(tally, 10);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(ToUtf8(lines[0]), "圏外になりました：shop");
+    EXPECT_EQ(ToUtf8(lines[1]), "トップ10から外れました：shop");
 }
 
 }  // namespace

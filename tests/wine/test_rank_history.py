@@ -16,6 +16,8 @@ URL = "kovantis-test.example/shop/"
 KEYWORD = "雑貨 通販"
 HEADER = "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態\r\n"
 EARLIER = [(3, "6", "13?"), (2, "5", "12"), (1, "5", "9")]
+# Runs at 18:00 of an earlier day that failed: each a small mark beside that day's 09:00 point.
+EVENING = [(3, "エラー", "エラー")]
 
 
 def entries(prefix, rank):
@@ -26,8 +28,8 @@ def entries(prefix, rank):
 
 def earlier_history():
     lines = [HEADER]
-    for days, yahoo, google in EARLIER:
-        when = (datetime.datetime.now() - datetime.timedelta(days=days)).strftime("%Y/%m/%d 09:00")
+    for days, yahoo, google, hour in [e + ("09:00",) for e in EARLIER] + [e + ("18:00",) for e in EVENING]:
+        when = (datetime.datetime.now() - datetime.timedelta(days=days)).strftime("%Y/%m/%d " + hour)
         for engine, rank in (("Yahoo! JAPAN", yahoo), ("Google", google)):
             lines.append("%s,0000001,%s,%s,%s,,,%s,1500,%s,正常\r\n" % (when, TITLE, URL, KEYWORD, engine, rank))
     return "".join(lines).encode("cp932")
@@ -56,7 +58,7 @@ def test(s):
         window = s.window_captioned("順位の推移")
         check(window.text(IDC_HISTORY_ITEM) == "管理No.：0000001　%s　%s" % (TITLE, URL),
               "the window's heading: %r" % window.text(IDC_HISTORY_ITEM))
-        wait_for(lambda: window.rows(IDC_HISTORY_LIST) == 2 * len(EARLIER) + 2, what="the runs in the table")
+        wait_for(lambda: window.rows(IDC_HISTORY_LIST) == 2 * len(EARLIER + EVENING) + 2, what="the runs in the table")
         rows = [[window.cell(r, c, IDC_HISTORY_LIST) for c in range(7)] for r in range(4)]
         when = rows[0][0]
         check(re.fullmatch(r"\d{4}/\d\d/\d\d \d\d:\d\d", when), "the newest run's time reads %r" % when)
@@ -96,7 +98,7 @@ def test(s):
         main.post(WM_SYSCOMMAND, SC_CLOSE)
         check(p.wait_exit() == 0, "exit status after closing")
     history = p.read("KOVANTIS_history.csv")
-    check(history.startswith(earlier_history()) and history.count(b"\r\n") == len(EARLIER) * 2 + 3,
+    check(history.startswith(earlier_history()) and history.count(b"\r\n") == len(EARLIER + EVENING) * 2 + 3,
           "the history file after the run: %r" % history[-300:])
 
 
