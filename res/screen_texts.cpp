@@ -70,6 +70,7 @@ constexpr Entry kTexts[] = {
     {ScreenText::ChartNoneInRange,        "この期間の履歴はありません（最新：%s）"},
     {ScreenText::DataForSeoKeyLabel,      "Kovantis DataForSEO パスワード"},
     {ScreenText::HistoryColumnDepth,      "調べた件数"},
+    {ScreenText::ServiceSpendLine,        "全項目の実行で最大%lld回・今月%lld回"},
 };
 // clang-format on
 
@@ -81,7 +82,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kTexts lists every ScreenText in its order");
-static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::HistoryColumnDepth) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::ServiceSpendLine) + 1);
 
 }  // namespace
 

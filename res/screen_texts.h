@@ -69,6 +69,9 @@ enum class ScreenText {
     ChartNoneInRange,
     DataForSeoKeyLabel,
     HistoryColumnDepth,  // the history table's column of the results each run's pages covered
+    // A format: beside a service's monthly limit in the sources dialog, the
+    // most a run of every item can be billed and this month's count so far.
+    ServiceSpendLine,
 };
 
 // The entry in UTF-8, as written here.
