@@ -8,6 +8,7 @@
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 #include "res/screen_texts.h"
+#include "search/service_usage.h"
 
 using platform::Sjis;
 
@@ -84,7 +85,12 @@ void CmolvarDlg::OnSysCommand(UINT id, LPARAM) {
     } else if ((id & 0xFFF0) == IDM_SOURCES) {
         // Chosen while a run began (the menu was open): it waits for the next time.
         if (!RunUnderWay()) {
-            CSourcesDlg sources(settings_, InternetLibrary);
+            // What a run of every item would be: the items in the list, the box and the range as they stand.
+            SpendBasis basis;
+            basis.items = static_cast<std::int64_t>(items_.RowCount());
+            basis.options = {settings_.SearchToMax() != 0, settings_.SearchRange()};
+            basis.usagePath = std::string(ProgramDir) + kUsageFileName;
+            CSourcesDlg sources(settings_, InternetLibrary, std::move(basis));
             sources.DoModal();
         }
     } else {

@@ -6,11 +6,14 @@
 #include <utility>
 
 #include "app/api_keys.h"
+#include "platform/base/clock.h"
 #include "res/messages.h"
 #include "res/resource.h"
 #include "res/screen_texts.h"
 #include "search/account_check.h"
 #include "search/page_fetch.h"
+#include "search/service_spend.h"
+#include "search/service_usage.h"
 
 using search::ApiService;
 using search::ResultSource;
@@ -54,6 +57,10 @@ std::string& UrlOf(search::SourceSettings& sources, ApiService service) {
     return sources.searchApiUrl;
 }
 
+// A monthly limit as typed: empty for none, else digits the settings read back
+// as the same number.
+constexpr std::size_t kMaxLimitDigits = 8;
+
 // The text without the blanks around it.
 std::string Trimmed(const char* text) {
     std::string s(text);
@@ -80,21 +87,26 @@ struct CSourcesDlg::ServiceControls {
     int remove;
     int state;
     int login;  // 0: the key is one text
+    int stop;
+    int limit;
+    int spend;
 };
 
 const CSourcesDlg::ServiceControls& CSourcesDlg::ControlsOf(ApiService service) {
     static const ServiceControls kControls[] = {
-        {ApiService::SerpApi, IDC_SERPAPI_URL, IDC_SERPAPI_KEY, IDC_SERPAPI_KEY_REMOVE, IDC_SERPAPI_KEY_STATE, 0},
+        {ApiService::SerpApi, IDC_SERPAPI_URL, IDC_SERPAPI_KEY, IDC_SERPAPI_KEY_REMOVE, IDC_SERPAPI_KEY_STATE, 0,
+         IDC_SERPAPI_STOP, IDC_SERPAPI_LIMIT, IDC_SERPAPI_SPEND},
         {ApiService::SearchApi, IDC_SEARCHAPI_URL, IDC_SEARCHAPI_KEY, IDC_SEARCHAPI_KEY_REMOVE, IDC_SEARCHAPI_KEY_STATE,
-         0},
+         0, IDC_SEARCHAPI_STOP, IDC_SEARCHAPI_LIMIT, IDC_SEARCHAPI_SPEND},
         {ApiService::DataForSeo, IDC_DATAFORSEO_URL, IDC_DATAFORSEO_KEY, IDC_DATAFORSEO_KEY_REMOVE,
-         IDC_DATAFORSEO_KEY_STATE, IDC_DATAFORSEO_LOGIN},
+         IDC_DATAFORSEO_KEY_STATE, IDC_DATAFORSEO_LOGIN, IDC_DATAFORSEO_STOP, IDC_DATAFORSEO_LIMIT,
+         IDC_DATAFORSEO_SPEND},
     };
     return kControls[IndexOf(service)];
 }
 
-CSourcesDlg::CSourcesDlg(Settings& settings, platform::LibraryHandle internetLibrary)
-    : CDialog(IDD_SOURCES), settings_(settings), internetLibrary_(internetLibrary) {}
+CSourcesDlg::CSourcesDlg(Settings& settings, platform::LibraryHandle internetLibrary, SpendBasis basis)
+    : CDialog(IDD_SOURCES), settings_(settings), internetLibrary_(internetLibrary), basis_(std::move(basis)) {}
 
 BEGIN_ROUTES(CSourcesDlg)
 ON_BN_CLICKED(IDOK, OnOkClicked)
@@ -116,18 +128,27 @@ END_ROUTES(CSourcesDlg)
 BOOL CSourcesDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     sources_ = settings_.Sources();
-    CheckOne(kYahooRadios, 2, sources_.yahoo == ResultSource::SearchApi ? IDC_YAHOO_SEARCHAPI : IDC_YAHOO_PAGES);
+    ChooseYahoo(sources_.yahoo == ResultSource::SearchApi ? IDC_YAHOO_SEARCHAPI : IDC_YAHOO_PAGES);
     int google = IDC_GOOGLE_PAGES;
     for (int i = 0; i < kGoogleRadioCount; ++i)
         if (kGoogleSources[i] == sources_.google) google = kGoogleRadios[i];
-    CheckOne(kGoogleRadios, kGoogleRadioCount, google);
+    // A file that cannot be read counts nothing here; the run will not write over it.
+    search::ServiceUsage usage;
+    search::ServiceUsage::Read(basis_.usagePath, &usage);
+    const std::string month = search::UsageMonth(platform::CurrentTime());
+    for (ApiService service : kServices)
+        monthCounts_[IndexOf(service)] = usage.Count(month, search::ServiceName(service));
     for (ApiService service : kServices) {
+        const search::ServicePolicy& policy = sources_.PolicyOf(service);
+        CheckDlgButton(ControlsOf(service).stop, policy.stopAtFound ? 1 : 0);
+        SetDlgItemText(ControlsOf(service).limit, policy.monthLimit ? std::to_string(*policy.monthLimit).c_str() : "");
         SetDlgItemText(ControlsOf(service).url, search::ServiceUrl(sources_, service).c_str());
         // The key field starts empty: a key once saved is never shown again.
         SetDlgItemText(ControlsOf(service).key, "");
         if (ControlsOf(service).login != 0) SetDlgItemText(ControlsOf(service).login, "");
         ShowKeyState(service);
     }
+    ChooseGoogle(google);
     SetDlgItemText(IDC_KEY_STORE_NOTE, ScreenTextSjis(ApiKeyStoreAvailable() ? ScreenText::ApiKeysInStore
                                                                              : ScreenText::ApiKeysForSessionOnly));
     return TRUE;
@@ -137,13 +158,39 @@ void CSourcesDlg::CheckOne(const int* group, int count, int chosen) {
     for (int i = 0; i < count; ++i) CheckDlgButton(group[i], group[i] == chosen ? 1 : 0);
 }
 
-void CSourcesDlg::OnYahooPages() { CheckOne(kYahooRadios, 2, IDC_YAHOO_PAGES); }
-void CSourcesDlg::OnYahooSearchApi() { CheckOne(kYahooRadios, 2, IDC_YAHOO_SEARCHAPI); }
-void CSourcesDlg::OnGooglePages() { CheckOne(kGoogleRadios, kGoogleRadioCount, IDC_GOOGLE_PAGES); }
-void CSourcesDlg::OnGoogleSerpApi() { CheckOne(kGoogleRadios, kGoogleRadioCount, IDC_GOOGLE_SERPAPI); }
-void CSourcesDlg::OnGoogleSearchApi() { CheckOne(kGoogleRadios, kGoogleRadioCount, IDC_GOOGLE_SEARCHAPI); }
-void CSourcesDlg::OnGoogleSearchApi100() { CheckOne(kGoogleRadios, kGoogleRadioCount, IDC_GOOGLE_SEARCHAPI100); }
-void CSourcesDlg::OnGoogleDataForSeo() { CheckOne(kGoogleRadios, kGoogleRadioCount, IDC_GOOGLE_DATAFORSEO); }
+void CSourcesDlg::ChooseYahoo(int radio) {
+    CheckOne(kYahooRadios, 2, radio);
+    yahoo_ = radio == IDC_YAHOO_SEARCHAPI ? ResultSource::SearchApi : ResultSource::Pages;
+    ShowSpending();
+}
+
+void CSourcesDlg::ChooseGoogle(int radio) {
+    CheckOne(kGoogleRadios, kGoogleRadioCount, radio);
+    for (int i = 0; i < kGoogleRadioCount; ++i)
+        if (kGoogleRadios[i] == radio) google_ = kGoogleSources[i];
+    ShowSpending();
+}
+
+void CSourcesDlg::ShowSpending() {
+    search::SourceSettings chosen = sources_;
+    chosen.yahoo = yahoo_;
+    chosen.google = google_;
+    for (ApiService service : kServices) {
+        char text[256];
+        std::snprintf(text, sizeof text, ScreenTextSjis(ScreenText::ServiceSpendLine),
+                      static_cast<long long>(search::MostARunBills(chosen, basis_.options, service, basis_.items)),
+                      static_cast<long long>(monthCounts_[IndexOf(service)]));
+        SetDlgItemText(ControlsOf(service).spend, text);
+    }
+}
+
+void CSourcesDlg::OnYahooPages() { ChooseYahoo(IDC_YAHOO_PAGES); }
+void CSourcesDlg::OnYahooSearchApi() { ChooseYahoo(IDC_YAHOO_SEARCHAPI); }
+void CSourcesDlg::OnGooglePages() { ChooseGoogle(IDC_GOOGLE_PAGES); }
+void CSourcesDlg::OnGoogleSerpApi() { ChooseGoogle(IDC_GOOGLE_SERPAPI); }
+void CSourcesDlg::OnGoogleSearchApi() { ChooseGoogle(IDC_GOOGLE_SEARCHAPI); }
+void CSourcesDlg::OnGoogleSearchApi100() { ChooseGoogle(IDC_GOOGLE_SEARCHAPI100); }
+void CSourcesDlg::OnGoogleDataForSeo() { ChooseGoogle(IDC_GOOGLE_DATAFORSEO); }
 void CSourcesDlg::OnRemoveSerpApiKey() { MarkKeyForRemoval(ApiService::SerpApi); }
 void CSourcesDlg::OnRemoveSearchApiKey() { MarkKeyForRemoval(ApiService::SearchApi); }
 void CSourcesDlg::OnRemoveDataForSeoKey() { MarkKeyForRemoval(ApiService::DataForSeo); }
@@ -219,6 +266,24 @@ bool CSourcesDlg::ReadUrl(ApiService service, std::string& url) {
     return false;
 }
 
+bool CSourcesDlg::ReadLimit(ApiService service, std::optional<std::int32_t>& limit) {
+    char text[kReadBufferSize];
+    const int length = GetDlgItemText(ControlsOf(service).limit, text, sizeof text);
+    const std::string typed = Trimmed(text);
+    bool digits = length < kReadBufferSize - 1 && typed.size() <= kMaxLimitDigits;
+    for (char c : typed)
+        if (c < '0' || c > '9') digits = false;
+    if (digits) {
+        limit.reset();
+        if (!typed.empty()) limit = static_cast<std::int32_t>(std::stol(typed));
+        return true;
+    }
+    char message[512];
+    std::snprintf(message, sizeof message, MessageText(MessageId::MonthLimitInvalid), search::ServiceName(service));
+    ShowMessage(*this, MessageId::MonthLimitInvalid, message);
+    return false;
+}
+
 bool CSourcesDlg::ReadKey(ApiService service, std::string& key) {
     char text[kReadBufferSize];
     const int length = GetDlgItemText(ControlsOf(service).key, text, sizeof text);
@@ -283,8 +348,9 @@ void CSourcesDlg::OnOkClicked() {
     for (ApiService service : kServices) {
         const std::size_t k = IndexOf(service);
         if (!ReadUrl(service, UrlOf(chosen, service)) || !ReadKey(service, keys[k]) ||
-            !ReadLogin(service, keys[k], logins[k]))
+            !ReadLogin(service, keys[k], logins[k]) || !ReadLimit(service, chosen.PolicyOf(service).monthLimit))
             return;
+        chosen.PolicyOf(service).stopAtFound = IsDlgButtonChecked(ControlsOf(service).stop) != 0;
     }
 
     // The settings first: when they cannot be written nothing has changed,

@@ -72,6 +72,7 @@ constexpr Entry kMessages[] = {
     {MessageId::ApiLoginKeyIncomplete,         {"ログインとパスワードは両方とも入力して下さい。ログインに「:」は使えません。", "入力エラー", MB_OK | MB_ICONWARNING}},
     {MessageId::ConnectionTestLeft,            {"%s：OK（%s）", "確認", MB_OK | MB_ICONINFORMATION}},
     {MessageId::ConnectionTestFailed,          {"%s：%s", "エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::MonthLimitInvalid,             {"%sの月の上限は0～99999999の数字で入力するか、空欄にして下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
 };
 // clang-format on
 
@@ -83,7 +84,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kMessages lists every MessageId in its order");
-static_assert(std::size(kMessages) == static_cast<std::size_t>(MessageId::ConnectionTestFailed) + 1);
+static_assert(std::size(kMessages) == static_cast<std::size_t>(MessageId::MonthLimitInvalid) + 1);
 
 }  // namespace
 

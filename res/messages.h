@@ -58,6 +58,7 @@ enum class MessageId {
     ApiLoginKeyIncomplete,  // a login without its password, or the other way round
     ConnectionTestLeft,     // a format: the service, what its key has left
     ConnectionTestFailed,   // a format: the service, why
+    MonthLimitInvalid,      // a format: the service
 };
 
 struct UserMessage {

@@ -73,6 +73,7 @@ constexpr Entry kTexts[] = {
     {ScreenText::ItemsLoadingCaption,     "%s 項目を読み込み中…"},
     {ScreenText::MoveAlertPlacesLabel,    "順位変動を知らせる幅（位）"},
     {ScreenText::HistoryNotWithinDepth,   "上位%d件に見つかりませんでした"},
+    {ScreenText::ServiceSpendLine,        "全項目の実行で最大%lld回・今月%lld回"},
 };
 // clang-format on
 
@@ -84,7 +85,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kTexts lists every ScreenText in its order");
-static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::HistoryNotWithinDepth) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::ServiceSpendLine) + 1);
 
 }  // namespace
 

@@ -76,6 +76,9 @@ enum class ScreenText {
     MoveAlertPlacesLabel,
     // A format: a point's tip for 「-」 when the depth searched is known.
     HistoryNotWithinDepth,
+    // A format: beside a service's monthly limit in the sources dialog, the
+    // most a run of every item can be billed and this month's count so far.
+    ServiceSpendLine,
 };
 
 // The entry in UTF-8, as written here.

@@ -6,6 +6,33 @@
 
 namespace search {
 
+namespace {
+
+// What one engine drawing from `source` bills `service` for one item.
+std::int64_t OneItemBills(ResultSource source, const RankSearchOptions& options, ApiService service) {
+    if (ServiceOf(source) != service) return 0;
+    const int results = ResultsAtOnce(options);
+    switch (source) {
+        case ResultSource::SearchApi100:
+            return 1;  // the whole range in one request
+        case ResultSource::DataForSeo:
+            return BilledPagesOfTen(results);
+        case ResultSource::Pages:
+        case ResultSource::SerpApi:
+        case ResultSource::SearchApi:
+            break;
+    }
+    return results / kPageStep;  // a request per page of ten
+}
+
+}  // namespace
+
+std::int64_t MostARunBills(const SourceSettings& sources, const RankSearchOptions& options, ApiService service,
+                           std::int64_t items) {
+    if (items <= 0) return 0;
+    return items * (OneItemBills(sources.yahoo, options, service) + OneItemBills(sources.google, options, service));
+}
+
 ServiceSpend::ServiceSpend(std::string usagePath, const SourceSettings& sources) : usagePath_(std::move(usagePath)) {
     mayWrite_ = ServiceUsage::Read(usagePath_, &usage_);
     for (int s = 0; s < 3; ++s) limits_[s] = sources.policies[s].monthLimit;

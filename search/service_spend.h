@@ -8,11 +8,18 @@
 #include <optional>
 #include <string>
 
+#include "search/rank_rules.h"
 #include "search/run_problem.h"
 #include "search/service_usage.h"
 #include "search/source_settings.h"
 
 namespace search {
+
+// The most a run of `items` items can be billed by `service` with these
+// sources and options, counted as the service bills: every engine on it goes
+// to the end of its range (or asks it at once) for every item.
+std::int64_t MostARunBills(const SourceSettings& sources, const RankSearchOptions& options, ApiService service,
+                           std::int64_t items);
 
 class ServiceSpend {
 public:

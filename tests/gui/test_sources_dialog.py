@@ -175,11 +175,19 @@ def test():
             check(labels(dialog).count("設定されていません") == 3, "at first the dialog says %r" % labels(dialog))
             check("APIキーはシステムの秘密情報の保管場所に保存され、ここには表示されません。" in labels(dialog),
                   "with a keyring the dialog says %r" % labels(dialog))
+            boxes = shown_of(dialog, "check box")
+            check([b.name for b in boxes] == ["順位が見つかったら次のページを取得しない"] * 3,
+                  "the check boxes read %r" % [b.name for b in boxes])
+            check(all(b.getState().contains(pyatspi.STATE_CHECKED) for b in boxes), "a stop box starts unchecked")
+            # One item, MAX, every engine on its result pages: no service is spent.
+            check(labels(dialog).count("全項目の実行で最大0回・今月0回") == 3, "at first the dialog says %r" % labels(dialog))
 
             serp = rows[3][1]
             click_on(serp)
             wait_for(lambda: serp.getState().contains(pyatspi.STATE_CHECKED), what="SerpApi to be checked")
             check(not rows[2][1].getState().contains(pyatspi.STATE_CHECKED), "標準 stays checked for Google")
+            # Google through SerpApi: ten pages of the one item.
+            wait_for(lambda: "全項目の実行で最大10回・今月0回" in labels(dialog), what="SerpApi's spending line")
 
             field = key_fields(dialog)[0]
             click_on(field)
@@ -188,10 +196,11 @@ def test():
             wait_for(lambda: field.queryText().characterCount == len(KEY), what="the key to be typed")
             shown = field.queryText().getText(0, -1)
             check(KEY not in shown, "the key field shows the key")
-            # DataForSEO's login (the lowest plain field) and its password (the lowest hidden one).
+            # DataForSEO's login (the plain field above its 月の上限, the lowest) and its password (the
+            # lowest hidden one).
             plain = shown_of(dialog, "text")
             plain.sort(key=lambda f: centre(f)[1])
-            type_into(plain[-1], DFS_LOGIN)
+            type_into(plain[-2], DFS_LOGIN)
             type_into(key_fields(dialog)[2], DFS_PASSWORD)
             check(DFS_PASSWORD not in key_fields(dialog)[2].queryText().getText(0, -1), "the password is shown")
             time.sleep(0.3)

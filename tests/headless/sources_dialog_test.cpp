@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/api_keys.h"
+#include "search/service_usage.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/program_fixture.h"
 
@@ -70,6 +71,14 @@ protected:
             if (bytes.find(needle) != std::string::npos) found.push_back(entry.path().string());
         }
         return found;
+    }
+
+    // The section headed `header` (UTF-8) of the file's text, up to the next one.
+    static std::string Section(const std::string& ini, const std::string& header) {
+        const std::size_t start = ini.find(S(header));
+        if (start == std::string::npos) return std::string();
+        const std::size_t end = ini.find("\r\n[", start);
+        return ini.substr(start, end == std::string::npos ? std::string::npos : end + 2 - start);
     }
 
     static std::string Sources(const std::string& yahoo, const std::string& google,
@@ -408,6 +417,167 @@ TEST_F(SourcesDialogTest, TheEntryFollowsTheRunCommandsAndIsGreyedDuringARun) {
                                                                      {IDM_SOURCES, "検索元の設定(&E)..."}};
     ASSERT_GE(menu.size(), runAndSources.size());
     EXPECT_EQ(std::vector(menu.begin(), menu.begin() + runAndSources.size()), runAndSources);
+}
+
+// Each service's 打ち切り box and 月の上限 field stand for its two keys: the
+// dialog shows them as the file has them and writes back only what changed.
+TEST_F(SourcesDialogTest, StopBoxesAndMonthLimitsReadAndWriteTheirKeysOnly) {
+    const std::string before = S("; 手で書いた行\r\n[実行]\r\n方法=0\r\n") + Sources("標準", "SerpApi") +
+                               S("DataForSEOURL=https://api.dataforseo.com/v3/serp/google/organic/live/advanced\r\n"
+                                 "SerpApi月上限=500\r\nDataForSEO打ち切り=0\r\n[その他]\r\nx=1\r\n");
+    WriteFile("KOVANTIS.ini", before);
+    bool stops[3] = {};
+    std::string limits[3];
+    InDialog([&](HeadlessBackend& b) {
+        HeadlessWindow* w = b.Top();
+        const int stopIds[] = {IDC_SERPAPI_STOP, IDC_SEARCHAPI_STOP, IDC_DATAFORSEO_STOP};
+        const int limitIds[] = {IDC_SERPAPI_LIMIT, IDC_SEARCHAPI_LIMIT, IDC_DATAFORSEO_LIMIT};
+        for (int k = 0; k < 3; ++k) {
+            stops[k] = w->GetCheck(stopIds[k]) != 0;
+            limits[k] = w->GetText(limitIds[k]);
+        }
+        b.Click(IDC_SERPAPI_STOP);
+        b.Click(IDC_DATAFORSEO_STOP);
+        b.Type(IDC_SERPAPI_LIMIT, "");
+        b.Type(IDC_SEARCHAPI_LIMIT, " 3000 ");
+        b.Type(IDC_DATAFORSEO_LIMIT, "0");
+        b.Click(IDOK);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+
+    EXPECT_TRUE(stops[0]);
+    EXPECT_TRUE(stops[1]);  // the default, the file naming nothing
+    EXPECT_FALSE(stops[2]);
+    EXPECT_EQ(limits[0], "500");
+    EXPECT_EQ(limits[1], "");
+    EXPECT_EQ(limits[2], "");
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    // The keys changed in place or added at the section's end; every other line of it as it was.
+    const std::string ini = ReadFile("KOVANTIS.ini");
+    EXPECT_EQ(Section(ini, "[検索元]"),
+              Sources("標準", "SerpApi") +
+                  S("DataForSEOURL=https://api.dataforseo.com/v3/serp/google/organic/live/advanced\r\n"
+                    "SerpApi月上限=\r\nDataForSEO打ち切り=1\r\nSerpApi打ち切り=0\r\nSearchApi月上限=3000\r\n"
+                    "DataForSEO月上限=0\r\n"))
+        << U(ini);
+    EXPECT_EQ(ini.rfind(S("; 手で書いた行\r\n[実行]\r\n方法=0\r\n"), 0), 0u) << U(ini);
+    EXPECT_EQ(Section(ini, "[その他]"), S("[その他]\r\nx=1\r\n")) << U(ini);
+}
+
+TEST_F(SourcesDialogTest, AMonthLimitOfOtherThanUpToEightDigitsIsRefusedAndNothingIsWritten) {
+    const std::string before = S("[実行]\r\n方法=0\r\n[検索元]\r\nSearchApi月上限=70\r\n");
+    for (const std::string& typed : {std::string("12a"), std::string("-1"), S("１２"), std::string("123456789"),
+                                     std::string("1 2"), std::string(1100, '1')}) {
+        SCOPED_TRACE(U(typed).substr(0, 20));
+        ui.messageBoxes.clear();
+        WriteFile("KOVANTIS.ini", before);
+        bool stillOpen = false;
+        InDialog([&](HeadlessBackend& b) {
+            b.Click(IDC_GOOGLE_SERPAPI);
+            b.Type(IDC_SEARCHAPI_LIMIT, typed);
+            b.Click(IDOK);
+            stillOpen = !b.Top()->ended;
+            if (stillOpen) b.Click(IDCANCEL);
+        });
+        ui.Then([](HeadlessBackend& b) { b.Close(); });
+        RunApp();
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(Messages(),
+                  std::vector<std::string>{"SearchApiの月の上限は0～99999999の数字で入力するか、空欄にして下さい。"});
+        EXPECT_EQ(ui.messageBoxes.at(0).CaptionUtf8(), "入力エラー");
+        EXPECT_EQ(Section(ReadFile("KOVANTIS.ini"), "[検索元]"), S("[検索元]\r\nSearchApi月上限=70\r\n"));
+    }
+}
+
+constexpr std::int64_t kMidDecember = 1797336000;  // 2026-12-15 12:00 UTC
+std::int64_t MidDecember() { return kMidDecember; }
+
+// The most a run of every item can be billed, for the items in the list and
+// the options as set, beside this month's count from KOVANTIS_usage.csv.
+TEST_F(SourcesDialogTest, EachServiceShowsTheMostARunOfEveryItemCanSpendAndThisMonthsCount) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    platform::SetClockForTesting(MidDecember);
+    struct Case {
+        const char* name;
+        int itemsInUse;
+        const char* search;  // [実行] 検索 (1: MAX) and 検索範囲
+        const char* range;
+        const char* yahoo;
+        const char* google;
+        long long serpApi, searchApi, dataForSeo;
+    };
+    const Case cases[] = {
+        {"MAX, Yahoo! JAPAN and Google paged", 3, "1", "30", "SearchApi", "SerpApi", 30, 30, 0},
+        {"range 25 is three pages, or one request", 2, "0", "25", "SearchApi", "SearchApi100", 0, 8, 0},
+        {"range 41 is five pages of ten", 5, "0", "41", "標準", "DataForSEO", 0, 0, 25},
+        {"a range of ten or less is one page", 4, "0", "7", "標準", "SearchApi", 0, 4, 0},
+        {"the result pages cost nothing", 4, "1", "", "標準", "標準", 0, 0, 0},
+        {"no items", 0, "1", "", "SearchApi", "SerpApi", 0, 0, 0},
+    };
+    // This month's counts, last month's and a stray line beside them.
+    WriteFile(kUsageFileName, S("年月,サービス,回数\r\n2026/11,SerpApi,400\r\n2026/12,SerpApi,17\r\n"
+                                "2026/12,DataForSEO,250\r\n2026/12,SearchApi,x\r\n2027/01,SearchApi,9\r\n"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ItemRecord> records;
+        for (int i = 1; i <= c.itemsInUse; ++i)
+            records.push_back(MakeRecord(static_cast<int>(records.size()) + 1, 1, "t", "site.example", "k"));
+        records.push_back(MakeRecord(static_cast<int>(records.size()) + 1, 0, "deleted", "gone.example", "k"));
+        WriteFile("KOVANTIS.bin", RecordsBytes(records));
+        WriteFile("KOVANTIS.ini",
+                  S(std::string("[実行]\r\n方法=0\r\n検索=") + c.search + "\r\n検索範囲=" + c.range + "\r\n") +
+                      Sources(c.yahoo, c.google));
+        std::string lines[3];
+        InDialog([&](HeadlessBackend& b) {
+            HeadlessWindow* w = b.Top();
+            lines[0] = U(w->GetText(IDC_SERPAPI_SPEND));
+            lines[1] = U(w->GetText(IDC_SEARCHAPI_SPEND));
+            lines[2] = U(w->GetText(IDC_DATAFORSEO_SPEND));
+            b.Click(IDCANCEL);
+        });
+        ui.Then([](HeadlessBackend& b) { b.Close(); });
+        RunApp();
+        auto line = [](long long most, long long month) {
+            return "全項目の実行で最大" + std::to_string(most) + "回・今月" + std::to_string(month) + "回";
+        };
+        EXPECT_EQ(lines[0], line(c.serpApi, 17));
+        EXPECT_EQ(lines[1], line(c.searchApi, 0));
+        EXPECT_EQ(lines[2], line(c.dataForSeo, 250));
+    }
+    platform::SetClockForTesting(nullptr);
+}
+
+// The lines follow the sources as the radios are clicked, before OK.
+TEST_F(SourcesDialogTest, TheSpendingLinesFollowTheSourcesChosen) {
+    WriteFile("KOVANTIS.bin",
+              RecordsBytes({MakeRecord(1, 1, "a", "a.example", "k"), MakeRecord(2, 1, "b", "b.example", "k")}));
+    WriteFile("KOVANTIS.ini", S("[実行]\r\n方法=0\r\n検索=0\r\n検索範囲=100\r\n") + Sources("標準", "SerpApi"));
+    std::vector<std::string> serp, search, dfs;
+    InDialog([&](HeadlessBackend& b) {
+        HeadlessWindow* w = b.Top();
+        auto read = [&] {
+            serp.push_back(U(w->GetText(IDC_SERPAPI_SPEND)));
+            search.push_back(U(w->GetText(IDC_SEARCHAPI_SPEND)));
+            dfs.push_back(U(w->GetText(IDC_DATAFORSEO_SPEND)));
+        };
+        read();
+        b.Click(IDC_GOOGLE_DATAFORSEO);
+        read();
+        b.Click(IDC_YAHOO_SEARCHAPI);
+        b.Click(IDC_GOOGLE_SEARCHAPI100);
+        read();
+        b.Click(IDCANCEL);
+    });
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    const std::string none = "全項目の実行で最大0回・今月0回";
+    EXPECT_EQ(serp, (std::vector<std::string>{"全項目の実行で最大20回・今月0回", none, none}));
+    EXPECT_EQ(search, (std::vector<std::string>{none, none, "全項目の実行で最大22回・今月0回"}));
+    EXPECT_EQ(dfs, (std::vector<std::string>{none, "全項目の実行で最大20回・今月0回", none}));
+    // Cancelled: the file still names SerpApi.
+    EXPECT_NE(ReadFile("KOVANTIS.ini").find(Sources("標準", "SerpApi")), std::string::npos);
 }
 
 }  // namespace
