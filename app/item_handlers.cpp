@@ -24,8 +24,14 @@ void CmolvarDlg::OnItemListDblClk(NMHDR*, LRESULT* result) {
     if (!RunUnderWay()) itemCommands_.EditSelectedItem();
 }
 
+// On a row it is the delete command; on the list's empty part (no row
+// selected after the click) the window's menu.
 void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
     *result = 0;
+    if (ListGetFirstSelected(IDC_ITEM_LIST) < 0) {
+        ShowWindowMenuAt(0);
+        return;
+    }
     if (!RunUnderWay()) itemCommands_.DeleteSelectedItem();
 }
 

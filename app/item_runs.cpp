@@ -22,6 +22,8 @@ void ItemRuns::Arm(Kind kind, std::vector<RunItem> queue, bool automatic) {
     automatic_ = automatic;
     tally_ = AutomaticTally{};
     tally_.queued = static_cast<int>(queue.size());
+    position_ = 0;
+    itemCount_ = static_cast<int>(queue.size());
     queue_ = std::move(queue);
     armed_ = true;
     window_.EnableDlgItem(IDC_RUN, false);
@@ -101,6 +103,7 @@ void ItemRuns::Show(const RunReport& report) {
     switch (report.kind) {
         case RunReport::ItemStart:
             engineShown_ = -1;
+            position_ = report.position + 1;
             break;
         case RunReport::Progress:
             if (!many) {

@@ -39,6 +39,9 @@ public:
     // The automatic run's counts so far, and its start.
     const AutomaticTally& Tally() const { return tally_; }
     std::int64_t Started() const { return runDate_; }
+    // The item being searched (from 1; 0 before the first) and the run's items.
+    int Position() const { return position_; }
+    int ItemCount() const { return itemCount_; }
 
     // Arms a run of `queue`: the commands that would change the items are
     // greyed for its length, and the run timer set.
@@ -76,6 +79,8 @@ private:
     std::unique_ptr<ItemRun> run_;
     std::string caption_;
     int engineShown_ = -1;
+    int position_ = 0;
+    int itemCount_ = 0;
     bool lockedEnabled_[6] = {};
     AutomaticTally tally_;
 };

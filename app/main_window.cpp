@@ -63,6 +63,8 @@ void CmolvarDlg::OnInitMenu() {
     Default();
 }
 
+void CmolvarDlg::OnMenuButton() { ShowWindowMenuAt(IDC_MENU); }
+
 void CmolvarDlg::OnSysCommand(UINT id, LPARAM) {
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about;

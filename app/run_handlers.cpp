@@ -87,7 +87,9 @@ void CmolvarDlg::OnRunTimer() {
         ShowMessage(*this, MessageId::RunStopped);
         return;
     }
-    if (const std::optional<RunReport> end = runs_.ShowReports()) FinishRun(*end);
+    const std::optional<RunReport> end = runs_.ShowReports();
+    ShowScheduleStateInTip();
+    if (end) FinishRun(*end);
 }
 
 ItemRunSettings CmolvarDlg::RunSettingsNow() {

@@ -49,6 +49,7 @@ const DialogTemplate kMain{
         {IDC_RANGE, K::Edit, "", 144, 41, 28, 14, kEditStyle},
         {IDC_RANGE_LABEL, K::Static, "検索範囲", 115, 40, 31, 15, kLabelStyle},
         {IDC_PROGRESS, K::Progress, "", 7, 261, 445, 14, StyleSmooth | StyleBorder},
+        {IDC_MENU, K::PushButton, "メニュー", 402, 66, 50, 30, StyleNone},
     },
     // The list takes the room the window grows by; the bar stays at the bottom.
     {
@@ -60,7 +61,7 @@ const DialogTemplate kMain{
     // Tab in reading order: the top row left to right, the buttons under it,
     // the list. A control added to the window gets its place here.
     {IDC_NEW_ITEM, IDC_MANUAL, IDC_AUTO, IDC_HOUR, IDC_MINUTE, IDC_START_IN_TRAY, IDC_SEARCH_MAX, IDC_RANGE, IDC_RUN,
-     IDC_STOP, IDC_DELETE_ALL, IDC_ITEM_LIST}};
+     IDC_STOP, IDC_MENU, IDC_DELETE_ALL, IDC_ITEM_LIST}};
 
 constexpr unsigned kItemEdit = StyleAutoHScroll | StyleBorder;
 constexpr unsigned kItemLabel = StyleCenterV | StyleSunken;

@@ -43,6 +43,7 @@ constexpr int IDC_AUTO_GROUP = 1016;
 constexpr int IDC_START_IN_TRAY = 1017;
 constexpr int IDC_SEARCH_MAX = 1018;
 constexpr int IDC_PROGRESS = 1019;
+constexpr int IDC_MENU = 1050;
 
 // Item dialog (template 130).
 constexpr int IDC_ITEM_NUMBER = 1010;

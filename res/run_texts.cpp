@@ -43,13 +43,17 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::HintCheckApiPlan,     "検索APIの契約内容を確認してください。"},
     {RunTextId::HintCheckFolder,      "フォルダーの空き容量と書き込み権限を確認してください。"},
     {RunTextId::AutoRunSummary,       "順位を確認しました：%d項目（上昇%d・下降%d・エラー%d）"},
-    {RunTextId::AutoRunTip,           "Kovantis %02d/%02d %02d:%02d %d項目 エラー%d"},
-    {RunTextId::AutoRunTimeInvalidTip, "Kovantis 自動実行の時刻が正しくないため待機中"},
+    {RunTextId::AutoRunTip,           "前回 %02d/%02d %d項目 エラー%d"},
+    {RunTextId::AutoRunTimeInvalidTip, "Kovantis 自動：時刻を確認して下さい"},
     {RunTextId::HintCheckApiAddress,  "検索元の設定で、APIのURLを確認してください。"},
     {RunTextId::HintApiUnreadable,    "検索元の設定で、APIのURLが選んだ検索APIのものか確認してください。"},
     {RunTextId::AutoRunStoppedSummary, "順位を確認しました：%d項目中%d項目で停止（上昇%d・下降%d・エラー%d）"},
-    {RunTextId::AutoRunStoppedTip,    "Kovantis %02d/%02d %02d:%02d %d項目中%d項目で停止 エラー%d"},
+    {RunTextId::AutoRunStoppedTip,    "前回 %02d/%02d %d項目中%d項目で停止 エラー%d"},
     {RunTextId::StateNormal,          "正常"},
+    {RunTextId::TrayTipName,          "Kovantis"},
+    {RunTextId::TrayTipRunning,       "Kovantis 実行中 %d/%d"},
+    {RunTextId::TrayTipNextRun,       "次回 %02d/%02d %02d:%02d"},
+    {RunTextId::TrayTipSeparator,     "／"},
 };
 // clang-format on
 
@@ -61,7 +65,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
-static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::StateNormal) + 1);
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::TrayTipSeparator) + 1);
 
 }  // namespace
 

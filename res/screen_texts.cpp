@@ -68,6 +68,8 @@ constexpr Entry kTexts[] = {
     {ScreenText::SerpApiKeyLabel,         "Kovantis SerpApi APIキー"},
     {ScreenText::SearchApiKeyLabel,       "Kovantis SearchApi APIキー"},
     {ScreenText::ChartNoneInRange,        "この期間の履歴はありません（最新：%s）"},
+    {ScreenText::ItemListEmptyHelp,
+     "項目新規登録で項目を登録するか、メニューの『項目の読み込み』で一覧を読み込んで下さい。"},
 };
 // clang-format on
 
@@ -79,7 +81,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kTexts lists every ScreenText in its order");
-static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::ChartNoneInRange) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::ItemListEmptyHelp) + 1);
 
 }  // namespace
 

@@ -67,6 +67,8 @@ enum class ScreenText {
     // A format: in place of the chart when the item's runs all lie before the
     // days shown; the newest run's date.
     ChartNoneInRange,
+    // The item list while it has no item: how to fill it.
+    ItemListEmptyHelp,
 };
 
 // The entry in UTF-8, as written here.

@@ -35,7 +35,26 @@ struct AutomaticTally {
     void Add(std::int32_t itemNumber, const RankSearchOutcome& outcome, const LastRunCells& previous);
 };
 
-// The notice's first line and the tray icon's tip (Shift-JIS); a stopped run
-// says how far it got. `start` is the run's start, as the tip shows it.
+// The notice's first line (Shift-JIS); a stopped run says how far it got.
 std::string AutomaticSummaryText(const AutomaticTally& tally, bool stopped);
-std::string AutomaticTipText(const AutomaticTally& tally, bool stopped, std::int64_t start);
+
+// What the tray icon's tip tells, as values.
+struct TrayTipFacts {
+    // A run under way: the item being searched (from 1) of `runItems`; 0: none.
+    int runPosition = 0;
+    int runItems = 0;
+    bool automatic = false;       // 自動 is chosen
+    bool waitingForTime = false;  // 自動 with an hour or minute that is not valid
+    // The next automatic run on the local clock.
+    bool hasNextRun = false;
+    int nextMonth = 0, nextDay = 0, nextMinute = 0;  // minute of the day
+    // The last automatic run since the program started, and its start.
+    bool hasLastRun = false;
+    AutomaticTally last;
+    bool lastStopped = false;
+    std::int64_t lastStart = 0;
+};
+// The tip in Shift-JIS, whole characters within `maxBytes`: a run under way;
+// otherwise in 自動 the next run and the last one (or that the time wants
+// looking at), in 手動 the last run only.
+std::string TrayTipText(const TrayTipFacts& facts, std::size_t maxBytes);
