@@ -186,6 +186,7 @@ private:
     bool lastAutoRunStopped_ = false;
     std::int64_t lastAutoRunStart_ = 0;
     void FinishRun(const RunReport& end);
+    void FinishManyItemsRun(const RunReport& end, const AutomaticTally& tally);
     void StopRunForClose();
 
     Settings settings_;

@@ -141,7 +141,7 @@ void ItemRuns::Show(const RunReport& report) {
                 }
                 store_.Records()[item.recordIndex].lastRank[e] = engine.RecordRank();
             }
-            if (automatic_) tally_.Add(item.record.number, report.outcome, report.previous);
+            tally_.Add(item.record.number, report.outcome, report.previous);
             break;
         case RunReport::RunEnd:
             break;

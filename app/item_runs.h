@@ -36,7 +36,8 @@ public:
     // The run armed, under way or last ended was started by the schedule:
     // nobody may be there, so nothing may prompt and no box is shown.
     bool Automatic() const { return automatic_; }
-    // The automatic run's counts so far, and its start.
+    Kind RunKind() const { return kind_; }
+    // The run's counts so far (the moves only in an automatic run), and its start.
     const AutomaticTally& Tally() const { return tally_; }
     std::int64_t Started() const { return runDate_; }
     // The item being searched (from 1; 0 before the first) and the run's items.

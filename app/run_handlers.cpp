@@ -84,6 +84,12 @@ void CmolvarDlg::OnRunTimer() {
             FinishAutomaticRun(end, runs_.Tally(), runs_.Started());
             return;
         }
+        if (runs_.RunKind() == ItemRuns::Kind::ManyItems) {
+            RunReport end;
+            end.stopped = true;
+            FinishManyItemsRun(end, runs_.Tally());
+            return;
+        }
         ShowMessage(*this, MessageId::RunStopped);
         return;
     }
@@ -112,6 +118,10 @@ void CmolvarDlg::FinishRun(const RunReport& end) {
         FinishAutomaticRun(end, runs_.Tally(), runs_.Started());
         return;
     }
+    if (runs_.RunKind() == ItemRuns::Kind::ManyItems) {
+        FinishManyItemsRun(end, runs_.Tally());
+        return;
+    }
     // The problems, then what the user can do about their kinds.
     std::vector<std::string> lines = EndMessageLines(end.problems);
     for (std::string& hint : EndMessageHints(end.problems)) lines.push_back(std::move(hint));
@@ -129,6 +139,25 @@ void CmolvarDlg::FinishRun(const RunReport& end) {
     std::string text = MessageText(MessageId::RunFinishedWithProblems);
     for (const std::string& line : lines) text += "\r\n" + line;
     ShowMessage(*this, MessageId::RunFinishedWithProblems, text.c_str());
+}
+
+// A run of many items ends with a short box: the counts, a few short problem
+// lines and the hints.
+void CmolvarDlg::FinishManyItemsRun(const RunReport& end, const AutomaticTally& tally) {
+    char first[256];
+    MessageId id = MessageId::ManyItemsStopped;
+    if (end.stopped) {
+        std::snprintf(first, sizeof first, MessageText(id), tally.queued, tally.searched);
+    } else {
+        const int failed = static_cast<int>(tally.failed.size());
+        id = end.problems.empty()   ? MessageId::ManyItemsSearched
+             : tally.ranksFound > 0 ? MessageId::ManyItemsSearchedWithProblems
+                                    : MessageId::ManyItemsSearchedNoRank;
+        std::snprintf(first, sizeof first, MessageText(id), tally.searched, tally.searched - failed, failed);
+    }
+    std::string text = first;
+    for (const std::string& line : ManyItemsEndLines(end.problems)) text += "\r\n" + line;
+    ShowMessage(*this, id, text.c_str());
 }
 
 // Closing the window stops a run first; the items it finished have their files and history lines.

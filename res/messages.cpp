@@ -69,6 +69,10 @@ constexpr Entry kMessages[] = {
     {MessageId::HourInvalid,                   {"時は0～23の数字で入力して下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
     {MessageId::MinuteInvalid,                 {"分は0～59の数字で入力して下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
     {MessageId::HistoryCsvNotWritten,          {"CSVファイルに書き込めませんでした。\r\n保存先のフォルダーと空き容量を確認してください。", "エラー", MB_OK | MB_ICONERROR}},
+    {MessageId::ManyItemsSearched,             {"%d項目を検索しました（正常%d・エラー%d）", "確認", MB_OK | MB_ICONINFORMATION}},
+    {MessageId::ManyItemsSearchedWithProblems, {"%d項目を検索しました（正常%d・エラー%d）", "確認", MB_OK | MB_ICONWARNING}},
+    {MessageId::ManyItemsSearchedNoRank,       {"%d項目を検索しました（正常%d・エラー%d）", "エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::ManyItemsStopped,              {"検索処理を停止しました（%d項目中%d項目）。", "確認", MB_OK | MB_ICONINFORMATION}},
 };
 // clang-format on
 
@@ -80,7 +84,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kMessages lists every MessageId in its order");
-static_assert(std::size(kMessages) == static_cast<std::size_t>(MessageId::HistoryCsvNotWritten) + 1);
+static_assert(std::size(kMessages) == static_cast<std::size_t>(MessageId::ManyItemsStopped) + 1);
 
 }  // namespace
 

@@ -55,6 +55,13 @@ enum class MessageId {
     HourInvalid,    // the automatic mode's hour field
     MinuteInvalid,  // the automatic mode's minute field
     HistoryCsvNotWritten,
+    // The end of a run of many items: formats of the items searched, clean,
+    // with an error; the short problem lines and the hints follow. Captioned
+    // 確認 unless problems came and no rank was found.
+    ManyItemsSearched,
+    ManyItemsSearchedWithProblems,
+    ManyItemsSearchedNoRank,
+    ManyItemsStopped,  // a format: items queued, items searched
 };
 
 struct UserMessage {

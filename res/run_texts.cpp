@@ -54,6 +54,11 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::TrayTipRunning,       "Kovantis 実行中 %d/%d"},
     {RunTextId::TrayTipNextRun,       "次回 %02d/%02d %02d:%02d"},
     {RunTextId::TrayTipSeparator,     "／"},
+    {RunTextId::ShortTimeUp,          "時間切れ"},
+    {RunTextId::ShortResultFileNotCreated, "結果ファイルを作成できません"},
+    {RunTextId::ShortPreviousResultKept, "前回の結果ファイルを残しました"},
+    {RunTextId::ShortHistoryNotWritten, "履歴ファイルに書き込めませんでした"},
+    {RunTextId::ShortProblemSeparator, "："},
 };
 // clang-format on
 
@@ -65,7 +70,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
-static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::TrayTipSeparator) + 1);
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::ShortProblemSeparator) + 1);
 
 }  // namespace
 

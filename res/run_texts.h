@@ -50,6 +50,12 @@ enum class RunTextId {
     TrayTipRunning,
     TrayTipNextRun,
     TrayTipSeparator,
+    // The short causes of a run of many items' end message, with no path.
+    ShortTimeUp,
+    ShortResultFileNotCreated,
+    ShortPreviousResultKept,
+    ShortHistoryNotWritten,
+    ShortProblemSeparator,  // between the item and engine and the cause
 };
 
 // The entry's text as written in the table (UTF-8).

@@ -30,6 +30,7 @@ void AutomaticTally::Add(std::int32_t itemNumber, const RankSearchOutcome& outco
         // A first run of the engine and keywords has nothing to move from,
         // but an error is one all the same: a failed first run never reads as clean.
         CountRankMove(moves, previous.found[e] ? &previous.rank[e] : nullptr, engine.rank);
+        if (engine.rank.HasNumber()) ++ranksFound;
     }
     if (outcome.stopped) return;
     ++searched;

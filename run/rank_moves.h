@@ -29,6 +29,7 @@ struct AutomaticTally {
     int searched = 0;  // the items whose search ended
     RankMoves moves;
     std::vector<std::int32_t> failed;  // the numbers of the items that met a problem
+    int ranksFound = 0;                // engines' ranks found (a number, sure or not)
 
     // Adds an item's end: `previous` is its run before (its engines not found
     // when there was none).

@@ -786,10 +786,12 @@ TEST_F(ItemRunTest, EveryItemGetsItsFilesCellsAndHistoryAndProblemsNameTheirItem
     const auto history = HistoryLines();
     ASSERT_EQ(history.size(), 1u + 6u);
     EXPECT_NE(history[3].find("0000002"), std::string::npos);
+    // A run of many items: the counts, the short line (item, engine, cause), the hint.
     EXPECT_EQ(LastMessage(),
-              "検索処理は終了しましたが、次の問題がありました。\r\n"
-              "0000002 Google 1～10件目：HTTP 503\r\n"
+              "3項目を検索しました（正常2・エラー1）\r\n"
+              "0000002 Google：HTTP 503\r\n"
               "時間をおいて、もう一度実行してください。");
+    EXPECT_EQ(ui.messageBoxes.back().CaptionUtf8(), "確認");
     // The caption is the window's own again; Execute and the menu entries are back.
     EXPECT_EQ(captionDuring, "Kovantis【順位検索】");
     EXPECT_TRUE(runEnabled);
@@ -816,17 +818,14 @@ TEST_F(ItemRunTest, HintsFollowTheLinesAndTheCountOfTheRest) {
         b.Close();
     });
     RunApp();
-    std::string want = "検索処理は終了しましたが、次の問題がありました。";
-    for (int n = 1; n <= 10; ++n) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%07d", n);
-        want += std::string("\r\n") + number + " Yahoo! JAPAN 1～10件目：HTTP 503\r\n" + number +
-                " Google 1～10件目：HTTP 503";
-    }
-    want +=
-        "\r\nほか2件\r\n時間をおいて、もう一度実行してください。\r\n"
-        "検索元の設定で、検索APIの利用を検討してください。";
-    EXPECT_EQ(LastMessage(), want);
+    // Five short lines at most, the rest counted; no rank found: captioned エラー.
+    EXPECT_EQ(LastMessage(),
+              "11項目を検索しました（正常0・エラー11）\r\n"
+              "0000001 Yahoo! JAPAN：HTTP 503\r\n0000001 Google：HTTP 503\r\n"
+              "0000002 Yahoo! JAPAN：HTTP 503\r\n0000002 Google：HTTP 503\r\n"
+              "0000003 Yahoo! JAPAN：HTTP 503\r\nほか17件\r\n時間をおいて、もう一度実行してください。\r\n"
+              "検索元の設定で、検索APIの利用を検討してください。");
+    EXPECT_EQ(ui.messageBoxes.back().CaptionUtf8(), "エラー");
 }
 
 TEST_F(ItemRunTest, TheSelectedRowsAloneAreSearchedInListOrder) {
@@ -849,7 +848,7 @@ TEST_F(ItemRunTest, TheSelectedRowsAloneAreSearchedInListOrder) {
     EXPECT_TRUE(Exists("20261215_0000001_g.csv"));
     EXPECT_TRUE(Exists("20261215_0000003_g.csv"));
     EXPECT_FALSE(Exists("20261215_0000002_y.csv"));
-    EXPECT_EQ(LastMessage(), "検索処理は正常に終了しました。");
+    EXPECT_EQ(LastMessage(), "2項目を検索しました（正常2・エラー0）");
     EXPECT_TRUE(runEnabled);
 }
 
@@ -882,7 +881,7 @@ TEST_F(ItemRunTest, StopDuringTheSecondItemKeepsTheFirstAndAsksNoFurther) {
     });
     RunApp();
     EXPECT_EQ(KeywordsAsked(engine), "abc abc def");
-    EXPECT_EQ(LastMessage(), "検索処理を停止しました。");
+    EXPECT_EQ(LastMessage(), "検索処理を停止しました（3項目中1項目）。");
     EXPECT_EQ(ReadFile("20261215_0000001_y.csv"), CsvLines(yahoo, 1, 3));
     EXPECT_EQ(ReadFile("20261215_0000001_g.csv"), CsvLines(yahoo, 1, 3));
     EXPECT_EQ(ReadFile("20261215_0000002_y.csv"), "old\r\n");
@@ -955,7 +954,7 @@ TEST_F(ItemRunTest, WhileARunIsUnderWayNothingChangesTheItemsOrTheRun) {
         EXPECT_FALSE(before[IDC_RANGE]);
         EXPECT_TRUE(before[IDC_NEW_ITEM]);
         ASSERT_EQ(ui.messageBoxes.size(), 1u);
-        EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "検索処理を停止しました。");
+        EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "検索処理を停止しました（3項目中0項目）。");
         EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes(items));
         EXPECT_FALSE(ui.scriptExhausted);
         ui.messageBoxes.clear();
@@ -1028,7 +1027,7 @@ TEST_P(ItemRunStopTest, TheFirstItemIsKeptAndNoFurtherItemIsAskedFor) {
         EXPECT_NE(U(ReadFile("KOVANTIS.ini")).find("方法=0"), std::string::npos);
         return;
     }
-    EXPECT_EQ(LastMessage(), "検索処理を停止しました。");
+    EXPECT_EQ(LastMessage(), "検索処理を停止しました（3項目中1項目）。");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].end()),
               (std::vector<std::string>{"3", "2", "3", "2"}));
