@@ -7,6 +7,8 @@
 
 #include "app/api_keys.h"
 #include "app/cmolvar_dlg.h"
+#include "app/run_summary_dlg.h"
+#include "platform/base/codepage932.h"
 #include "res/messages.h"
 #include "res/resource.h"
 #include "run/end_message_hints.h"
@@ -157,7 +159,13 @@ void CmolvarDlg::FinishManyItemsRun(const RunReport& end, const AutomaticTally& 
     }
     std::string text = first;
     for (const std::string& line : ManyItemsEndLines(end.problems)) text += "\r\n" + line;
-    ShowMessage(*this, id, text.c_str());
+    if (end.problems.empty()) {
+        ShowMessage(*this, id, text.c_str());
+        return;
+    }
+    // With problems, the box leads to the list of every one of them.
+    CRunSummaryDlg summary(platform::Sjis(UserMessageOf(id).caption), text, end.problems);
+    summary.DoModal();
 }
 
 // Closing the window stops a run first; the items it finished have their files and history lines.

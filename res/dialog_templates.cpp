@@ -145,6 +145,46 @@ const DialogTemplate kSources{
         {IDOK, K::DefPushButton, "OK", 146, 213, 50, 14, StyleNone},
         {IDCANCEL, K::PushButton, "キャンセル", 203, 213, 50, 14, StyleNone},
     }};
+
+// A short box: the counts, a few lines and the hints, the way to the rest.
+const DialogTemplate kRunSummary{
+    IDD_RUN_SUMMARY,
+    "確認",
+    280, 150, "MS UI Gothic", 9, false, false,
+    {
+        {IDC_RUN_SUMMARY_TEXT, K::Static, "", 10, 10, 260, 112, StyleNoPrefix},
+        {IDC_RUN_SUMMARY_DETAILS, K::PushButton, "詳細...", 158, 129, 55, 14, StyleNone},
+        {IDOK, K::DefPushButton, "OK", 218, 129, 55, 14, StyleNone},
+    }};
+
+// Every problem of the run, one a row, to be read or copied.
+const DialogTemplate kRunProblems{
+    IDD_RUN_PROBLEMS,
+    "問題の一覧",
+    400, 214, "MS UI Gothic", 9, false, false,
+    {
+        {IDC_RUN_PROBLEM_LIST, K::ListView, "", 7, 7, 386, 180, StyleReport | StyleBorder},
+        {IDC_RUN_PROBLEM_COPY, K::PushButton, "コピー", 278, 193, 55, 14, StyleNone},
+        {IDOK, K::DefPushButton, "閉じる", 338, 193, 55, 14, StyleNone},
+    },
+    {
+        {IDC_RUN_PROBLEM_LIST, 0, 0, 100, 100},
+        {IDC_RUN_PROBLEM_COPY, 100, 100, 100, 100},
+        {IDOK, 100, 100, 100, 100},
+    }};
+
+// The settings of a run kept in [詳細], changed in the window.
+const DialogTemplate kRunSettings{
+    IDD_RUN_SETTINGS,
+    "動作の設定",
+    170, 62, "MS UI Gothic", 9, false, false,
+    {
+        {IDC_STATIC, K::Static, "項目間隔（秒）", 10, 12, 70, 13, kLabelStyle},
+        {IDC_ITEM_INTERVAL, K::Edit, "", 84, 12, 30, 14, kEditStyle},
+        {IDC_STATIC, K::Static, "0～600", 118, 12, 40, 13, kLabelStyle},
+        {IDOK, K::DefPushButton, "OK", 56, 41, 50, 14, StyleNone},
+        {IDCANCEL, K::PushButton, "キャンセル", 113, 41, 50, 14, StyleNone},
+    }};
 // clang-format on
 
 }  // namespace
@@ -161,6 +201,12 @@ const DialogTemplate* FindTemplate(int id) {
             return &kHistory;
         case IDD_SOURCES:
             return &kSources;
+        case IDD_RUN_SUMMARY:
+            return &kRunSummary;
+        case IDD_RUN_PROBLEMS:
+            return &kRunProblems;
+        case IDD_RUN_SETTINGS:
+            return &kRunSettings;
         default:
             return nullptr;
     }
@@ -175,6 +221,7 @@ const char* LoadStringUtf8(int id) {
     if (id == IDS_EXPORT_ITEMS) return "項目の書き出し(&O)...";
     if (id == IDS_SOURCES) return "検索元の設定(&E)...";
     if (id == IDS_START_AT_LOGIN) return "ログイン時に起動(&L)";
+    if (id == IDS_RUN_SETTINGS) return "動作の設定(&S)...";
     return "";
 }
 

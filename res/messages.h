@@ -61,7 +61,8 @@ enum class MessageId {
     ManyItemsSearched,
     ManyItemsSearchedWithProblems,
     ManyItemsSearchedNoRank,
-    ManyItemsStopped,  // a format: items queued, items searched
+    ManyItemsStopped,     // a format: items queued, items searched
+    ItemIntervalInvalid,  // the settings dialog's 項目間隔
 };
 
 struct UserMessage {

@@ -70,6 +70,10 @@ constexpr Entry kTexts[] = {
     {ScreenText::ChartNoneInRange,        "この期間の履歴はありません（最新：%s）"},
     {ScreenText::ItemListEmptyHelp,
      "項目新規登録で項目を登録するか、メニューの『項目の読み込み』で一覧を読み込んで下さい。"},
+    {ScreenText::RunProblemColumnItem,    "項目"},
+    {ScreenText::RunProblemColumnEngine,  "エンジン"},
+    {ScreenText::RunProblemColumnCause,   "原因"},
+    {ScreenText::RunProblemColumnFile,    "ファイル"},
 };
 // clang-format on
 
@@ -81,7 +85,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kTexts lists every ScreenText in its order");
-static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::ItemListEmptyHelp) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::RunProblemColumnFile) + 1);
 
 }  // namespace
 

@@ -69,6 +69,11 @@ enum class ScreenText {
     ChartNoneInRange,
     // The item list while it has no item: how to fill it.
     ItemListEmptyHelp,
+    // The list of a run's problems: its headings.
+    RunProblemColumnItem,
+    RunProblemColumnEngine,
+    RunProblemColumnCause,
+    RunProblemColumnFile,
 };
 
 // The entry in UTF-8, as written here.

@@ -98,6 +98,11 @@ public:
     void AppendSystemMenuSeparator() override { systemMenu.push_back({0, ""}); }
     void ShowWindowMenu() override { ++windowMenuOpened; }
     void ShowWindowMenuAt(int id) override { windowMenuPlaces.push_back(id); }
+    bool CopyToClipboard(const std::string& sjis) override {
+        clipboard = sjis;
+        return true;
+    }
+    std::string clipboard;  // what was copied last
     void AppendSystemMenuItem(UINT command, const std::string& sjis) override { systemMenu.push_back({command, sjis}); }
     void InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) override;
     void EnableSystemMenuItem(UINT command, bool enable) override;

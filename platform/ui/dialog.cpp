@@ -275,6 +275,8 @@ void CDialog::ShowWindowMenu() {
     if (impl_) impl_->ShowWindowMenu();
 }
 
+bool CDialog::CopyToClipboard(const std::string& sjis) { return impl_ != nullptr && impl_->CopyToClipboard(sjis); }
+
 void CDialog::ShowWindowMenuAt(int id) {
     if (impl_) impl_->ShowWindowMenuAt(id);
 }

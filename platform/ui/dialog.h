@@ -114,6 +114,7 @@ public:
     void CheckSystemMenuItem(UINT command, bool check);
     void ShowWindowMenu();
     void ShowWindowMenuAt(int id);
+    bool CopyToClipboard(const std::string& sjis);
     bool HasSystemMenu() const { return true; }
 
     int MessageBox(const char* text, const char* caption, UINT type);

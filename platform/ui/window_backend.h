@@ -129,6 +129,8 @@ public:
     virtual void ShowWindowMenu() = 0;
     // Opens the same menu below control `id`, or at the pointer (`id` 0).
     virtual void ShowWindowMenuAt(int id) = 0;
+    // Puts `sjis` on the clipboard as text (lines end in CR LF); false when it could not.
+    virtual bool CopyToClipboard(const std::string& sjis) = 0;
 
     // Modal message box owned by this window; returns IDOK or IDCANCEL.
     virtual int MessageBox(const std::string& text, const std::string& caption, UINT type) = 0;

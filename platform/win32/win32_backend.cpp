@@ -309,6 +309,22 @@ void Win32Window::ShowWindowMenu() {
     if (hwnd_ != nullptr) PostMessageA(hwnd_, WM_SYSCOMMAND, SC_KEYMENU, ' ');
 }
 
+// Shift-JIS is the ANSI code page's text: CF_TEXT carries it as it is.
+bool Win32Window::CopyToClipboard(const std::string& sjis) {
+    if (hwnd_ == nullptr || !OpenClipboard(hwnd_)) return false;
+    bool done = false;
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sjis.size() + 1)) {
+        if (void* bytes = GlobalLock(memory)) {
+            std::memcpy(bytes, sjis.c_str(), sjis.size() + 1);
+            GlobalUnlock(memory);
+            done = EmptyClipboard() && SetClipboardData(CF_TEXT, memory) != nullptr;
+        }
+        if (!done) GlobalFree(memory);
+    }
+    CloseClipboard();
+    return done;
+}
+
 // The same menu below a control, or at the pointer; its command arrives as
 // the system menu's do.
 void Win32Window::ShowWindowMenuAt(int id) {

@@ -39,6 +39,7 @@ public:
     void SetReadOnly(int id, bool readOnly) override;
     void ShowWindowMenu() override;
     void ShowWindowMenuAt(int id) override;
+    bool CopyToClipboard(const std::string& sjis) override;
 
     void ListSetExtendedStyle(int id, UINT style) override;
     void ListSetEmptyText(int id, const std::string& sjis) override;

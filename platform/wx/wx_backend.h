@@ -143,6 +143,7 @@ public:
     void CheckSystemMenuItem(UINT command, bool check) override;
     void ShowWindowMenu() override;
     void ShowWindowMenuAt(int id) override;
+    bool CopyToClipboard(const std::string& sjis) override;
 
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
 

@@ -119,12 +119,12 @@ def test():
 
             stop_at = time.monotonic()
             click_on(stop_button)
-            alert = p.window(roles=("alert",), timeout=30)
+            summary = p.window("確認", timeout=30)
             print("stop to the end message: %.2f s" % (time.monotonic() - stop_at))
-            texts = [t.replace("\r\n", "\n") for t in alert_texts(alert)]
+            texts = [t.replace("\r\n", "\n") for t in alert_texts(summary)]
             check(texts == ["検索処理を停止しました（3項目中1項目）。\n0000001 Google：HTTP 503\n時間をおいて、もう一度実行してください。"],
                   "the run ended with %r" % texts)
-            click_on(alert_ok(alert))
+            click_on(button(summary, "OK"))
             wait_for(lambda: [w.name for w in p.showing_windows()] == [MAIN_CAPTION], what="the message to close")
 
             wait_for(lambda: sensitive(run_button), what="Execute to be enabled again")

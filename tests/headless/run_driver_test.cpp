@@ -126,6 +126,32 @@ protected:
 
     std::string LastMessage() const { return ui.messageBoxes.empty() ? "" : ui.messageBoxes.back().TextUtf8(); }
 
+    // The end box of a run of many items with problems, and the list its 「詳細...」 opens.
+    struct Summary {
+        std::string caption, text;
+        std::vector<std::vector<std::string>> problems;
+        std::string copied;
+    };
+    // Queues the steps that read the box once it opens, and the list, and close both.
+    void ReadSummary(Summary& summary) {
+        ui.Then([&summary](HeadlessBackend& b) {
+            summary.caption = U(b.Top()->caption);
+            summary.text = U(b.Top()->GetText(IDC_RUN_SUMMARY_TEXT));
+            b.Click(IDC_RUN_SUMMARY_DETAILS);
+            b.Click(IDOK);
+        });
+        ui.Then([&summary](HeadlessBackend& b) {
+            for (const auto& row : b.Top()->listRows[IDC_RUN_PROBLEM_LIST]) {
+                std::vector<std::string> cells;
+                for (const auto& cell : row) cells.push_back(U(cell));
+                summary.problems.push_back(cells);
+            }
+            b.Click(IDC_RUN_PROBLEM_COPY);
+            summary.copied = U(b.Top()->clipboard);
+            b.Click(IDOK);
+        });
+    }
+
     // Files in the program directory with the shape of our temporary files.
     std::vector<std::string> TemporaryFiles() const {
         std::vector<std::string> out;
@@ -692,7 +718,8 @@ TEST_F(RunDriverTest, AnEngineWhoseTimeRunsOutStopsAndSaysWhichPagesItLeftOut) {
     RunResult r;
     int turns = 0;
     ui.Then([&](HeadlessBackend& b) {
-        b.Click(IDC_SEARCH_MAX);
+        // A first start searches to the full depth.
+        EXPECT_EQ(b.Main()->controls.at(IDC_SEARCH_MAX).check, 1);
         b.Click(IDC_RUN);
     });
     ui.Then([&](HeadlessBackend& b) {
@@ -768,6 +795,8 @@ TEST_F(ItemRunTest, EveryItemGetsItsFilesCellsAndHistoryAndProblemsNameTheirItem
         captionDuring = U(b.Main()->caption);
         b.Close();
     });
+    Summary summary;
+    ReadSummary(summary);
     RunApp();
     EXPECT_EQ(KeywordsAsked(engine), "abc abc def def ghi ghi");
     for (int row = 0; row < 3; ++row) {
@@ -786,12 +815,16 @@ TEST_F(ItemRunTest, EveryItemGetsItsFilesCellsAndHistoryAndProblemsNameTheirItem
     const auto history = HistoryLines();
     ASSERT_EQ(history.size(), 1u + 6u);
     EXPECT_NE(history[3].find("0000002"), std::string::npos);
-    // A run of many items: the counts, the short line (item, engine, cause), the hint.
-    EXPECT_EQ(LastMessage(),
+    // A run of many items: the counts, the short line (item, engine, cause), the
+    // hint; ranks were found, so 確認. 詳細 lists the problem and copies it.
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    EXPECT_EQ(summary.caption, "確認");
+    EXPECT_EQ(summary.text,
               "3項目を検索しました（正常2・エラー1）\r\n"
               "0000002 Google：HTTP 503\r\n"
               "時間をおいて、もう一度実行してください。");
-    EXPECT_EQ(ui.messageBoxes.back().CaptionUtf8(), "確認");
+    EXPECT_EQ(summary.problems, (std::vector<std::vector<std::string>>{{"0000002", "Google", "HTTP 503", ""}}));
+    EXPECT_EQ(summary.copied, "項目\tエンジン\t原因\tファイル\r\n0000002\tGoogle\tHTTP 503\t\r\n");
     // The caption is the window's own again; Execute and the menu entries are back.
     EXPECT_EQ(captionDuring, "Kovantis【順位検索】");
     EXPECT_TRUE(runEnabled);
@@ -817,15 +850,22 @@ TEST_F(ItemRunTest, HintsFollowTheLinesAndTheCountOfTheRest) {
         FireRunTimerToEnd(b);
         b.Close();
     });
+    Summary summary;
+    ReadSummary(summary);
     RunApp();
     // Five short lines at most, the rest counted; no rank found: captioned エラー.
-    EXPECT_EQ(LastMessage(),
+    // 詳細 lists every problem, in the run's order.
+    EXPECT_EQ(summary.problems.size(), 22u);
+    ASSERT_FALSE(summary.problems.empty());
+    EXPECT_EQ(summary.problems.back(), (std::vector<std::string>{"0000011", "Google", summary.problems.back()[2], ""}));
+    EXPECT_EQ(std::count(summary.copied.begin(), summary.copied.end(), '\n'), 23);
+    EXPECT_EQ(summary.caption, "エラー");
+    EXPECT_EQ(summary.text,
               "11項目を検索しました（正常0・エラー11）\r\n"
               "0000001 Yahoo! JAPAN：HTTP 503\r\n0000001 Google：HTTP 503\r\n"
               "0000002 Yahoo! JAPAN：HTTP 503\r\n0000002 Google：HTTP 503\r\n"
               "0000003 Yahoo! JAPAN：HTTP 503\r\nほか17件\r\n時間をおいて、もう一度実行してください。\r\n"
               "検索元の設定で、検索APIの利用を検討してください。");
-    EXPECT_EQ(ui.messageBoxes.back().CaptionUtf8(), "エラー");
 }
 
 TEST_F(ItemRunTest, TheSelectedRowsAloneAreSearchedInListOrder) {
