@@ -23,6 +23,7 @@ void ItemRuns::Arm(Kind kind, std::vector<RunItem> queue, bool automatic) {
     tally_ = AutomaticTally{};
     tally_.queued = static_cast<int>(queue.size());
     position_ = 0;
+    options_ = RankSearchOptions{true, 0};
     itemCount_ = static_cast<int>(queue.size());
     queue_ = std::move(queue);
     armed_ = true;
@@ -59,6 +60,7 @@ bool ItemRuns::Start(ItemRunSettings settings) {
         End();
         return false;
     }
+    options_ = settings.options;
     settings.runDate = runDate_;
     settings.filesPerItem = kind_ == Kind::ManyItems;
     // The automatic run's counts compare each rank with the item's run before.

@@ -37,6 +37,8 @@ public:
     // nobody may be there, so nothing may prompt and no box is shown.
     bool Automatic() const { return automatic_; }
     Kind RunKind() const { return kind_; }
+    // How deep the run started last looked (to the full depth for one that never started).
+    const RankSearchOptions& Options() const { return options_; }
     // The run's counts so far (the moves only in an automatic run), and its start.
     const AutomaticTally& Tally() const { return tally_; }
     std::int64_t Started() const { return runDate_; }
@@ -81,6 +83,7 @@ private:
     std::string caption_;
     int engineShown_ = -1;
     int position_ = 0;
+    RankSearchOptions options_{true, 0};
     int itemCount_ = 0;
     bool lockedEnabled_[6] = {};
     AutomaticTally tally_;

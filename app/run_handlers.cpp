@@ -11,8 +11,10 @@
 #include "platform/base/codepage932.h"
 #include "res/messages.h"
 #include "res/resource.h"
+#include "res/run_texts.h"
 #include "run/end_message_hints.h"
 #include "run/item_run.h"
+#include "search/rank_rules.h"
 
 namespace {
 
@@ -158,6 +160,13 @@ void CmolvarDlg::FinishManyItemsRun(const RunReport& end, const AutomaticTally& 
         std::snprintf(first, sizeof first, MessageText(id), tally.searched, tally.searched - failed, failed);
     }
     std::string text = first;
+    // A run that looked less deep than it could says how deep.
+    const RankSearchOptions& options = runs_.Options();
+    if (!options.searchToMax && DepthAsked(options) < kMaxResults) {
+        char depth[128];
+        std::snprintf(depth, sizeof depth, RunText(RunTextId::DepthNote), DepthAsked(options));
+        text += std::string("\r\n") + depth;
+    }
     for (const std::string& line : ManyItemsEndLines(end.problems)) text += "\r\n" + line;
     if (end.problems.empty()) {
         ShowMessage(*this, id, text.c_str());

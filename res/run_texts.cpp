@@ -59,6 +59,7 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::ShortPreviousResultKept, "前回の結果ファイルを残しました"},
     {RunTextId::ShortHistoryNotWritten, "履歴ファイルに書き込めませんでした"},
     {RunTextId::ShortProblemSeparator, "："},
+    {RunTextId::DepthNote,            "上位%d件まで調べました。"},
 };
 // clang-format on
 
@@ -70,7 +71,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
-static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::ShortProblemSeparator) + 1);
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::DepthNote) + 1);
 
 }  // namespace
 

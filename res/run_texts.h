@@ -56,6 +56,7 @@ enum class RunTextId {
     ShortPreviousResultKept,
     ShortHistoryNotWritten,
     ShortProblemSeparator,  // between the item and engine and the cause
+    DepthNote,              // a format: the depth a run of many items looked to, below the full one
 };
 
 // The entry's text as written in the table (UTF-8).

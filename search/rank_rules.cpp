@@ -5,6 +5,12 @@
 
 #include "res/run_texts.h"
 
+int DepthAsked(const RankSearchOptions& options) {
+    if (options.searchToMax || options.searchRange >= kMaxResults) return kMaxResults;
+    const int pages = options.searchRange <= kPageStep ? 1 : (options.searchRange + kPageStep - 1) / kPageStep;
+    return pages * kPageStep;
+}
+
 bool ContinuePaging(int pageOffset, std::int32_t totalHits, const RankSearchOptions& options) {
     return pageOffset < totalHits && pageOffset < kMaxResults &&
            (options.searchToMax || pageOffset < options.searchRange);

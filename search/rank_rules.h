@@ -17,6 +17,10 @@ struct RankSearchOptions {
     int searchRange = 0;       // otherwise up to this entry
 };
 
+// How deep a search with `options` looks: the first page always, then whole
+// pages up to the range, never past kMaxResults.
+int DepthAsked(const RankSearchOptions& options);
+
 // Whether the page at `pageOffset` (the entries already asked for) is to be
 // fetched, given the engine's total hit count.
 bool ContinuePaging(int pageOffset, std::int32_t totalHits, const RankSearchOptions& options);

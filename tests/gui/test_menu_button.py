@@ -1,10 +1,15 @@
-"""Every command in sight on a fresh start: the empty list says how to fill it,
-「メニュー」 beside 実行 and 停止 opens the window's menu below itself, and a
-right-click on the list's empty part opens the same menu at the pointer.
-Under a window manager, as a user sees it; screenshots of the fresh window and
+"""Every command in sight on a fresh start (a folder with no file yet): the
+empty list says how to fill it, 「メニュー」 beside 実行 and 停止 opens the
+window's menu below itself, and a right-click on the list's empty part opens
+the same menu at the pointer; MAXまで検索 is checked and the close writes
+検索=1. Under a window manager, as a user sees it; screenshots of the fresh window and
 of each open menu are kept for a person to look at."""
+import os
+
+import pyatspi
+
 from gui_support import (MAIN_CAPTION, Program, WindowManager, button, check, click, click_on, extents, item_table,
-                         key, request_close, run, screenshot, screenshot_area, shown_of, wait_for, window_titled)
+                         key, program_file, request_close, run, screenshot, screenshot_area, shown_of, wait_for, window_titled)
 
 HELP = "項目新規登録で項目を登録するか、メニューの『項目の読み込み』で一覧を読み込んで下さい。"
 ENTRIES = ["全項目を実行(K)", "選択項目を実行(J)", "項目の読み込み(I)...", "項目の書き出し(O)...", "検索元の設定(E)...",
@@ -21,8 +26,11 @@ def test():
     with WindowManager(), Program() as p:
         frame = p.window(MAIN_CAPTION)
         main_xid = window_titled(p.pid, MAIN_CAPTION)
+        check(not os.path.exists(program_file("KOVANTIS.ini")), "a settings file before the first close")
         table = item_table(frame)
         wait_for(lambda: table.description == HELP, what="the empty list's line of help")
+        max_box = shown_of(frame, "check box", "MAXまで検索（100）")
+        check(max_box and max_box[0].getState().contains(pyatspi.STATE_CHECKED), "MAX is not checked on a first start")
         menu_button = button(frame, "メニュー")
         run_button, stop_button = button(frame, "実行"), button(frame, "停止")
         mx, my, mw, mh = extents(menu_button)
@@ -52,6 +60,9 @@ def test():
         request_close(main_xid)
         check(p.wait_exit() == 0, "exit status")
         p.check_quiet()
+    with open(program_file("KOVANTIS.ini"), "rb") as f:
+        written = f.read().decode("cp932")
+    check("\r\n検索=1\r\n" in written, "the first close wrote %r" % written)
 
 
 if __name__ == "__main__":

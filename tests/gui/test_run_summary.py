@@ -1,6 +1,6 @@
 """The end of a run of twenty items with problems, chosen from the メニュー
 button: a short box captioned 確認 (ranks were found) with the counts, five
-short lines and 「ほか%d件」, no path, no taller than 60 % of the screen's work
+short lines and 「ほか%d件」, no path (after 「上位10件まで調べました。」: MAX is not checked), no taller than 60 % of the screen's work
 area; its 「詳細...」 opens a resizable window listing every problem, which
 コピー puts on the clipboard as text. Under a window manager; screenshots of
 the box and of the list are kept."""
@@ -51,7 +51,7 @@ def test():
 
             summary = p.window("確認", timeout=60)
             texts = [t.replace("\r\n", "\n") for t in alert_texts(summary)]
-            want = "\n".join(["20項目を検索しました（正常10・エラー10）"] +
+            want = "\n".join(["20項目を検索しました（正常10・エラー10）", "上位10件まで調べました。"] +
                              ["%07d Google：HTTP 503" % n for n in list(FAILING)[:5]] +
                              ["ほか5件", "時間をおいて、もう一度実行してください。"])
             check(texts == [want], "the box reads %r" % texts)

@@ -820,7 +820,7 @@ TEST_F(ItemRunTest, EveryItemGetsItsFilesCellsAndHistoryAndProblemsNameTheirItem
     EXPECT_TRUE(ui.messageBoxes.empty());
     EXPECT_EQ(summary.caption, "確認");
     EXPECT_EQ(summary.text,
-              "3項目を検索しました（正常2・エラー1）\r\n"
+              "3項目を検索しました（正常2・エラー1）\r\n上位10件まで調べました。\r\n"
               "0000002 Google：HTTP 503\r\n"
               "時間をおいて、もう一度実行してください。");
     EXPECT_EQ(summary.problems, (std::vector<std::vector<std::string>>{{"0000002", "Google", "HTTP 503", ""}}));
@@ -861,7 +861,7 @@ TEST_F(ItemRunTest, HintsFollowTheLinesAndTheCountOfTheRest) {
     EXPECT_EQ(std::count(summary.copied.begin(), summary.copied.end(), '\n'), 23);
     EXPECT_EQ(summary.caption, "エラー");
     EXPECT_EQ(summary.text,
-              "11項目を検索しました（正常0・エラー11）\r\n"
+              "11項目を検索しました（正常0・エラー11）\r\n上位10件まで調べました。\r\n"
               "0000001 Yahoo! JAPAN：HTTP 503\r\n0000001 Google：HTTP 503\r\n"
               "0000002 Yahoo! JAPAN：HTTP 503\r\n0000002 Google：HTTP 503\r\n"
               "0000003 Yahoo! JAPAN：HTTP 503\r\nほか17件\r\n時間をおいて、もう一度実行してください。\r\n"
@@ -888,7 +888,7 @@ TEST_F(ItemRunTest, TheSelectedRowsAloneAreSearchedInListOrder) {
     EXPECT_TRUE(Exists("20261215_0000001_g.csv"));
     EXPECT_TRUE(Exists("20261215_0000003_g.csv"));
     EXPECT_FALSE(Exists("20261215_0000002_y.csv"));
-    EXPECT_EQ(LastMessage(), "2項目を検索しました（正常2・エラー0）");
+    EXPECT_EQ(LastMessage(), "2項目を検索しました（正常2・エラー0）\r\n上位10件まで調べました。");
     EXPECT_TRUE(runEnabled);
 }
 
@@ -921,7 +921,7 @@ TEST_F(ItemRunTest, StopDuringTheSecondItemKeepsTheFirstAndAsksNoFurther) {
     });
     RunApp();
     EXPECT_EQ(KeywordsAsked(engine), "abc abc def");
-    EXPECT_EQ(LastMessage(), "検索処理を停止しました（3項目中1項目）。");
+    EXPECT_EQ(LastMessage(), "検索処理を停止しました（3項目中1項目）。\r\n上位10件まで調べました。");
     EXPECT_EQ(ReadFile("20261215_0000001_y.csv"), CsvLines(yahoo, 1, 3));
     EXPECT_EQ(ReadFile("20261215_0000001_g.csv"), CsvLines(yahoo, 1, 3));
     EXPECT_EQ(ReadFile("20261215_0000002_y.csv"), "old\r\n");
@@ -1067,7 +1067,7 @@ TEST_P(ItemRunStopTest, TheFirstItemIsKeptAndNoFurtherItemIsAskedFor) {
         EXPECT_NE(U(ReadFile("KOVANTIS.ini")).find("方法=0"), std::string::npos);
         return;
     }
-    EXPECT_EQ(LastMessage(), "検索処理を停止しました（3項目中1項目）。");
+    EXPECT_EQ(LastMessage(), "検索処理を停止しました（3項目中1項目）。\r\n上位10件まで調べました。");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].end()),
               (std::vector<std::string>{"3", "2", "3", "2"}));
