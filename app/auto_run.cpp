@@ -27,7 +27,30 @@ void CmolvarDlg::StartSchedule() {
     ShowScheduleStateInTip();
 }
 
-void CmolvarDlg::ShowScheduleStateInTip() { tray_.ShowWaitingForTime(WaitsForValidDailyTime()); }
+void CmolvarDlg::ShowScheduleStateInTip() {
+    TrayTipFacts facts;
+    if (RunUnderWay()) {
+        facts.runPosition = runs_.Position();
+        facts.runItems = runs_.ItemCount();
+    }
+    facts.automatic = settings_.Automatic();
+    facts.waitingForTime = WaitsForValidDailyTime();
+    if (const std::optional<int> slot = settings_.DailySlot()) {
+        // Today's slot while it is ahead and today has not run; else tomorrow's.
+        const ScheduleInput in = ScheduleInputNow();
+        const bool today = *slot > in.local.minute && settings_.LastAutoRunDay() != in.local.day;
+        const platform::LocalDateTime day = platform::LocalDateTimeOf(in.now + (today ? 0 : 24 * 60 * 60));
+        facts.hasNextRun = true;
+        facts.nextMonth = day.month;
+        facts.nextDay = day.day;
+        facts.nextMinute = *slot;
+    }
+    facts.hasLastRun = lastAutoRunKnown_;
+    facts.last = lastAutoRun_;
+    facts.lastStopped = lastAutoRunStopped_;
+    facts.lastStart = lastAutoRunStart_;
+    tray_.SetTip(TrayTipText(facts, sizeof TrayRecord.tip - 1));
+}
 
 ScheduleInput CmolvarDlg::ScheduleInputNow() const {
     ScheduleInput in;
@@ -91,7 +114,11 @@ void CmolvarDlg::FinishAutomaticRun(const RunReport& end, const AutomaticTally& 
                                         : AutomaticRunResult::Normal);
     schedule_.AutomaticRunEnded(tally.failed, end.stopped, platform::CurrentTime());
 
-    tray_.SetTip(AutomaticTipText(tally, end.stopped, start));
+    lastAutoRunKnown_ = true;
+    lastAutoRun_ = tally;
+    lastAutoRunStopped_ = end.stopped;
+    lastAutoRunStart_ = start;
+    ShowScheduleStateInTip();
 
     // A stopped run's summary says so and how far it got.
     std::string body = AutomaticSummaryText(tally, end.stopped);

@@ -114,7 +114,8 @@ public:
     // The daily automatic run (app/auto_run.cpp).
     void StartSchedule();
     void OnScheduleTimer();
-    // Puts the schedule's waiting for a valid time in the tray tip, or takes it out.
+    // The tray tip from what the program knows now: a run under way, the next
+    // automatic run and the last one, or a time that wants looking at.
     void ShowScheduleStateInTip();
     // Starts an automatic run of every item for the day `slotDay`, or of the
     // items to try again (slotDay 0).
@@ -154,6 +155,8 @@ public:
     void AddAboutMenuEntry();
     void AddHistoryMenuEntry();
     void OnInitMenu();
+    // 「メニュー」: the window's menu, below the button.
+    void OnMenuButton();
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnPaint();
     HICON OnQueryDragIcon();
@@ -186,7 +189,13 @@ private:
     FetchTimeouts fetchTimeouts_;
 
     DailySchedule schedule_;
+    // The last automatic run since the start, for the tray tip.
+    bool lastAutoRunKnown_ = false;
+    AutomaticTally lastAutoRun_;
+    bool lastAutoRunStopped_ = false;
+    std::int64_t lastAutoRunStart_ = 0;
     void FinishRun(const RunReport& end);
+    void FinishManyItemsRun(const RunReport& end, const AutomaticTally& tally);
     void StopRunForClose();
 
     Settings settings_;

@@ -64,8 +64,14 @@ void CmolvarDlg::OnItemListDblClk(NMHDR*, LRESULT* result) {
     itemCommands_.EditSelectedItem();
 }
 
+// On a row it is the delete command; on the list's empty part (no row
+// selected after the click) the window's menu.
 void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
     *result = 0;
+    if (ListGetFirstSelected(IDC_ITEM_LIST) < 0) {
+        ShowWindowMenuAt(0);
+        return;
+    }
     if (RunUnderWay()) return;
     WaitForItems();
     itemCommands_.DeleteSelectedItem();

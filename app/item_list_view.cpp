@@ -41,6 +41,7 @@ void ItemListView::SetUp() {
     for (int i = 0; i < 10; ++i)
         window_.ListInsertColumn(IDC_ITEM_LIST, i, kColumns[i].format, kColumns[i].width,
                                  ScreenTextSjis(kColumns[i].header));
+    window_.ListSetEmptyText(IDC_ITEM_LIST, ScreenTextSjis(ScreenText::ItemListEmptyHelp));
 }
 
 // Titles and URLs are what a narrow list cuts; the other columns hold short

@@ -22,6 +22,9 @@ void ItemRuns::Arm(Kind kind, std::vector<RunItem> queue, bool automatic) {
     automatic_ = automatic;
     tally_ = AutomaticTally{};
     tally_.queued = static_cast<int>(queue.size());
+    position_ = 0;
+    options_ = RankSearchOptions{true, 0};
+    itemCount_ = static_cast<int>(queue.size());
     queue_ = std::move(queue);
     armed_ = true;
     window_.EnableDlgItem(IDC_RUN, false);
@@ -57,6 +60,7 @@ bool ItemRuns::Start(ItemRunSettings settings) {
         End();
         return false;
     }
+    options_ = settings.options;
     settings.runDate = runDate_;
     settings.filesPerItem = kind_ == Kind::ManyItems;
     // The automatic run's counts compare each rank with the item's run before.
@@ -110,6 +114,7 @@ void ItemRuns::Show(const RunReport& report) {
     switch (report.kind) {
         case RunReport::ItemStart:
             engineShown_ = -1;
+            position_ = report.position + 1;
             break;
         case RunReport::Progress:
             if (!many) {
@@ -147,7 +152,8 @@ void ItemRuns::Show(const RunReport& report) {
                 }
                 store_.Records()[item.recordIndex].lastRank[e] = engine.RecordRank();
             }
-            if (automatic_) {
+            {
+                // Every run's tally counts its ranks found; the automatic run's notice also names falls.
                 char title[kItemTextSize];
                 CopyField(title, sizeof title, store_.Records()[item.recordIndex].title);
                 tally_.Add(item.number, report.outcome, report.previous, title);

@@ -36,9 +36,15 @@ public:
     // The run armed, under way or last ended was started by the schedule:
     // nobody may be there, so nothing may prompt and no box is shown.
     bool Automatic() const { return automatic_; }
-    // The automatic run's counts so far, and its start.
+    Kind RunKind() const { return kind_; }
+    // How deep the run started last looked (to the full depth for one that never started).
+    const RankSearchOptions& Options() const { return options_; }
+    // The run's counts so far (the moves only in an automatic run), and its start.
     const AutomaticTally& Tally() const { return tally_; }
     std::int64_t Started() const { return runDate_; }
+    // The item being searched (from 1; 0 before the first) and the run's items.
+    int Position() const { return position_; }
+    int ItemCount() const { return itemCount_; }
 
     // Arms a run of `queue`: the commands that would change the items are
     // greyed for its length, and the run timer set.
@@ -76,6 +82,9 @@ private:
     std::unique_ptr<ItemRun> run_;
     std::string caption_;
     int engineShown_ = -1;
+    int position_ = 0;
+    RankSearchOptions options_{true, 0};
+    int itemCount_ = 0;
     bool lockedEnabled_[6] = {};
     AutomaticTally tally_;
 };

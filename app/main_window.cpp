@@ -3,6 +3,7 @@
 #include "app/about_dlg.h"
 #include "app/cmolvar_dlg.h"
 #include "app/history_dlg.h"
+#include "app/run_settings_dlg.h"
 #include "app/sources_dlg.h"
 #include "platform/base/codepage932.h"
 #include "res/dialog_templates.h"
@@ -39,6 +40,9 @@ void CmolvarDlg::AddRunMenuEntries() {
     const char* sources = Sjis(res::LoadStringUtf8(IDS_SOURCES));
     if (sources[0] == '\0') return;
     AppendSystemMenuItem(IDM_SOURCES, sources);
+    const char* runSettings = Sjis(res::LoadStringUtf8(IDS_RUN_SETTINGS));
+    if (runSettings[0] == '\0') return;
+    AppendSystemMenuItem(IDM_RUN_SETTINGS, runSettings);
 }
 
 // Just above the About entry, wherever that is.
@@ -60,9 +64,12 @@ void CmolvarDlg::OnInitMenu() {
     EnableSystemMenuItem(IDM_IMPORT_ITEMS, !RunUnderWay());
     EnableSystemMenuItem(IDM_EXPORT_ITEMS, !RunUnderWay());
     EnableSystemMenuItem(IDM_SOURCES, !RunUnderWay());
+    EnableSystemMenuItem(IDM_RUN_SETTINGS, !RunUnderWay());
     ShowStartAtLoginState();
     Default();
 }
+
+void CmolvarDlg::OnMenuButton() { ShowWindowMenuAt(IDC_MENU); }
 
 void CmolvarDlg::OnSysCommand(UINT id, LPARAM) {
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
@@ -82,6 +89,12 @@ void CmolvarDlg::OnSysCommand(UINT id, LPARAM) {
         const std::int32_t record = listView_.SelectedRecord(true);
         if (record >= 0)
             ShowRankHistory(items_.Records()[record], std::string(ProgramDir) + kHistoryFileName, &settings_);
+    } else if ((id & 0xFFF0) == IDM_RUN_SETTINGS) {
+        // The run under way keeps the wait it started with: changed between runs only.
+        if (!RunUnderWay()) {
+            CRunSettingsDlg runSettings(settings_);
+            runSettings.DoModal();
+        }
     } else if ((id & 0xFFF0) == IDM_SOURCES) {
         // Chosen while a run began (the menu was open): it waits for the next time.
         if (!RunUnderWay()) {

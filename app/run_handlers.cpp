@@ -7,10 +7,14 @@
 
 #include "app/api_keys.h"
 #include "app/cmolvar_dlg.h"
+#include "app/run_summary_dlg.h"
+#include "platform/base/codepage932.h"
 #include "res/messages.h"
 #include "res/resource.h"
+#include "res/run_texts.h"
 #include "run/end_message_hints.h"
 #include "run/item_run.h"
+#include "search/rank_rules.h"
 
 namespace {
 
@@ -92,10 +96,18 @@ void CmolvarDlg::OnRunTimer() {
             FinishAutomaticRun(end, runs_.Tally(), runs_.Started());
             return;
         }
+        if (runs_.RunKind() == ItemRuns::Kind::ManyItems) {
+            RunReport end;
+            end.stopped = true;
+            FinishManyItemsRun(end, runs_.Tally());
+            return;
+        }
         ShowMessage(*this, MessageId::RunStopped);
         return;
     }
-    if (const std::optional<RunReport> end = runs_.ShowReports()) FinishRun(*end);
+    const std::optional<RunReport> end = runs_.ShowReports();
+    ShowScheduleStateInTip();
+    if (end) FinishRun(*end);
 }
 
 ItemRunSettings CmolvarDlg::RunSettingsNow() {
@@ -118,6 +130,10 @@ void CmolvarDlg::FinishRun(const RunReport& end) {
         FinishAutomaticRun(end, runs_.Tally(), runs_.Started());
         return;
     }
+    if (runs_.RunKind() == ItemRuns::Kind::ManyItems) {
+        FinishManyItemsRun(end, runs_.Tally());
+        return;
+    }
     // The problems, then what the user can do about their kinds.
     std::vector<std::string> lines = EndMessageLines(end.problems);
     for (std::string& hint : EndMessageHints(end.problems)) lines.push_back(std::move(hint));
@@ -135,6 +151,38 @@ void CmolvarDlg::FinishRun(const RunReport& end) {
     std::string text = MessageText(MessageId::RunFinishedWithProblems);
     for (const std::string& line : lines) text += "\r\n" + line;
     ShowMessage(*this, MessageId::RunFinishedWithProblems, text.c_str());
+}
+
+// A run of many items ends with a short box: the counts, a few short problem
+// lines and the hints.
+void CmolvarDlg::FinishManyItemsRun(const RunReport& end, const AutomaticTally& tally) {
+    char first[256];
+    MessageId id = MessageId::ManyItemsStopped;
+    if (end.stopped) {
+        std::snprintf(first, sizeof first, MessageText(id), tally.queued, tally.searched);
+    } else {
+        const int failed = static_cast<int>(tally.failed.size());
+        id = end.problems.empty()   ? MessageId::ManyItemsSearched
+             : tally.ranksFound > 0 ? MessageId::ManyItemsSearchedWithProblems
+                                    : MessageId::ManyItemsSearchedNoRank;
+        std::snprintf(first, sizeof first, MessageText(id), tally.searched, tally.searched - failed, failed);
+    }
+    std::string text = first;
+    // A run that looked less deep than it could says how deep.
+    const RankSearchOptions& options = runs_.Options();
+    if (!options.searchToMax && ResultsAtOnce(options) < kMaxResults) {
+        char depth[128];
+        std::snprintf(depth, sizeof depth, RunText(RunTextId::DepthNote), ResultsAtOnce(options));
+        text += std::string("\r\n") + depth;
+    }
+    for (const std::string& line : ManyItemsEndLines(end.problems)) text += "\r\n" + line;
+    if (end.problems.empty()) {
+        ShowMessage(*this, id, text.c_str());
+        return;
+    }
+    // With problems, the box leads to the list of every one of them.
+    CRunSummaryDlg summary(platform::Sjis(UserMessageOf(id).caption), text, end.problems);
+    summary.DoModal();
 }
 
 // Closing the window stops a run first; the items it finished have their files and history lines.

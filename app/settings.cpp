@@ -181,6 +181,8 @@ SettingsValue ReadSettings(const char* path) {
     v.minute = WholePrefix(Read(file, SettingKey::Minute), kTimeFieldSize);
     v.startInTray = platform::DecimalValue(Read(file, SettingKey::StartInTray).c_str());
     v.searchToMax = platform::DecimalValue(Read(file, SettingKey::SearchToMax).c_str());
+    // A first start searches the whole depth: ten results alone would pass for all.
+    if (file.Missing()) v.searchToMax = 1;
     v.range = Read(file, SettingKey::Range);
     v.itemInterval = ItemIntervalOf(Read(file, SettingKey::ItemInterval).c_str());
     v.moveAlertPlaces = MoveAlertPlacesOf(Read(file, SettingKey::MoveAlertPlaces).c_str());
@@ -308,6 +310,19 @@ void Settings::SetMoveAlertPlaces(std::int32_t places) {
 void Settings::SetPlace(WindowPlace place, const platform::WindowPlacement& placement) {
     (place == WindowPlace::Main ? value_.mainPlace : value_.historyPlace) = placement;
     Write({place == WindowPlace::Main ? SettingKey::MainPlace : SettingKey::HistoryPlace});
+}
+
+bool Settings::SetItemInterval(const char* text) {
+    std::int32_t value = 0;
+    int digits = 0;
+    for (const char* c = text; *c != '\0'; ++c, ++digits) {
+        if (*c < '0' || *c > '9' || digits >= 3) return false;
+        value = value * 10 + (*c - '0');
+    }
+    if (digits == 0 || value > kItemIntervalMax) return false;
+    value_.itemInterval = value;
+    Write({SettingKey::ItemInterval});
+    return true;
 }
 
 void Settings::NoteAutomaticRunDay(std::int32_t day) {

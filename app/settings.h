@@ -101,6 +101,9 @@ public:
     void SetStartInTray(std::int32_t state);
     void SetSearchToMax(std::int32_t state);
     void SetRange(const char* text);
+    // 項目間隔 from its field: 0 to 600 seconds in ASCII
+    // digits, written at once; false (and nothing changed) otherwise.
+    bool SetItemInterval(const char* text);
     // The sources chosen in their dialog; false when they could not be
     // written, and the value then keeps the old ones.
     bool SetSources(const search::SourceSettings& sources);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/base/codepage932.h"
-#include "res/run_texts.h"
 
 platform::TrayIconRecord TrayRecord;
 
@@ -29,10 +28,8 @@ void Tray::Fill() {
     TrayRecord.flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     TrayRecord.callbackMessage = WM_MOUSEMOVE;
     TrayRecord.icon = platform::CurrentBackend().LoadAppIcon(kTrayIconSize);
-    static_assert(sizeof kTrayTip <= sizeof TrayRecord.tip);
-    std::memcpy(TrayRecord.tip, kTrayTip, sizeof kTrayTip);
-    tip_ = kTrayTip;
-    if (waitingForTime_) ShowTip();
+    if (tip_.empty()) tip_ = kTrayTip;
+    CopyInto(TrayRecord.tip, tip_);
 }
 
 bool Tray::Add() {
@@ -85,18 +82,9 @@ void Tray::AddForBalloon() {
 }
 
 void Tray::SetTip(const std::string& tip) {
+    if (tip == tip_) return;
     tip_ = tip;
-    ShowTip();
-}
-
-void Tray::ShowWaitingForTime(bool waiting) {
-    if (waiting == waitingForTime_) return;
-    waitingForTime_ = waiting;
-    ShowTip();
-}
-
-void Tray::ShowTip() {
-    CopyInto(TrayRecord.tip, waitingForTime_ ? std::string(RunText(RunTextId::AutoRunTimeInvalidTip)) : tip_);
+    CopyInto(TrayRecord.tip, tip_);
     if (present_ && window_.Impl() != nullptr) window_.Impl()->TrayNotify(NIM_MODIFY, TrayRecord);
 }
 

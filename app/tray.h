@@ -33,11 +33,8 @@ public:
     bool BringBack();
     // The icon, there for a balloon to come: added, unless it is there.
     void AddForBalloon();
-    // The tip the icon shows from now on, unless it says the automatic mode
-    // waits for a valid time: then from when it no longer does.
+    // The tip the icon shows from now on (the icon is told only of a change).
     void SetTip(const std::string& tip);
-    // Whether the tip says the automatic mode waits for a valid hour and minute.
-    void ShowWaitingForTime(bool waiting);
     // The session ends: the icon goes, whatever it was there for.
     void RemoveIcon();
     // Shows the balloon; nothing where no icon can be had.
@@ -49,11 +46,9 @@ public:
 private:
     bool Add();
     void Remove();
-    void ShowTip();
 
     CDialog& window_;
     bool present_ = false;
     bool forBalloon_ = false;  // added for an automatic run's balloon alone
-    std::string tip_;          // the tip while no valid time is waited for
-    bool waitingForTime_ = false;
+    std::string tip_;          // the tip as the record holds it
 };

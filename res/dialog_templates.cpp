@@ -49,6 +49,7 @@ const DialogTemplate kMain{
         {IDC_RANGE, K::Edit, "", 144, 41, 28, 14, kEditStyle},
         {IDC_RANGE_LABEL, K::Static, "検索範囲", 115, 40, 31, 15, kLabelStyle},
         {IDC_PROGRESS, K::Progress, "", 7, 261, 445, 14, StyleSmooth | StyleBorder},
+        {IDC_MENU, K::PushButton, "メニュー", 402, 66, 50, 30, StyleNone},
     },
     // The list takes the room the window grows by; the bar stays at the bottom.
     {
@@ -60,7 +61,7 @@ const DialogTemplate kMain{
     // Tab in reading order: the top row left to right, the buttons under it,
     // the list. A control added to the window gets its place here.
     {IDC_NEW_ITEM, IDC_MANUAL, IDC_AUTO, IDC_HOUR, IDC_MINUTE, IDC_START_IN_TRAY, IDC_SEARCH_MAX, IDC_RANGE, IDC_RUN,
-     IDC_STOP, IDC_DELETE_ALL, IDC_ITEM_LIST}};
+     IDC_STOP, IDC_MENU, IDC_DELETE_ALL, IDC_ITEM_LIST}};
 
 constexpr unsigned kItemEdit = StyleAutoHScroll | StyleBorder;
 constexpr unsigned kItemLabel = StyleCenterV | StyleSunken;
@@ -169,6 +170,46 @@ const DialogTemplate kSources{
         {IDOK, K::DefPushButton, "OK", 146, 397, 50, 14, StyleNone},
         {IDCANCEL, K::PushButton, "キャンセル", 203, 397, 50, 14, StyleNone},
     }};
+
+// A short box: the counts, a few lines and the hints, the way to the rest.
+const DialogTemplate kRunSummary{
+    IDD_RUN_SUMMARY,
+    "確認",
+    280, 150, "MS UI Gothic", 9, false, false,
+    {
+        {IDC_RUN_SUMMARY_TEXT, K::Static, "", 10, 10, 260, 112, StyleNoPrefix},
+        {IDC_RUN_SUMMARY_DETAILS, K::PushButton, "詳細...", 158, 129, 55, 14, StyleNone},
+        {IDOK, K::DefPushButton, "OK", 218, 129, 55, 14, StyleNone},
+    }};
+
+// Every problem of the run, one a row, to be read or copied.
+const DialogTemplate kRunProblems{
+    IDD_RUN_PROBLEMS,
+    "問題の一覧",
+    400, 214, "MS UI Gothic", 9, false, false,
+    {
+        {IDC_RUN_PROBLEM_LIST, K::ListView, "", 7, 7, 386, 180, StyleReport | StyleBorder},
+        {IDC_RUN_PROBLEM_COPY, K::PushButton, "コピー", 278, 193, 55, 14, StyleNone},
+        {IDOK, K::DefPushButton, "閉じる", 338, 193, 55, 14, StyleNone},
+    },
+    {
+        {IDC_RUN_PROBLEM_LIST, 0, 0, 100, 100},
+        {IDC_RUN_PROBLEM_COPY, 100, 100, 100, 100},
+        {IDOK, 100, 100, 100, 100},
+    }};
+
+// The settings of a run kept in [詳細], changed in the window.
+const DialogTemplate kRunSettings{
+    IDD_RUN_SETTINGS,
+    "動作の設定",
+    170, 62, "MS UI Gothic", 9, false, false,
+    {
+        {IDC_STATIC, K::Static, "項目間隔（秒）", 10, 12, 70, 13, kLabelStyle},
+        {IDC_ITEM_INTERVAL, K::Edit, "", 84, 12, 30, 14, kEditStyle},
+        {IDC_STATIC, K::Static, "0～600", 118, 12, 40, 13, kLabelStyle},
+        {IDOK, K::DefPushButton, "OK", 56, 41, 50, 14, StyleNone},
+        {IDCANCEL, K::PushButton, "キャンセル", 113, 41, 50, 14, StyleNone},
+    }};
 // clang-format on
 
 }  // namespace
@@ -185,6 +226,12 @@ const DialogTemplate* FindTemplate(int id) {
             return &kHistory;
         case IDD_SOURCES:
             return &kSources;
+        case IDD_RUN_SUMMARY:
+            return &kRunSummary;
+        case IDD_RUN_PROBLEMS:
+            return &kRunProblems;
+        case IDD_RUN_SETTINGS:
+            return &kRunSettings;
         default:
             return nullptr;
     }
@@ -199,6 +246,7 @@ const char* LoadStringUtf8(int id) {
     if (id == IDS_EXPORT_ITEMS) return "項目の書き出し(&O)...";
     if (id == IDS_SOURCES) return "検索元の設定(&E)...";
     if (id == IDS_START_AT_LOGIN) return "ログイン時に起動(&L)";
+    if (id == IDS_RUN_SETTINGS) return "動作の設定(&S)...";
     return "";
 }
 

@@ -59,6 +59,14 @@ enum class MessageId {
     ConnectionTestLeft,     // a format: the service, what its key has left
     ConnectionTestFailed,   // a format: the service, why
     MonthLimitInvalid,      // a format: the service
+    // The end of a run of many items: formats of the items searched, clean,
+    // with an error; the short problem lines and the hints follow. Captioned
+    // 確認 unless problems came and no rank was found.
+    ManyItemsSearched,
+    ManyItemsSearchedWithProblems,
+    ManyItemsSearchedNoRank,
+    ManyItemsStopped,     // a format: items queued, items searched
+    ItemIntervalInvalid,  // the settings dialog's 項目間隔
 };
 
 struct UserMessage {

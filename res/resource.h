@@ -24,6 +24,8 @@ constexpr unsigned IDM_IMPORT_ITEMS = 0x0050;
 constexpr unsigned IDM_EXPORT_ITEMS = 0x0060;
 constexpr unsigned IDM_SOURCES = 0x0070;
 constexpr unsigned IDM_START_AT_LOGIN = 0x0080;
+constexpr unsigned IDM_RUN_SETTINGS = 0x0090;
+constexpr int IDS_RUN_SETTINGS = 110;
 
 // Main window (template 102).
 constexpr int IDC_RUN = 1000;
@@ -43,6 +45,19 @@ constexpr int IDC_AUTO_GROUP = 1016;
 constexpr int IDC_START_IN_TRAY = 1017;
 constexpr int IDC_SEARCH_MAX = 1018;
 constexpr int IDC_PROGRESS = 1019;
+constexpr int IDC_MENU = 1050;
+
+// The end of a run of many items (templates 133 and 134).
+constexpr int IDD_RUN_SUMMARY = 133;
+constexpr int IDD_RUN_PROBLEMS = 134;
+constexpr int IDC_RUN_SUMMARY_TEXT = 1060;
+constexpr int IDC_RUN_SUMMARY_DETAILS = 1061;
+constexpr int IDC_RUN_PROBLEM_LIST = 1062;
+constexpr int IDC_RUN_PROBLEM_COPY = 1063;
+
+// The run's settings (template 135).
+constexpr int IDD_RUN_SETTINGS = 135;
+constexpr int IDC_ITEM_INTERVAL = 1070;
 
 // Item dialog (template 130).
 constexpr int IDC_ITEM_NUMBER = 1010;

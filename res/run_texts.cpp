@@ -43,12 +43,12 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::HintCheckApiPlan,     "検索APIの契約内容を確認してください。"},
     {RunTextId::HintCheckFolder,      "フォルダーの空き容量と書き込み権限を確認してください。"},
     {RunTextId::AutoRunSummary,       "順位を確認しました：%d項目（上昇%d・下降%d・エラー%d）"},
-    {RunTextId::AutoRunTip,           "Kovantis %02d/%02d %02d:%02d %d項目 エラー%d"},
-    {RunTextId::AutoRunTimeInvalidTip, "Kovantis 自動実行の時刻が正しくないため待機中"},
+    {RunTextId::AutoRunTip,           "前回 %02d/%02d %d項目 エラー%d"},
+    {RunTextId::AutoRunTimeInvalidTip, "Kovantis 自動：時刻を確認して下さい"},
     {RunTextId::HintCheckApiAddress,  "検索元の設定で、APIのURLを確認してください。"},
     {RunTextId::HintApiUnreadable,    "検索元の設定で、APIのURLが選んだ検索APIのものか確認してください。"},
     {RunTextId::AutoRunStoppedSummary, "順位を確認しました：%d項目中%d項目で停止（上昇%d・下降%d・エラー%d）"},
-    {RunTextId::AutoRunStoppedTip,    "Kovantis %02d/%02d %02d:%02d %d項目中%d項目で停止 エラー%d"},
+    {RunTextId::AutoRunStoppedTip,    "前回 %02d/%02d %d項目中%d項目で停止 エラー%d"},
     {RunTextId::StateNormal,          "正常"},
     {RunTextId::ApiResultsUnreadable, "検索結果を読み取れません"},
     {RunTextId::UnreadableLink,       "リンク先を確認できない結果があります"},
@@ -60,6 +60,16 @@ constexpr Entry kRunTexts[] = {
     {RunTextId::AlertLeftTopTen,      "トップ10から外れました：%s"},
     {RunTextId::AlertOutOfRange,      "圏外になりました：%s"},
     {RunTextId::AlertFell,            "%d位下がりました：%s"},
+    {RunTextId::TrayTipName,          "Kovantis"},
+    {RunTextId::TrayTipRunning,       "Kovantis 実行中 %d/%d"},
+    {RunTextId::TrayTipNextRun,       "次回 %02d/%02d %02d:%02d"},
+    {RunTextId::TrayTipSeparator,     "／"},
+    {RunTextId::ShortTimeUp,          "時間切れ"},
+    {RunTextId::ShortResultFileNotCreated, "結果ファイルを作成できません"},
+    {RunTextId::ShortPreviousResultKept, "前回の結果ファイルを残しました"},
+    {RunTextId::ShortHistoryNotWritten, "履歴ファイルに書き込めませんでした"},
+    {RunTextId::ShortProblemSeparator, "："},
+    {RunTextId::DepthNote,            "上位%d件まで調べました。"},
 };
 // clang-format on
 
@@ -71,7 +81,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kRunTexts lists every RunTextId in its order");
-static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::AlertFell) + 1);
+static_assert(std::size(kRunTexts) == static_cast<std::size_t>(RunTextId::DepthNote) + 1);
 
 }  // namespace
 

@@ -35,14 +35,14 @@ enum class RunTextId {
     HintCheckApiPlan,       // a search API's allowance is used up
     HintCheckFolder,        // a result file or the history file could not be written
     AutoRunSummary,         // a format: items, ranks up, ranks down, errors of an automatic run
-    AutoRunTip,             // a format: month, day, hour, minute, items, errors of the last automatic run
+    AutoRunTip,             // a format: month, day, items, errors of the last automatic run
     AutoRunTimeInvalidTip,  // the tray tip while the automatic mode waits for a valid hour and minute
     HintCheckApiAddress,    // a search API's address answered that it has no such page
     HintApiUnreadable,      // a search API's answer could not be read
     // Formats of an automatic run that was stopped: items queued, items searched, then as above.
     AutoRunStoppedSummary,
-    AutoRunStoppedTip,     // month, day, hour, minute, items queued, items searched, errors
-    StateNormal,           // the history's state after a clean run of the result pages
+    AutoRunStoppedTip,  // month, day, items queued, items searched, errors
+    StateNormal,        // the history's state after a clean run of the result pages
     ApiResultsUnreadable,  // a page's cause: a total above zero without results, or results without links
     UnreadableLink,        // a page's note: a wrapped link without its target
     PlaceDisagrees,        // a page's note: the service placed the item's entry elsewhere than it was counted
@@ -54,6 +54,20 @@ enum class RunTextId {
     AlertLeftTopTen,
     AlertOutOfRange,
     AlertFell,  // the places it fell, then the name
+    // The tray icon's tip: the program's name, a run under way (item, items),
+    // the next automatic run (month, day, hour, minute), and between the
+    // next run and the last.
+    TrayTipName,
+    TrayTipRunning,
+    TrayTipNextRun,
+    TrayTipSeparator,
+    // The short causes of a run of many items' end message, with no path.
+    ShortTimeUp,
+    ShortResultFileNotCreated,
+    ShortPreviousResultKept,
+    ShortHistoryNotWritten,
+    ShortProblemSeparator,  // between the item and engine and the cause
+    DepthNote,              // a format: the depth a run of many items looked to, below the full one
 };
 
 // The entry's text as written in the table (UTF-8).

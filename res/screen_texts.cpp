@@ -74,6 +74,12 @@ constexpr Entry kTexts[] = {
     {ScreenText::MoveAlertPlacesLabel,    "順位変動を知らせる幅（位）"},
     {ScreenText::HistoryNotWithinDepth,   "上位%d件に見つかりませんでした"},
     {ScreenText::ServiceSpendLine,        "全項目の実行で最大%lld回・今月%lld回"},
+    {ScreenText::ItemListEmptyHelp,
+     "項目新規登録で項目を登録するか、メニューの『項目の読み込み』で一覧を読み込んで下さい。"},
+    {ScreenText::RunProblemColumnItem,    "項目"},
+    {ScreenText::RunProblemColumnEngine,  "エンジン"},
+    {ScreenText::RunProblemColumnCause,   "原因"},
+    {ScreenText::RunProblemColumnFile,    "ファイル"},
 };
 // clang-format on
 
@@ -85,7 +91,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kTexts lists every ScreenText in its order");
-static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::ServiceSpendLine) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::RunProblemColumnFile) + 1);
 
 }  // namespace
 

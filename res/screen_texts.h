@@ -79,6 +79,13 @@ enum class ScreenText {
     // A format: beside a service's monthly limit in the sources dialog, the
     // most a run of every item can be billed and this month's count so far.
     ServiceSpendLine,
+    // The item list while it has no item: how to fill it.
+    ItemListEmptyHelp,
+    // The list of a run's problems: its headings.
+    RunProblemColumnItem,
+    RunProblemColumnEngine,
+    RunProblemColumnCause,
+    RunProblemColumnFile,
 };
 
 // The entry in UTF-8, as written here.

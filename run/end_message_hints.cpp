@@ -1,8 +1,10 @@
 #include "run/end_message_hints.h"
 
+#include <cstdio>
 #include <iterator>
 
 #include "res/run_texts.h"
+#include "search/problem_lines.h"
 
 namespace {
 
@@ -66,4 +68,16 @@ std::vector<std::string> EndMessageHints(const std::vector<RunProblem>& problems
     for (std::size_t k = 0; k < std::size(kHintTexts); ++k)
         if (present[k]) hints.emplace_back(RunText(kHintTexts[k]));
     return hints;
+}
+
+std::vector<std::string> ManyItemsEndLines(const std::vector<RunProblem>& problems, std::size_t limit) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < problems.size() && i < limit; ++i) lines.push_back(ShortProblemLine(problems[i]));
+    if (problems.size() > limit) {
+        char more[64];
+        std::snprintf(more, sizeof more, RunText(RunTextId::MoreProblems), static_cast<int>(problems.size() - limit));
+        lines.emplace_back(more);
+    }
+    for (std::string& hint : EndMessageHints(problems)) lines.push_back(std::move(hint));
+    return lines;
 }

@@ -25,3 +25,8 @@ std::optional<Hint> HintFor(const RunProblem& problem);
 
 // One hint (Shift-JIS) per kind present in `problems`, in the order above.
 std::vector<std::string> EndMessageHints(const std::vector<RunProblem>& problems);
+
+// The lines under the first of a run of many items' end message: at most
+// `limit` short problem lines (item, engine, cause; no path), 「ほか%d件」 for
+// the rest, then one hint per kind of cause (Shift-JIS).
+std::vector<std::string> ManyItemsEndLines(const std::vector<RunProblem>& problems, std::size_t limit = 5);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/base/clock.h"
+#include "platform/base/codepage932.h"
 #include "res/run_texts.h"
 
 void CountRankMove(RankMoves& moves, const RankValue* previous, const RankValue& now) {
@@ -61,6 +62,7 @@ void AutomaticTally::Add(std::int32_t itemNumber, const RankSearchOutcome& outco
             if (at - drops.begin() < static_cast<std::ptrdiff_t>(kNoticeDrops)) drops.insert(at, std::move(*drop));
             if (drops.size() > kNoticeDrops) drops.pop_back();
         }
+        if (engine.rank.HasNumber()) ++ranksFound;
     }
     if (outcome.stopped) return;
     ++searched;
@@ -106,14 +108,40 @@ std::vector<std::string> AutomaticDropLines(const AutomaticTally& tally, int min
     return lines;
 }
 
-std::string AutomaticTipText(const AutomaticTally& tally, bool stopped, std::int64_t start) {
-    const platform::LocalDateTime t = platform::LocalDateTimeOf(start);
+namespace {
+
+std::string LastRunText(const TrayTipFacts& f) {
+    const platform::LocalDateTime t = platform::LocalDateTimeOf(f.lastStart);
     char text[256];
-    if (stopped)
-        std::snprintf(text, sizeof text, RunText(RunTextId::AutoRunStoppedTip), t.month, t.day, t.hour, t.minute,
-                      tally.queued, tally.searched, tally.moves.errors);
+    if (f.lastStopped)
+        std::snprintf(text, sizeof text, RunText(RunTextId::AutoRunStoppedTip), t.month, t.day, f.last.queued,
+                      f.last.searched, f.last.moves.errors);
     else
-        std::snprintf(text, sizeof text, RunText(RunTextId::AutoRunTip), t.month, t.day, t.hour, t.minute, tally.queued,
-                      tally.moves.errors);
+        std::snprintf(text, sizeof text, RunText(RunTextId::AutoRunTip), t.month, t.day, f.last.queued,
+                      f.last.moves.errors);
     return text;
+}
+
+}  // namespace
+
+std::string TrayTipText(const TrayTipFacts& f, std::size_t maxBytes) {
+    std::string tip;
+    char text[256];
+    if (f.runPosition > 0) {
+        std::snprintf(text, sizeof text, RunText(RunTextId::TrayTipRunning), f.runPosition, f.runItems);
+        tip = text;
+    } else if (f.automatic && f.waitingForTime) {
+        tip = RunText(RunTextId::AutoRunTimeInvalidTip);
+    } else {
+        tip = RunText(RunTextId::TrayTipName);
+        const bool next = f.automatic && f.hasNextRun;
+        if (next) {
+            std::snprintf(text, sizeof text, RunText(RunTextId::TrayTipNextRun), f.nextMonth, f.nextDay,
+                          f.nextMinute / 60, f.nextMinute % 60);
+            tip += std::string(" ") + text;
+        }
+        if (f.hasLastRun) tip += (next ? RunText(RunTextId::TrayTipSeparator) : " ") + LastRunText(f);
+    }
+    tip.resize(platform::cp932::WholeCharPrefix(tip, maxBytes));
+    return tip;
 }

@@ -58,6 +58,7 @@ struct AutomaticTally {
     RankMoves moves;
     std::vector<std::int32_t> failed;  // the numbers of the items that met a problem
     std::vector<RankDrop> drops;       // the largest drops so far, largest first, at most kNoticeDrops
+    int ranksFound = 0;                // engines' ranks found (a number, sure or not)
 
     // Adds an item's end: `previous` is its run before (its engines not found
     // when there was none); `name` names the item in the notice.
@@ -65,10 +66,29 @@ struct AutomaticTally {
              std::string_view name = {});
 };
 
-// The notice's first line and the tray icon's tip (Shift-JIS); a stopped run
-// says how far it got. `start` is the run's start, as the tip shows it.
+// The notice's first line (Shift-JIS); a stopped run says how far it got.
 std::string AutomaticSummaryText(const AutomaticTally& tally, bool stopped);
 // The notice's lines of the largest drops, largest first: every fall out of
 // the top ten or to 「-」, and any other of at least `minPlaces` places.
 std::vector<std::string> AutomaticDropLines(const AutomaticTally& tally, int minPlaces);
-std::string AutomaticTipText(const AutomaticTally& tally, bool stopped, std::int64_t start);
+
+// What the tray icon's tip tells, as values.
+struct TrayTipFacts {
+    // A run under way: the item being searched (from 1) of `runItems`; 0: none.
+    int runPosition = 0;
+    int runItems = 0;
+    bool automatic = false;       // 自動 is chosen
+    bool waitingForTime = false;  // 自動 with an hour or minute that is not valid
+    // The next automatic run on the local clock.
+    bool hasNextRun = false;
+    int nextMonth = 0, nextDay = 0, nextMinute = 0;  // minute of the day
+    // The last automatic run since the program started, and its start.
+    bool hasLastRun = false;
+    AutomaticTally last;
+    bool lastStopped = false;
+    std::int64_t lastStart = 0;
+};
+// The tip in Shift-JIS, whole characters within `maxBytes`: a run under way;
+// otherwise in 自動 the next run and the last one (or that the time wants
+// looking at), in 手動 the last run only.
+std::string TrayTipText(const TrayTipFacts& facts, std::size_t maxBytes);

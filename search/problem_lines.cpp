@@ -122,6 +122,49 @@ std::string ProblemText(const RunProblem& p) {
                   CauseText({p.kind, p.httpStatus, p.code}).c_str());
 }
 
+std::string ProblemEngineLabel(const RunProblem& p) {
+    return EngineLabel(EngineRowOf(p.engine).displayName, p.service.c_str());
+}
+
+std::string ProblemCauseShort(const RunProblem& p) {
+    switch (p.kind) {
+        case ProblemKind::TimeUp:
+            return RunText(RunTextId::ShortTimeUp);
+        case ProblemKind::ResultFileNotCreated:
+            return RunText(RunTextId::ShortResultFileNotCreated);
+        case ProblemKind::PreviousResultKept:
+        case ProblemKind::PreviousResultKeptLinesLost:
+            return RunText(RunTextId::ShortPreviousResultKept);
+        case ProblemKind::HistoryNotWritten:
+            return RunText(RunTextId::ShortHistoryNotWritten);
+        default:
+            return CauseText({p.kind, p.httpStatus, p.code});
+    }
+}
+
+std::string ProblemFileShown(const RunProblem& p) {
+    switch (p.kind) {
+        case ProblemKind::ResultFileNotCreated:
+        case ProblemKind::PreviousResultKept:
+        case ProblemKind::PreviousResultKeptLinesLost:
+            return platform::ShownPath(p.path);
+        case ProblemKind::HistoryNotWritten:
+            return platform::cp932::FromUtf8(p.path);
+        default:
+            return std::string();
+    }
+}
+
+std::string ShortProblemLine(const RunProblem& p) {
+    std::string line;
+    if (p.itemNumber) {
+        char number[16];
+        FormatItemNumber(number, *p.itemNumber);
+        line = std::string(number) + " ";
+    }
+    return line + ProblemEngineLabel(p) + RunText(RunTextId::ShortProblemSeparator) + ProblemCauseShort(p);
+}
+
 std::string ProblemLine(const RunProblem& problem) {
     if (!problem.itemNumber) return ProblemText(problem);
     char number[16];

@@ -26,9 +26,10 @@ bool ContinuePaging(int pageOffset, std::int32_t totalHits, const RankSearchOpti
 bool ContinueApiPaging(int pageOffset, bool totalFound, std::int32_t totalHits, std::int32_t lastPageEntries,
                        const RankSearchOptions& options);
 
-// The results asked for in one request from a service that answers the whole
-// range at once: what the result pages would cover, the range rounded up to a
-// multiple of ten, 10 to 100 (100 with MAX).
+// How deep a search with `options` looks, and the results asked for in one
+// request from a service that answers the whole range at once: what the
+// result pages would cover, the range rounded up to a multiple of ten, 10 to
+// 100 (100 with MAX).
 int ResultsAtOnce(const RankSearchOptions& options);
 
 // The progress bar's position once the entries up to `pageOffset` were asked

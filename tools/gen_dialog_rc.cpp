@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
     std::fprintf(out, "%d ICON %s\n%d BITMAP %s\n", IDR_MAINFRAME, Quoted(argv[2]).c_str(), IDB_LOGO,
                  Quoted(argv[3]).c_str());
     bool ok = true;
-    for (int id : {IDD_ABOUTBOX, IDD_MAIN, IDD_ITEM, IDD_HISTORY, IDD_SOURCES}) {
+    for (int id : {IDD_ABOUTBOX, IDD_MAIN, IDD_ITEM, IDD_HISTORY, IDD_SOURCES, IDD_RUN_SUMMARY, IDD_RUN_PROBLEMS,
+                   IDD_RUN_SETTINGS}) {
         const res::DialogTemplate* d = res::FindTemplate(id);
         ok = ok && d != nullptr && WriteDialog(out, *d);
     }

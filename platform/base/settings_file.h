@@ -43,6 +43,8 @@ public:
                           std::size_t n) const;
     // Whether the file holds `key` in `section`.
     bool HasKey(const char* section, const char* key) const;
+    // Whether there was no file to read (not one that could not be read).
+    bool Missing() const { return state_ == State::Missing; }
     // Sets `key` of `section` in memory, as ProfileWithValue.
     void SetString(const char* section, const char* key, const char* value);
     // Writes the changes, creating the file when it was missing. True when

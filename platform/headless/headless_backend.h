@@ -66,6 +66,7 @@ public:
     void FocusControl(int id) override;
     void SetReadOnly(int id, bool readOnly) override;
     void ListSetExtendedStyle(int id, UINT style) override;
+    void ListSetEmptyText(int id, const std::string& sjis) override { listEmptyText[id] = sjis; }
     void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;
     void ListSetColumnWidth(int id, int col, int width) override;
     void ListDeleteAllItems(int id) override;
@@ -97,6 +98,12 @@ public:
     void DrawIcon(int x, int y, HICON icon) override { drawnIcons.push_back({x, y, icon}); }
     void AppendSystemMenuSeparator() override { systemMenu.push_back({0, ""}); }
     void ShowWindowMenu() override { ++windowMenuOpened; }
+    void ShowWindowMenuAt(int id) override { windowMenuPlaces.push_back(id); }
+    bool CopyToClipboard(const std::string& sjis) override {
+        clipboard = sjis;
+        return true;
+    }
+    std::string clipboard;  // what was copied last
     void AppendSystemMenuItem(UINT command, const std::string& sjis) override { systemMenu.push_back({command, sjis}); }
     void InsertSystemMenuItem(UINT before, UINT command, const std::string& sjis) override;
     void EnableSystemMenuItem(UINT command, bool enable) override;
@@ -162,9 +169,11 @@ public:
         bool checked = false;
     };
     std::vector<MenuItem> systemMenu;
-    int windowMenuOpened = 0;           // times the menu was opened from the keyboard
-    int focused = 0;                    // the control with the keyboard focus, 0 for none
-    std::vector<WPARAM> keysDelivered;  // keys that reached the focused control
+    int windowMenuOpened = 0;                  // times the menu was opened from the keyboard
+    std::vector<int> windowMenuPlaces;         // each opening by a control: below which (0: at the pointer)
+    std::map<int, std::string> listEmptyText;  // what each list says while it has no row
+    int focused = 0;                           // the control with the keyboard focus, 0 for none
+    std::vector<WPARAM> keysDelivered;         // keys that reached the focused control
     int paintCount = 0;
     bool ended = false;
     int endResult = 0;

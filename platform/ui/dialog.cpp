@@ -278,6 +278,16 @@ void CDialog::ShowWindowMenu() {
     if (impl_) impl_->ShowWindowMenu();
 }
 
+bool CDialog::CopyToClipboard(const std::string& sjis) { return impl_ != nullptr && impl_->CopyToClipboard(sjis); }
+
+void CDialog::ShowWindowMenuAt(int id) {
+    if (impl_) impl_->ShowWindowMenuAt(id);
+}
+
+void CDialog::ListSetEmptyText(int id, const char* text) {
+    if (impl_) impl_->ListSetEmptyText(id, text);
+}
+
 bool CDialog::AskOpenFileName(const char* caption, const char* filter, std::string& path) {
     platform::FileDialogRequest request;
     request.caption = caption ? caption : "";

@@ -69,6 +69,7 @@ public:
 
     // List view by id.
     void ListSetExtendedStyle(int id, UINT style);
+    void ListSetEmptyText(int id, const char* text);
     void ListInsertColumn(int id, int col, int format, int width, const char* header);
     void ListSetColumnWidth(int id, int col, int width);
     void ListDeleteAllItems(int id);
@@ -113,6 +114,8 @@ public:
     void EnableSystemMenuItem(UINT command, bool enable);
     void CheckSystemMenuItem(UINT command, bool check);
     void ShowWindowMenu();
+    void ShowWindowMenuAt(int id);
+    bool CopyToClipboard(const std::string& sjis);
     bool HasSystemMenu() const { return true; }
 
     int MessageBox(const char* text, const char* caption, UINT type);

@@ -80,6 +80,8 @@ public:
     // its own, which are dropped (nullptr: no rows). The source lives as long
     // as the window or until it is replaced; its rows do not change meanwhile.
     virtual void ListSetRowSource(int id, const ListRowSource* source) = 0;
+    // One line the list shows while it has no row (empty: none).
+    virtual void ListSetEmptyText(int id, const std::string& sjis) = 0;
 
     // Chart: its whole content at once, replacing what it showed.
     virtual void ChartSetSeries(int id, const std::vector<ChartSeries>& series) = 0;
@@ -127,6 +129,10 @@ public:
     // Opens the window's menu (the system menu's entries) from the keyboard,
     // as a right-click on the window's surface opens it.
     virtual void ShowWindowMenu() = 0;
+    // Opens the same menu below control `id`, or at the pointer (`id` 0).
+    virtual void ShowWindowMenuAt(int id) = 0;
+    // Puts `sjis` on the clipboard as text (lines end in CR LF); false when it could not.
+    virtual bool CopyToClipboard(const std::string& sjis) = 0;
 
     // Modal message box owned by this window; returns IDOK or IDCANCEL.
     virtual int MessageBox(const std::string& text, const std::string& caption, UINT type) = 0;

@@ -321,6 +321,79 @@ void Win32Window::ShowWindowMenu() {
     if (hwnd_ != nullptr) PostMessageA(hwnd_, WM_SYSCOMMAND, SC_KEYMENU, ' ');
 }
 
+// Shift-JIS is the ANSI code page's text: CF_TEXT carries it as it is.
+bool Win32Window::CopyToClipboard(const std::string& sjis) {
+    if (hwnd_ == nullptr || !OpenClipboard(hwnd_)) return false;
+    bool done = false;
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sjis.size() + 1)) {
+        if (void* bytes = GlobalLock(memory)) {
+            std::memcpy(bytes, sjis.c_str(), sjis.size() + 1);
+            GlobalUnlock(memory);
+            done = EmptyClipboard() && SetClipboardData(CF_TEXT, memory) != nullptr;
+        }
+        if (!done) GlobalFree(memory);
+    }
+    CloseClipboard();
+    return done;
+}
+
+// The same menu below a control, or at the pointer; its command arrives as
+// the system menu's do.
+void Win32Window::ShowWindowMenuAt(int id) {
+    HMENU menu = hwnd_ ? GetSystemMenu(hwnd_, FALSE) : nullptr;
+    if (menu == nullptr) return;
+    POINT at{};
+    RECT box{};
+    HWND control = id != 0 ? Item(id) : nullptr;
+    if (control != nullptr && GetWindowRect(control, &box)) {
+        at = {box.left, box.bottom};
+    } else {
+        GetCursorPos(&at);
+    }
+    const UINT command = static_cast<UINT>(TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_, nullptr));
+    if (command != 0) PostMessageA(hwnd_, WM_SYSCOMMAND, command, 0);
+}
+
+namespace {
+
+// A list without rows draws its line of help under its header, once the
+// list has painted itself.
+LRESULT CALLBACK EmptyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(list, &EmptyListProc, 1);
+    const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+    if (message != WM_PAINT || SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) != 0) return result;
+    const auto* text = reinterpret_cast<const std::string*>(data);
+    if (text->empty()) return result;
+    RECT area{};
+    GetClientRect(list, &area);
+    RECT header{};
+    if (HWND h = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0)); h != nullptr && IsWindowVisible(h))
+        GetWindowRect(h, &header);
+    area.top += (header.bottom - header.top) + 4;
+    area.left += 6;
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    DrawTextA(dc, text->c_str(), static_cast<int>(text->size()), &area, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    return result;
+}
+
+}  // namespace
+
+void Win32Window::ListSetEmptyText(int id, const std::string& sjis) {
+    HWND list = Item(id);
+    if (list == nullptr) return;
+    const bool first = emptyTexts_.find(id) == emptyTexts_.end();
+    std::string& kept = emptyTexts_[id];
+    kept = sjis;
+    if (first) SetWindowSubclass(list, &EmptyListProc, 1, reinterpret_cast<DWORD_PTR>(&kept));
+    InvalidateRect(list, nullptr, TRUE);
+}
+
 void Win32Window::SetReadOnly(int id, bool readOnly) {
     if (HWND item = Item(id)) SendMessageA(item, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
 }

@@ -39,8 +39,11 @@ public:
     void FocusControl(int id) override;
     void SetReadOnly(int id, bool readOnly) override;
     void ShowWindowMenu() override;
+    void ShowWindowMenuAt(int id) override;
+    bool CopyToClipboard(const std::string& sjis) override;
 
     void ListSetExtendedStyle(int id, UINT style) override;
+    void ListSetEmptyText(int id, const std::string& sjis) override;
     void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;
     void ListSetColumnWidth(int id, int col, int width) override;
     void ListDeleteAllItems(int id) override;
@@ -135,6 +138,7 @@ private:
     SIZE templateFrame_{0, 0};                     // the smallest the frame is made
     std::map<int, std::vector<int>> columnNeeds_;  // by list: the least each column shows whole
     std::vector<HFONT> ownFonts_;                  // smaller faces given to controls; freed with the window
+    std::map<int, std::string> emptyTexts_;        // by list: the line it shows while it has no row
     int widestDigit_ = 0;                          // in the lists' font, once measured
     std::vector<HWND> fontPixelsSet_;              // controls told the size of their own face
 };

@@ -102,6 +102,7 @@ public:
     void SetReadOnly(int id, bool readOnly) override;
 
     void ListSetExtendedStyle(int id, UINT style) override;
+    void ListSetEmptyText(int id, const std::string& sjis) override;
     void ListInsertColumn(int id, int col, int format, int width, const std::string& header) override;
     void ListSetColumnWidth(int id, int col, int width) override;
     void ListDeleteAllItems(int id) override;
@@ -142,6 +143,8 @@ public:
     void EnableSystemMenuItem(UINT command, bool enable) override;
     void CheckSystemMenuItem(UINT command, bool check) override;
     void ShowWindowMenu() override;
+    void ShowWindowMenuAt(int id) override;
+    bool CopyToClipboard(const std::string& sjis) override;
 
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
 

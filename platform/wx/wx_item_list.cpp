@@ -590,9 +590,32 @@ void ItemList::OnMouse(int button, bool doubleClick, bool release, int row, bool
     });
 }
 
+void ItemList::SetEmptyText(const std::string& sjis) {
+    emptyText_ = ToWxText(sjis);
+    ctrl_->Refresh();
+}
+
 #ifdef __WXGTK__
-int ItemList::OnGtkDrawn(void*, void*, void* self) {
+int ItemList::OnGtkDrawn(void* treeWidget, void* cairo, void* self) {
     auto* list = static_cast<ItemList*>(self);
+    // An empty list says how to fill it, in its first row's place; screen
+    // readers get the same line as the list's description.
+    const bool empty = list->ShownRows() == 0 && !list->emptyText_.empty();
+    auto* tree = GTK_TREE_VIEW(treeWidget);
+    if (empty) {
+        int x = 0, y = 0;
+        gtk_tree_view_convert_bin_window_to_widget_coords(tree, 0, 0, &x, &y);
+        const wxScopedCharBuffer utf8 = list->emptyText_.utf8_str();
+        PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(tree), utf8.data());
+        gtk_render_layout(gtk_widget_get_style_context(GTK_WIDGET(tree)), static_cast<cairo_t*>(cairo), x + 6, y + 4,
+                          layout);
+        g_object_unref(layout);
+    }
+    if (empty != list->emptyTextTold_) {
+        list->emptyTextTold_ = empty;
+        if (AtkObject* a11y = gtk_widget_get_accessible(GTK_WIDGET(tree)))
+            atk_object_set_description(a11y, empty ? list->emptyText_.utf8_str().data() : "");
+    }
     // Rows still being appended wait for their next step.
     const bool step = !list->appendedLately_ || list->ToolkitRows() * 2 <= list->ShownRows();
     if (list->ToolkitRows() < list->ShownRows() && step && !list->everyRowScheduled_) {

@@ -52,6 +52,8 @@ public:
     // The rows of `source` from now on, in place of the list's own, which
     // are dropped (nullptr: none); asked for only as the toolkit draws them.
     void SetRowSource(const ListRowSource* source);
+    // The line shown while the list has no row (Shift-JIS; empty: none).
+    void SetEmptyText(const std::string& sjis);
 
     // Rows deleted and added since the last call reach the screen here, in
     // one step, with the user's view kept. The window calls it whenever the
@@ -127,6 +129,8 @@ private:
     std::set<int> doubleClickSelection_;
     bool doubleClickPending_ = false;
     bool rightClickPending_ = false;
+    wxString emptyText_;
+    bool emptyTextTold_ = false;  // accessibility tools are told the line while it shows
 };
 
 }  // namespace platform::wx

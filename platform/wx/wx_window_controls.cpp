@@ -448,6 +448,10 @@ void WxWindow::ListSetExtendedStyle(int id, UINT style) {
     if (ItemList* list = List(id)) list->SetExtendedStyle(style);
 }
 
+void WxWindow::ListSetEmptyText(int id, const std::string& sjis) {
+    if (ItemList* list = List(id)) list->SetEmptyText(sjis);
+}
+
 void WxWindow::ListInsertColumn(int id, int col, int format, int width, const std::string& header) {
     if (ItemList* list = List(id)) list->InsertColumn(col, format, width, header);
 }

@@ -111,6 +111,25 @@ void WxWindow::ShowWindowMenu() {
     ShowSystemMenu(pos);
 }
 
+bool WxWindow::CopyToClipboard(const std::string& sjis) {
+    if (!wxTheClipboard->Open()) return false;
+    wxString text = ToWx(sjis);
+    text.Replace("\r\n", "\n");
+    const bool done = wxTheClipboard->SetData(new wxTextDataObject(text));
+    wxTheClipboard->Flush();  // the text stays when the program ends
+    wxTheClipboard->Close();
+    return done;
+}
+
+void WxWindow::ShowWindowMenuAt(int id) {
+    if (!AcceptsInput()) return;
+    // Below a button, its left edge under the menu's; or where the pointer is.
+    wxPoint pos = wxDefaultPosition;
+    if (const Control* c = id != 0 ? FindById(id) : nullptr)
+        pos = c->widget->GetPosition() + wxPoint(0, c->widget->GetSize().y);
+    ShowSystemMenu(pos);
+}
+
 void WxWindow::ShowSystemMenu(const wxPoint& pos) {
     if (menuEntries_.empty()) return;
     // As the system menu: the window sets its entries' states as it opens.

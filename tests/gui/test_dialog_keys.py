@@ -5,7 +5,7 @@ import time
 
 import pyatspi
 
-from gui_support import (MAIN_CAPTION, Program, check, click, click_on, descendants, extents, key, request_close,
+from gui_support import (MAIN_CAPTION, Program, check, program_file, click, click_on, descendants, extents, key, request_close,
                          role, run, screenshot, showing, text_of, type_text, wait_for, window_titled)
 
 ABOUT_CAPTION = "バージョン情報 molvar"
@@ -35,6 +35,9 @@ def open_about_from_menu(p, frame, open_menu):
 
 
 def test():
+    # MAX unchecked, so that the range field takes typing.
+    with open(program_file("KOVANTIS.ini"), "wb") as f:
+        f.write("[実行]\r\n方法=0\r\n検索=0\r\n".encode("cp932"))
     with Program() as p:
         frame = p.window(MAIN_CAPTION)
         main_xid = window_titled(p.pid, MAIN_CAPTION)
@@ -94,12 +97,14 @@ def test():
         key("Escape")
         wait_for(lambda: [w.name for w in p.showing_windows()] == [MAIN_CAPTION], what="Escape to close the About box")
 
-        # The list's right-click is its own command: no context menu there.
+        # A right-click on the list where no row is opens the window's menu too
+        # (on a row it is the delete command); Escape closes it.
         table = shown(frame, "table")[0]
         tx, ty, tw, th = extents(table)
         click(tx + tw // 2, ty + th - 40, button=3)  # on the rows area, clear of the scroll bar
-        settle()
-        check(not shown(p.app(), "menu item", ABOUT_ENTRY), "the list offered the window's context menu")
+        wait_for(lambda: shown(p.app(), "menu item", ABOUT_ENTRY), what="the menu from the list's empty part")
+        key("Escape")
+        wait_for(lambda: not shown(p.app(), "menu item", ABOUT_ENTRY), what="Escape to close the menu")
 
         request_close(main_xid)
         check(p.wait_exit() == 0, "exit status after closing")

@@ -34,10 +34,9 @@ def test():
 
         search_max = shown_of(frame, "check box", "MAXまで検索（100）")[0]
         range_field = shown_of(frame, "text")[0]
-        click_on(search_max)
-        wait_for(lambda: search_max.getState().contains(pyatspi.STATE_CHECKED), what="MAX to be checked")
-        wait_for(lambda: not range_field.getState().contains(pyatspi.STATE_ENABLED),
-                 what="the range field to be disabled")
+        # A first start searches to the full depth: MAX is checked, the range greyed.
+        check(search_max.getState().contains(pyatspi.STATE_CHECKED), "MAX is not checked on a first start")
+        check(not range_field.getState().contains(pyatspi.STATE_ENABLED), "the range field is enabled under MAX")
 
         started = today()
         click_on(button(frame, "実行"))

@@ -1,7 +1,7 @@
 """Every control by keyboard, read through accessibility: Tab visits every
 shown, enabled control in reading order (新規登録, the 手動/自動 pair as one
 stop at the checked one, 時, 分, 起動時タスクトレイ, MAX, 検索範囲, 実行, 停止 when
-it can be used, 全て削除, the list) and round again, Shift+Tab the same
+it can be used, メニュー, 全て削除, the list) and round again, Shift+Tab the same
 backwards; an arrow on the pair chooses the other mode. In the list the
 arrows move, Enter opens the row the arrows came to, Delete asks to delete
 it, and the Menu key and Shift+F10 open the window's menu. Under a window
@@ -17,10 +17,10 @@ from gui_support import (MAIN_CAPTION, Program, WindowManager, check, click_on, 
 ITEMS = [("ページ一", "http://one.example/", "鍵一"), ("page two", "http://two.example/", "key two")]
 AUTO = "[実行]\r\n方法=1\r\n時=9\r\n分=30\r\nタスクトレイ=0\r\n検索=0\r\n検索範囲=20\r\n"
 CYCLE_AUTO = ["push button:項目\n新規登録", "radio button:自動", "text:9", "text:30", "check box:起動時タスクトレイ",
-              "check box:MAXまで検索（100）", "text:20", "push button:実行", "push button:項目＆データ\n全て削除",
-              "list"]
+              "check box:MAXまで検索（100）", "text:20", "push button:実行", "push button:メニュー",
+              "push button:項目＆データ\n全て削除", "list"]
 CYCLE_MANUAL = ["push button:項目\n新規登録", "radio button:手動", "check box:MAXまで検索（100）", "text:20",
-                "push button:実行", "push button:項目＆データ\n全て削除", "list"]
+                "push button:実行", "push button:メニュー", "push button:項目＆データ\n全て削除", "list"]
 
 
 def focused(frame):

@@ -2,8 +2,8 @@
 context menu with real mouse events, over three items. Item 1 is answered at
 once (its Google page fails), item 2's pages never come. While item 2 waits the
 window takes input (a click selects a row), the caption says where the run is
-and 実行 is greyed; then 停止 ends the run with the stop message and item 1's
-prefixed problem line, 実行 comes back, item 3 is never asked for, and item 2
+and 実行 is greyed; then 停止 ends the run with the stop message (3 items, 1 searched) and item 1's
+short problem line, 実行 comes back, item 3 is never asked for, and item 2
 leaves no result file and no history line. Under a window manager, as a user
 sees it; a screenshot of the window during the run is kept."""
 import os
@@ -119,12 +119,12 @@ def test():
 
             stop_at = time.monotonic()
             click_on(stop_button)
-            alert = p.window(roles=("alert",), timeout=30)
+            summary = p.window("確認", timeout=30)
             print("stop to the end message: %.2f s" % (time.monotonic() - stop_at))
-            texts = [t.replace("\r\n", "\n") for t in alert_texts(alert)]
-            check(texts == ["検索処理を停止しました。\n0000001 Google 1～10件目：HTTP 503\n時間をおいて、もう一度実行してください。"],
+            texts = [t.replace("\r\n", "\n") for t in alert_texts(summary)]
+            check(texts == ["検索処理を停止しました（3項目中1項目）。\n0000001 Google：HTTP 503\n時間をおいて、もう一度実行してください。"],
                   "the run ended with %r" % texts)
-            click_on(alert_ok(alert))
+            click_on(button(summary, "OK"))
             wait_for(lambda: [w.name for w in p.showing_windows()] == [MAIN_CAPTION], what="the message to close")
 
             wait_for(lambda: sensitive(run_button), what="Execute to be enabled again")

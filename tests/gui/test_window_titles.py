@@ -121,7 +121,7 @@ def test():
         click_on(button(frame, "停止"))
         alert = p.window(roles=("alert",), timeout=30)
         texts = alert_texts(alert)
-        check(texts and texts[0] == "検索処理を停止しました。", "the stop message reads %r" % texts)
+        check(texts and texts[0] == "検索処理を停止しました（1項目中0項目）。", "the stop message reads %r" % texts)
         click_on(alert_ok(alert))
         wait_for(lambda: xprop_wm_name(main_xid) == MAIN_CAPTION, what="WM_NAME back to the caption")
 

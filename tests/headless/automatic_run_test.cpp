@@ -158,7 +158,7 @@ TEST_F(AutomaticRunTest, RunsEveryItemAtTheTimeTellsItsEndQuietlyAndRetriesTheFa
               "1～10件目：HTTP 503");
     EXPECT_EQ(gNotices[3],
               "Kovantis|順位を確認しました：1項目（上昇0・下降0・エラー1）\n0000002 Google 1～10件目：HTTP 503");
-    EXPECT_EQ(U(TrayRecord.tip), "Kovantis 12/15 10:30 1項目 エラー1");
+    EXPECT_EQ(U(TrayRecord.tip), "Kovantis 次回 12/16 09:00／前回 12/15 1項目 エラー1");
     // The settings written at the end keep what the runs wrote.
     EXPECT_EQ(Detail("項目間隔"), "0");
     EXPECT_EQ(Detail("自動実行日"), "20261215");
@@ -346,7 +346,7 @@ TEST_F(AutomaticRunTest, AnInvalidStoredTimeWaitsSaysSoInTheTipAndIsPointedOutOn
         {"9", "-1", "分は0～59の数字で入力して下さい。"},
         {"", "", "時は0～23の数字で入力して下さい。"},
     };
-    const std::string waiting = "Kovantis 自動実行の時刻が正しくないため待機中";
+    const std::string waiting = "Kovantis 自動：時刻を確認して下さい";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.hour) + ":" + c.minute);
         ui.messageBoxes.clear();
@@ -371,7 +371,7 @@ TEST_F(AutomaticRunTest, AnInvalidStoredTimeWaitsSaysSoInTheTipAndIsPointedOutOn
         RunApp();
         EXPECT_FALSE(armed);
         EXPECT_EQ(tipWaiting, waiting);
-        EXPECT_EQ(tipAfter, "Kovantis");
+        EXPECT_EQ(tipAfter, "Kovantis 次回 12/15 10:30");
         EXPECT_EQ(boxesAfterFirstPicture, 1u);
         ASSERT_EQ(ui.messageBoxes.size(), 1u);
         EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), c.warning);
@@ -398,7 +398,7 @@ TEST_F(AutomaticRunTest, TheIconInTheTrayIsToldWhenTheTimeIsPutRight) {
     });
     RunApp();
     EXPECT_FALSE(ui.scriptExhausted);
-    EXPECT_EQ(tips, (std::vector<std::string>{"Kovantis 自動実行の時刻が正しくないため待機中", "Kovantis"}));
+    EXPECT_EQ(tips, (std::vector<std::string>{"Kovantis 自動：時刻を確認して下さい", "Kovantis 次回 12/15 09:00"}));
     EXPECT_EQ(Detail("時"), "9");
 }
 
@@ -418,7 +418,7 @@ TEST_F(AutomaticRunTest, AnInvalidStoredTimeIsPointedOutWhenAWindowStartedInTheT
     });
     RunApp();
     EXPECT_EQ(boxesHidden, 0u);
-    EXPECT_EQ(tips, (std::vector<std::string>{"Kovantis 自動実行の時刻が正しくないため待機中"}));
+    EXPECT_EQ(tips, (std::vector<std::string>{"Kovantis 自動：時刻を確認して下さい"}));
     ASSERT_EQ(ui.messageBoxes.size(), 1u);
     EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "時は0～23の数字で入力して下さい。");
 }
@@ -455,7 +455,7 @@ TEST_F(AutomaticRunTest, AStoppedRunCountsOnlyTheItemsSearched) {
     ASSERT_EQ(gNotices.size(), 1u);
     // One item of three searched; Yahoo! rose from 5 to 2.
     EXPECT_EQ(gNotices[0], "Kovantis|順位を確認しました：3項目中1項目で停止（上昇1・下降0・エラー0）");
-    EXPECT_EQ(U(TrayRecord.tip), "Kovantis 12/15 09:00 3項目中1項目で停止 エラー0");
+    EXPECT_EQ(U(TrayRecord.tip), "Kovantis 次回 12/16 09:00／前回 12/15 3項目中1項目で停止 エラー0");
     EXPECT_EQ(Detail("自動実行結果"), "停止");
 }
 

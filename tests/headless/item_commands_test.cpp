@@ -269,6 +269,34 @@ TEST_F(ItemCommandsTest, TheListsKeysOpenDeleteAndShowTheMenu) {
     EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes({r1, r2, r3}));
 }
 
+// Every command is in sight: 「メニュー」 opens the window's menu below it, a
+// right-click on the list's empty part opens it at the pointer (a right-click
+// on a row stays the delete command), and the list says how to fill it.
+TEST_F(ItemCommandsTest, TheMenuButtonAndTheListsEmptyPartOpenTheMenu) {
+    WriteFile("KOVANTIS.bin", RecordsBytes({r1}));
+    std::string help;
+    ui.Then([&](HeadlessBackend& b) {
+        HeadlessWindow* w = b.Main();
+        help = U(w->listEmptyText[IDC_ITEM_LIST]);
+        b.Click(IDC_MENU);
+        b.SelectRows(IDC_ITEM_LIST, {0});
+        b.RightClickRow(IDC_ITEM_LIST, -1);
+        EXPECT_EQ(w->windowMenuPlaces, (std::vector<int>{IDC_MENU, 0}));
+        EXPECT_EQ(w->windowMenuOpened, 0);
+        b.RightClickRow(IDC_ITEM_LIST, 0);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        EXPECT_EQ(U(b.Top()->caption), "削除");
+        b.Click(IDCANCEL);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        EXPECT_EQ(b.Main()->windowMenuPlaces.size(), 2u);
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(help, "項目新規登録で項目を登録するか、メニューの『項目の読み込み』で一覧を読み込んで下さい。");
+}
+
 TEST_F(ItemCommandsTest, DeleteAllSaysWhatItCouldNotDelete) {
     WriteFile("KOVANTIS.bin", RecordsBytes({r1, r2}));
     fs::create_directory(dir / "KOVANTIS.bin.d");

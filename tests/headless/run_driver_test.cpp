@@ -694,7 +694,8 @@ TEST_F(RunDriverTest, AnEngineWhoseTimeRunsOutStopsAndSaysWhichPagesItLeftOut) {
     RunResult r;
     int turns = 0;
     ui.Then([&](HeadlessBackend& b) {
-        b.Click(IDC_SEARCH_MAX);
+        // A first start searches to the full depth.
+        EXPECT_EQ(b.Main()->controls.at(IDC_SEARCH_MAX).check, 1);
         b.Click(IDC_RUN);
     });
     ui.Then([&](HeadlessBackend& b) {
@@ -770,6 +771,8 @@ TEST_F(ItemRunTest, EveryItemGetsItsFilesCellsAndHistoryAndProblemsNameTheirItem
         captionDuring = U(b.Main()->caption);
         b.Close();
     });
+    Summary summary;
+    ReadSummary(summary);
     RunApp();
     EXPECT_EQ(KeywordsAsked(engine), "abc abc def def ghi ghi");
     for (int row = 0; row < 3; ++row) {
@@ -788,10 +791,16 @@ TEST_F(ItemRunTest, EveryItemGetsItsFilesCellsAndHistoryAndProblemsNameTheirItem
     const auto history = HistoryLines();
     ASSERT_EQ(history.size(), 1u + 6u);
     EXPECT_NE(history[3].find("0000002"), std::string::npos);
-    EXPECT_EQ(LastMessage(),
-              "検索処理は終了しましたが、次の問題がありました。\r\n"
-              "0000002 Google 1～10件目：HTTP 503\r\n"
+    // A run of many items: the counts, the short line (item, engine, cause), the
+    // hint; ranks were found, so 確認. 詳細 lists the problem and copies it.
+    EXPECT_TRUE(ui.messageBoxes.empty());
+    EXPECT_EQ(summary.caption, "確認");
+    EXPECT_EQ(summary.text,
+              "3項目を検索しました（正常2・エラー1）\r\n上位10件まで調べました。\r\n"
+              "0000002 Google：HTTP 503\r\n"
               "時間をおいて、もう一度実行してください。");
+    EXPECT_EQ(summary.problems, (std::vector<std::vector<std::string>>{{"0000002", "Google", "HTTP 503", ""}}));
+    EXPECT_EQ(summary.copied, "項目\tエンジン\t原因\tファイル\r\n0000002\tGoogle\tHTTP 503\t\r\n");
     // The caption is the window's own again; Execute and the menu entries are back.
     EXPECT_EQ(captionDuring, "Kovantis【順位検索】");
     EXPECT_TRUE(runEnabled);
@@ -817,18 +826,22 @@ TEST_F(ItemRunTest, HintsFollowTheLinesAndTheCountOfTheRest) {
         FireRunTimerToEnd(b);
         b.Close();
     });
+    Summary summary;
+    ReadSummary(summary);
     RunApp();
-    std::string want = "検索処理は終了しましたが、次の問題がありました。";
-    for (int n = 1; n <= 10; ++n) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%07d", n);
-        want += std::string("\r\n") + number + " Yahoo! JAPAN 1～10件目：HTTP 503\r\n" + number +
-                " Google 1～10件目：HTTP 503";
-    }
-    want +=
-        "\r\nほか2件\r\n時間をおいて、もう一度実行してください。\r\n"
-        "検索元の設定で、検索APIの利用を検討してください。";
-    EXPECT_EQ(LastMessage(), want);
+    // Five short lines at most, the rest counted; no rank found: captioned エラー.
+    // 詳細 lists every problem, in the run's order.
+    EXPECT_EQ(summary.problems.size(), 22u);
+    ASSERT_FALSE(summary.problems.empty());
+    EXPECT_EQ(summary.problems.back(), (std::vector<std::string>{"0000011", "Google", summary.problems.back()[2], ""}));
+    EXPECT_EQ(std::count(summary.copied.begin(), summary.copied.end(), '\n'), 23);
+    EXPECT_EQ(summary.caption, "エラー");
+    EXPECT_EQ(summary.text,
+              "11項目を検索しました（正常0・エラー11）\r\n上位10件まで調べました。\r\n"
+              "0000001 Yahoo! JAPAN：HTTP 503\r\n0000001 Google：HTTP 503\r\n"
+              "0000002 Yahoo! JAPAN：HTTP 503\r\n0000002 Google：HTTP 503\r\n"
+              "0000003 Yahoo! JAPAN：HTTP 503\r\nほか17件\r\n時間をおいて、もう一度実行してください。\r\n"
+              "検索元の設定で、検索APIの利用を検討してください。");
 }
 
 TEST_F(ItemRunTest, TheSelectedRowsAloneAreSearchedInListOrder) {
@@ -851,7 +864,7 @@ TEST_F(ItemRunTest, TheSelectedRowsAloneAreSearchedInListOrder) {
     EXPECT_TRUE(Exists("20261215_0000001_g.csv"));
     EXPECT_TRUE(Exists("20261215_0000003_g.csv"));
     EXPECT_FALSE(Exists("20261215_0000002_y.csv"));
-    EXPECT_EQ(LastMessage(), "検索処理は正常に終了しました。");
+    EXPECT_EQ(LastMessage(), "2項目を検索しました（正常2・エラー0）\r\n上位10件まで調べました。");
     EXPECT_TRUE(runEnabled);
 }
 
@@ -884,7 +897,7 @@ TEST_F(ItemRunTest, StopDuringTheSecondItemKeepsTheFirstAndAsksNoFurther) {
     });
     RunApp();
     EXPECT_EQ(KeywordsAsked(engine), "abc abc def");
-    EXPECT_EQ(LastMessage(), "検索処理を停止しました。");
+    EXPECT_EQ(LastMessage(), "検索処理を停止しました（3項目中1項目）。\r\n上位10件まで調べました。");
     EXPECT_EQ(ReadFile("20261215_0000001_y.csv"), CsvLines(yahoo, 1, 3));
     EXPECT_EQ(ReadFile("20261215_0000001_g.csv"), CsvLines(yahoo, 1, 3));
     EXPECT_EQ(ReadFile("20261215_0000002_y.csv"), "old\r\n");
@@ -957,7 +970,7 @@ TEST_F(ItemRunTest, WhileARunIsUnderWayNothingChangesTheItemsOrTheRun) {
         EXPECT_FALSE(before[IDC_RANGE]);
         EXPECT_TRUE(before[IDC_NEW_ITEM]);
         ASSERT_EQ(ui.messageBoxes.size(), 1u);
-        EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "検索処理を停止しました。");
+        EXPECT_EQ(ui.messageBoxes[0].TextUtf8(), "検索処理を停止しました（3項目中0項目）。");
         EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes(items));
         EXPECT_FALSE(ui.scriptExhausted);
         ui.messageBoxes.clear();
@@ -1030,7 +1043,7 @@ TEST_P(ItemRunStopTest, TheFirstItemIsKeptAndNoFurtherItemIsAskedFor) {
         EXPECT_NE(U(ReadFile("KOVANTIS.ini")).find("方法=0"), std::string::npos);
         return;
     }
-    EXPECT_EQ(LastMessage(), "検索処理を停止しました。");
+    EXPECT_EQ(LastMessage(), "検索処理を停止しました（3項目中1項目）。\r\n上位10件まで調べました。");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].end()),
               (std::vector<std::string>{"3", "2", "3", "2"}));

@@ -51,6 +51,9 @@ protected:
     }
 };
 
+// A first start (no settings file yet) searches to the full depth: MAX is
+// checked, the range greyed, and the close writes 検索=1. A file without the
+// key keeps the unchecked box.
 TEST_F(RunOptionsTest, NoSettingsFileGivesManualModeAndShutdownCreatesTheFile) {
     int runMode = -1;
     bool fileDuringRun = true;
@@ -67,12 +70,19 @@ TEST_F(RunOptionsTest, NoSettingsFileGivesManualModeAndShutdownCreatesTheFile) {
     EXPECT_EQ(c.at(IDC_AUTO).check, 0);
     EXPECT_TRUE(AutoControlsVisible(mainWindow, false));
     EXPECT_EQ(c.at(IDC_START_IN_TRAY).check, 0);
-    EXPECT_EQ(c.at(IDC_SEARCH_MAX).check, 0);
-    EXPECT_TRUE(c.at(IDC_RANGE).enabled);
+    EXPECT_EQ(c.at(IDC_SEARCH_MAX).check, 1);
+    EXPECT_FALSE(c.at(IDC_RANGE).enabled);
     EXPECT_EQ(c.at(IDC_RANGE).text, "");
     EXPECT_TRUE(c.at(IDC_RUN).enabled);
     EXPECT_FALSE(TrayTimerArmed());
-    EXPECT_EQ(ReadFile("KOVANTIS.ini"), Written("0", "", "", "0", "0", ""));
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"), Written("0", "", "", "0", "1", ""));
+
+    // The file is there now, and a file that has no 検索 keeps the box unchecked.
+    WriteFile("KOVANTIS.ini", S("[実行]\r\n方法=0\r\n"));
+    ui.Then([](HeadlessBackend& b) { b.Close(); });
+    RunApp();
+    EXPECT_EQ(mainWindow->controls.at(IDC_SEARCH_MAX).check, 0);
+    EXPECT_TRUE(mainWindow->controls.at(IDC_RANGE).enabled);
 }
 
 TEST_F(RunOptionsTest, StoredValuesAreShownAndWrittenBackAsTheyStand) {
@@ -355,6 +365,50 @@ TEST_F(RunOptionsTest, MoveAlertPlacesReadsWithinItsRangeAndIsWrittenWhenSet) {
     EXPECT_EQ(ReadSettings(Path("KOVANTIS.ini").c_str()).moveAlertPlaces, 30);
 }
 
+// 「動作の設定」 shows 項目間隔, refuses a value out of 0～600 with a warning
+// (the dialog stays and nothing is written), writes a valid one at once, and
+// Cancel changes nothing. The next run waits what was written.
+TEST_F(RunOptionsTest, TheRunSettingsDialogWritesTheItemIntervalAtOnce) {
+    WriteFile("KOVANTIS.ini", S("[実行]\r\n方法=0\r\n[詳細]\r\n項目間隔=5\r\n"));
+    std::string shown, afterRefusal, afterOk;
+    std::int32_t interval = -1, afterCancel = -1;
+    ui.Then([&](HeadlessBackend& b) {
+        ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_RUN_SETTINGS));
+        afterOk = U(ReadFile("KOVANTIS.ini"));
+        interval = MainDlg()->ProgramSettings().ItemInterval();
+        ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_RUN_SETTINGS));
+        afterCancel = MainDlg()->ProgramSettings().ItemInterval();
+        b.Close();
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        shown = U(b.Top()->GetText(IDC_ITEM_INTERVAL));
+        for (const char* wrong : {"601", "", "-1", "１０", "1a"}) {
+            b.TypeUtf8(IDC_ITEM_INTERVAL, wrong);
+            b.Answer(IDOK);
+            b.Click(IDOK);
+        }
+        afterRefusal = U(ReadFile("KOVANTIS.ini"));
+        b.TypeUtf8(IDC_ITEM_INTERVAL, "30");
+        b.Click(IDOK);
+    });
+    ui.Then([&](HeadlessBackend& b) {
+        b.TypeUtf8(IDC_ITEM_INTERVAL, "7");
+        b.Click(IDCANCEL);
+    });
+    RunApp();
+    EXPECT_EQ(shown, "5");
+    ASSERT_EQ(ui.messageBoxes.size(), 5u);
+    for (const auto& box : ui.messageBoxes) {
+        EXPECT_EQ(box.TextUtf8(), "項目間隔は0～600の数字で入力して下さい。");
+        EXPECT_EQ(box.CaptionUtf8(), "入力エラー");
+    }
+    EXPECT_EQ(afterRefusal, "[実行]\r\n方法=0\r\n[詳細]\r\n項目間隔=5\r\n");
+    EXPECT_EQ(afterOk, "[実行]\r\n方法=0\r\n[詳細]\r\n項目間隔=30\r\n");
+    EXPECT_EQ(interval, 30);
+    EXPECT_EQ(afterCancel, 30);
+    EXPECT_NE(U(ReadFile("KOVANTIS.ini")).find("項目間隔=30\r\n"), std::string::npos);
+}
+
 TEST_F(RunOptionsTest, CheckValuesOtherThanZeroAndOneShowChecked) {
     // The members keep the stored number: "検索" 2 is not 1, so the range stays
     // enabled, and "タスクトレイ" 2 does not start in the tray.
@@ -401,7 +455,7 @@ TEST_F(RunOptionsTest, LongTextsAreCutAtWholeCharacters) {
               Written("1", U(cut126), ascii300.substr(0, 127), "0", "0", ascii300.substr(0, 127)));
 
     // Typed: written back cut to 127 bytes.
-    std::remove(Path("KOVANTIS.ini").c_str());
+    WriteFile("KOVANTIS.ini", Written("0", "", "", "0", "0", ""));
     ui.Then([&](HeadlessBackend& b) {
         b.Type(IDC_HOUR, sjis200);
         b.Type(IDC_RANGE, std::string(126, '5') + S("あ"));

@@ -80,7 +80,8 @@ protected:
     }
 
     // Runs every item; the rows' cells (columns 6..9).
-    std::vector<std::vector<std::string>> RunAll() {
+    // A run of every item; `summary`, when given, reads the end box of a run with problems.
+    std::vector<std::vector<std::string>> RunAll(Summary* summary = nullptr) {
         std::vector<std::vector<std::string>> rows;
         ui.Then([](HeadlessBackend& b) { ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_RUN_ALL)); });
         ui.Then([&rows](HeadlessBackend& b) {
@@ -88,6 +89,7 @@ protected:
             for (const auto& row : RowsUtf8(b.Main())) rows.emplace_back(row.begin() + 6, row.end());
             b.Close();
         });
+        if (summary != nullptr) ReadSummary(*summary);
         RunApp();
         return rows;
     }
@@ -122,15 +124,17 @@ TEST_F(ServiceSpendTest, ARefusedKeyEndsTheServiceForTheRest) {
     ASSERT_TRUE(engine.Start("{\"apis\": {\"google\": " + api + ", \"yahoo\": " + api + "}}"));
     WriteSettings("SearchApi", "SearchApi", engine);
     WriteItemsUpTo(3);
-    const auto rows = RunAll();
+    Summary summary;
+    const auto rows = RunAll(&summary);
     EXPECT_EQ(ServiceRequests(engine).size(), 1u);
     ASSERT_EQ(rows.size(), 3u);
     for (const auto& row : rows) EXPECT_EQ(row, (std::vector<std::string>{"", "エラー", "", "エラー"}));
-    std::string want = "検索処理は終了しましたが、次の問題がありました。\r\n";
+    std::string want = "項目\tエンジン\t原因\tファイル\r\n";
     for (int i = 1; i <= 3; ++i)
-        want += "000000" + std::to_string(i) + " Yahoo! JAPAN（SearchApi） 1～10件目：APIキーが無効です\r\n000000" +
-                std::to_string(i) + " Google（SearchApi） 1～10件目：APIキーが無効です\r\n";
-    EXPECT_EQ(LastMessage(), want + "検索元の設定で、APIキーを確認してください。");
+        want += "000000" + std::to_string(i) + "\tYahoo! JAPAN（SearchApi）\tAPIキーが無効です\t\r\n000000" +
+                std::to_string(i) + "\tGoogle（SearchApi）\tAPIキーが無効です\t\r\n";
+    EXPECT_EQ(summary.copied, want);
+    EXPECT_NE(summary.text.find("\r\n検索元の設定で、APIキーを確認してください。"), std::string::npos) << summary.text;
     // Refused requests are not billed.
     EXPECT_FALSE(Exists("KOVANTIS_usage.csv"));
     ExpectNoSecretAnywhere();
@@ -151,7 +155,8 @@ TEST_F(ServiceSpendTest, AQuotaReachedMidRunEndsTheServiceAndOnlyIt) {
         ListJson({"https://site1.example/", "https://site2.example/", "https://site4.example/"}) + "}}}"));
     WriteSettings("標準", "SerpApi", engine);
     WriteItemsUpTo(5);
-    const auto rows = RunAll();
+    Summary summary;
+    const auto rows = RunAll(&summary);
     // Items 1 and 2 asked once each (found on the first page, which holds every
     // result), item 3 refused; 4 and 5 never asked.
     const auto requests = ServiceRequests(engine);
@@ -162,12 +167,12 @@ TEST_F(ServiceSpendTest, AQuotaReachedMidRunEndsTheServiceAndOnlyIt) {
     EXPECT_EQ(rows[1], (std::vector<std::string>{"3", "-", "5", "2"}));
     EXPECT_EQ(rows[2], (std::vector<std::string>{"3", "2", "", "エラー"}));
     for (int r : {3, 4}) EXPECT_EQ(rows[r], (std::vector<std::string>{"3", "-", "", "エラー"})) << r;
-    EXPECT_EQ(LastMessage(),
-              "検索処理は終了しましたが、次の問題がありました。\r\n"
-              "0000003 Google（SerpApi） 1～10件目：APIの利用上限に達しました\r\n"
-              "0000004 Google（SerpApi） 1～10件目：APIの利用上限に達しました\r\n"
-              "0000005 Google（SerpApi） 1～10件目：APIの利用上限に達しました\r\n"
-              "検索APIの契約内容を確認してください。");
+    EXPECT_EQ(summary.copied,
+              "項目\tエンジン\t原因\tファイル\r\n"
+              "0000003\tGoogle（SerpApi）\tAPIの利用上限に達しました\t\r\n"
+              "0000004\tGoogle（SerpApi）\tAPIの利用上限に達しました\t\r\n"
+              "0000005\tGoogle（SerpApi）\tAPIの利用上限に達しました\t\r\n");
+    EXPECT_NE(summary.text.find("\r\n検索APIの契約内容を確認してください。"), std::string::npos) << summary.text;
     ExpectNoSecretAnywhere();
 }
 
@@ -180,11 +185,11 @@ TEST_F(ServiceSpendTest, DataForSeoWithoutBalanceIsAskedOnce) {
                              ", \"status\": 402, \"statusCode\": 40200, \"entries\": []}}"));
     WriteSettings("標準", "DataForSEO", engine, "", "100");
     WriteItemsUpTo(3);
-    RunAll();
+    Summary summary;
+    RunAll(&summary);
     EXPECT_EQ(ServiceRequests(engine).size(), 1u);
-    EXPECT_NE(LastMessage().find("0000003 Google（DataForSEO） 1～100件目：APIの利用上限に達しました"),
-              std::string::npos)
-        << LastMessage();
+    EXPECT_NE(summary.copied.find("0000003\tGoogle（DataForSEO）\tAPIの利用上限に達しました\t\r\n"), std::string::npos)
+        << summary.copied;
     ExpectNoSecretAnywhere();
 }
 
@@ -216,7 +221,8 @@ TEST_P(StopAtFoundTest, APaidServiceIsAskedNoPageAfterTheItemsUnlessTold) {
     EXPECT_EQ(ServiceRequests(engine).size(), c.requests);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"30", c.rank, "30", c.rank}));
-    EXPECT_EQ(LastMessage(), "検索処理は正常に終了しました。");
+    // A run of every item with the range at 30 says so in its end message.
+    EXPECT_EQ(LastMessage(), "1項目を検索しました（正常1・エラー0）\r\n上位30件まで調べました。");
     ExpectNoSecretAnywhere();
 }
 
@@ -321,17 +327,18 @@ TEST_F(ServiceSpendTest, TheMonthsLimitStopsTheServiceAndANewMonthStartsAgain) {
     WriteFile("KOVANTIS_usage.csv", S("年月,サービス,回数\r\n2026/10,SerpApi,400\r\n2026/11,SerpApi,9\r\n"
                                       "2026/11,DataForSEO,30\r\n"));
     clockNow = kDay - 14 * 86400 - 3600;  // 2026-11-30 23:00
-    auto rows = RunAll();
+    Summary summary;
+    auto rows = RunAll(&summary);
     EXPECT_EQ(ServiceRequests(engine).size(), 1u);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][3], "1");
     EXPECT_EQ(rows[1][3], "エラー");
     EXPECT_EQ(rows[2][3], "エラー");
-    EXPECT_NE(LastMessage().find("0000002 Google（SerpApi） 1～10件目：今月の上限（10回）に達しました\r\n"
-                                 "0000003 Google（SerpApi） 1～10件目：今月の上限（10回）に達しました\r\n"
-                                 "検索APIの契約内容を確認してください。"),
+    EXPECT_NE(summary.copied.find("0000002\tGoogle（SerpApi）\t今月の上限（10回）に達しました\t\r\n"
+                                  "0000003\tGoogle（SerpApi）\t今月の上限（10回）に達しました\t\r\n"),
               std::string::npos)
-        << LastMessage();
+        << summary.copied;
+    EXPECT_NE(summary.text.find("\r\n検索APIの契約内容を確認してください。"), std::string::npos) << summary.text;
     EXPECT_EQ(U(ReadFile("KOVANTIS_usage.csv")),
               "年月,サービス,回数\r\n2026/10,SerpApi,400\r\n2026/11,SerpApi,10\r\n2026/11,DataForSEO,30\r\n");
 
@@ -355,14 +362,15 @@ TEST_F(ServiceSpendTest, DataForSeosLimitCountsPagesOfTen) {
                              ", \"total\": 60, \"entries\": " + ListJson(Links(60, 0, "")) + "}}"));
     WriteSettings("標準", "DataForSEO", engine, "DataForSEO月上限=25\r\n", "100");
     WriteItemsUpTo(3);
-    const auto rows = RunAll();
+    Summary summary;
+    const auto rows = RunAll(&summary);
     // 10 + 10 pages; a third hundred would make 30.
     EXPECT_EQ(ServiceRequests(engine).size(), 2u);
     EXPECT_EQ(rows[1][3], "-");
     EXPECT_EQ(rows[2][3], "エラー");
-    EXPECT_NE(LastMessage().find("0000003 Google（DataForSEO） 1～100件目：今月の上限（25回）に達しました"),
+    EXPECT_NE(summary.copied.find("0000003\tGoogle（DataForSEO）\t今月の上限（25回）に達しました\t\r\n"),
               std::string::npos)
-        << LastMessage();
+        << summary.copied;
     EXPECT_EQ(U(ReadFile("KOVANTIS_usage.csv")), "年月,サービス,回数\r\n2026/12,DataForSEO,20\r\n");
 }
 

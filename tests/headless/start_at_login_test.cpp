@@ -91,7 +91,7 @@ TEST_F(StartAtLoginTest, EntryFollowsTheRunCommandsAndTogglesTheDesktopEntry) {
     EXPECT_EQ(U(menu[at].text), "ログイン時に起動(&L)");
     EXPECT_TRUE(menu[at].enabled);
     ASSERT_GE(at, 2u);
-    EXPECT_EQ(menu[at - 1].command, IDM_SOURCES);
+    EXPECT_EQ(menu[at - 1].command, IDM_RUN_SETTINGS);
     ASSERT_LT(at + 1, menu.size());
     EXPECT_EQ(menu[at + 1].command, 0u);
 

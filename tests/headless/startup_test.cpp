@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 
 #include "tests/support/odd_files.h"
 #include "tests/support/program_fixture.h"
@@ -59,10 +60,19 @@ TEST_F(StartupTest, EmptyDirectoryCreatesEmptyItemFileAndShowsEmptyList) {
                                                                {IDM_IMPORT_ITEMS, "項目の読み込み(&I)..."},
                                                                {IDM_EXPORT_ITEMS, "項目の書き出し(&O)..."},
                                                                {IDM_SOURCES, "検索元の設定(&E)..."},
+                                                               {IDM_RUN_SETTINGS, "動作の設定(&S)..."},
                                                                {IDM_START_AT_LOGIN, "ログイン時に起動(&L)"},
                                                                {0, ""},
                                                                {IDM_HISTORY, "順位の推移(&H)..."},
                                                                {IDM_ABOUTBOX, "バージョン情報 molvar(&A)..."}}));
+    // Each entry's access key is its own.
+    std::set<char> keys;
+    for (const auto& [command, text] : menu) {
+        const std::size_t amp = text.find("(&");
+        if (command == 0) continue;
+        ASSERT_NE(amp, std::string::npos) << text;
+        EXPECT_TRUE(keys.insert(text[amp + 2]).second) << "the access key of " << text << " is taken";
+    }
     EXPECT_TRUE(mainWindow->destroyed);
 }
 

@@ -56,6 +56,32 @@ protected:
     // The list rows of the main window as UTF-8 cells.
     static std::vector<std::vector<std::string>> RowsUtf8(const HeadlessWindow* w);
     static std::string U(const std::string& sjis) { return platform::cp932::ToUtf8(sjis); }
+
+    // The end box of a run of many items with problems, and the list its 「詳細...」 opens.
+    struct Summary {
+        std::string caption, text;
+        std::vector<std::vector<std::string>> problems;
+        std::string copied;
+    };
+    // Queues the steps that read the box once it opens, and the list, and close both.
+    void ReadSummary(Summary& summary) {
+        ui.Then([&summary](HeadlessBackend& b) {
+            summary.caption = U(b.Top()->caption);
+            summary.text = U(b.Top()->GetText(IDC_RUN_SUMMARY_TEXT));
+            b.Click(IDC_RUN_SUMMARY_DETAILS);
+            b.Click(IDOK);
+        });
+        ui.Then([&summary](HeadlessBackend& b) {
+            for (const auto& row : b.Top()->listRows[IDC_RUN_PROBLEM_LIST]) {
+                std::vector<std::string> cells;
+                for (const auto& cell : row) cells.push_back(U(cell));
+                summary.problems.push_back(cells);
+            }
+            b.Click(IDC_RUN_PROBLEM_COPY);
+            summary.copied = U(b.Top()->clipboard);
+            b.Click(IDOK);
+        });
+    }
     static std::string S(const std::string& utf8) { return platform::cp932::FromUtf8(utf8); }
 
     fs::path dir;

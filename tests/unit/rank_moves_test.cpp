@@ -91,7 +91,6 @@ TEST_F(AutomaticTallyTest, TheOutcomesOfARunAsTheNoticesCounts) {
     EXPECT_EQ(tally.moves.errors, 1);
     EXPECT_EQ(tally.failed, std::vector<std::int32_t>{2});
     EXPECT_EQ(ToUtf8(AutomaticSummaryText(tally, false)), "順位を確認しました：3項目（上昇2・下降2・エラー1）");
-    EXPECT_EQ(ToUtf8(AutomaticTipText(tally, false, kStart)), "Kovantis 12/15 09:00 3項目 エラー1");
 }
 
 // A stopped run counts the items it searched: an item stopped midway is not
@@ -108,7 +107,6 @@ TEST_F(AutomaticTallyTest, AStoppedRunCountsOnlyTheItemsSearched) {
     EXPECT_TRUE(tally.failed.empty());
     EXPECT_EQ(ToUtf8(AutomaticSummaryText(tally, true)),
               "順位を確認しました：51項目中1項目で停止（上昇0・下降0・エラー1）");
-    EXPECT_EQ(ToUtf8(AutomaticTipText(tally, true, kStart)), "Kovantis 12/15 09:00 51項目中1項目で停止 エラー1");
 
     AutomaticTally none;
     none.queued = 51;
@@ -207,6 +205,56 @@ TEST_F(AutomaticTallyTest, EachEnginesFallIsADropOfItsOwn) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(ToUtf8(lines[0]), "圏外になりました：shop");
     EXPECT_EQ(ToUtf8(lines[1]), "トップ10から外れました：shop");
+}
+
+// The tray tip, from the facts the window holds: a run under way first; in
+// 自動 the next run and the last, or that the time wants looking at; in 手動
+// the last run only; always whole characters within the tip's 127 bytes.
+TEST_F(AutomaticTallyTest, TheTrayTipSaysWhatTheProgramKnows) {
+    TrayTipFacts none;
+    TrayTipFacts next;
+    next.automatic = true;
+    next.hasNextRun = true;
+    next.nextMonth = 12;
+    next.nextDay = 19;
+    next.nextMinute = 9 * 60;
+    TrayTipFacts both = next;
+    both.hasLastRun = true;
+    both.last.queued = 20;
+    both.last.searched = 20;
+    both.last.moves.errors = 1;
+    both.lastStart = kStart + 3 * 24 * 3600 + 11 * 3600;  // 12/18 20:00
+    TrayTipFacts manual = both;
+    manual.automatic = false;
+    TrayTipFacts stopped = both;
+    stopped.lastStopped = true;
+    stopped.last.queued = 51;
+    stopped.last.searched = 12;
+    TrayTipFacts waiting = both;
+    waiting.waitingForTime = true;
+    TrayTipFacts running = waiting;
+    running.runPosition = 12;
+    running.runItems = 51;
+    const struct {
+        const TrayTipFacts* facts;
+        const char* tip;
+    } cases[] = {
+        {&none, "Kovantis"},
+        {&next, "Kovantis 次回 12/19 09:00"},
+        {&both, "Kovantis 次回 12/19 09:00／前回 12/18 20項目 エラー1"},
+        {&manual, "Kovantis 前回 12/18 20項目 エラー1"},
+        {&stopped, "Kovantis 次回 12/19 09:00／前回 12/18 51項目中12項目で停止 エラー1"},
+        {&waiting, "Kovantis 自動：時刻を確認して下さい"},
+        {&running, "Kovantis 実行中 12/51"},
+    };
+    for (const auto& c : cases) {
+        const std::string tip = TrayTipText(*c.facts, 127);
+        EXPECT_EQ(ToUtf8(tip), c.tip);
+        EXPECT_LE(tip.size(), 127u);
+    }
+    // Cut short, the tip ends on a whole character: 「次」 is two bytes.
+    EXPECT_EQ(ToUtf8(TrayTipText(next, 10)), "Kovantis ");
+    EXPECT_EQ(ToUtf8(TrayTipText(next, 11)), "Kovantis 次");
 }
 
 }  // namespace

@@ -55,6 +55,26 @@ TEST(RankRulesTest, ResultsAtOnce) {
         EXPECT_EQ(ResultsAtOnce(RankSearchOptions{c.max, c.range}), c.results) << c.max << " " << c.range;
 }
 
+// How deep a run looks, as its end message tells it: the first page always,
+// whole pages up to the range, never past the 100th entry.
+TEST(RankRulesTest, DepthAskedFollowsThePaging) {
+    const struct {
+        RankSearchOptions options;
+        int depth;
+    } cases[] = {
+        {{true, 0}, 100},   {{true, 30}, 100},   {{false, 0}, 10},     {{false, -5}, 10},
+        {{false, 1}, 10},   {{false, 10}, 10},   {{false, 11}, 20},    {{false, 50}, 50},
+        {{false, 99}, 100}, {{false, 100}, 100}, {{false, 5000}, 100},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResultsAtOnce(c.options), c.depth) << c.options.searchToMax << " " << c.options.searchRange;
+        // The pages asked for, counted as ContinuePaging asks them from a total far larger.
+        int offset = kPageStep;
+        while (ContinuePaging(offset, 1'000'000, c.options)) offset += kPageStep;
+        EXPECT_EQ(offset, c.depth) << c.options.searchToMax << " " << c.options.searchRange;
+    }
+}
+
 TEST(RankRulesTest, ProgressPosition) {
     struct Case {
         int line;

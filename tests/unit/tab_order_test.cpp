@@ -126,7 +126,7 @@ TEST(TabOrder, TheMainWindowIsVisitedInReadingOrder) {
         if (c.style & platform::StyleHidden) states.byId[c.id] = {false, false};
     EXPECT_EQ(Cycle(*main, states, true),
               (std::vector<int>{IDC_NEW_ITEM, IDC_MANUAL, IDC_HOUR, IDC_MINUTE, IDC_START_IN_TRAY, IDC_SEARCH_MAX,
-                                IDC_RANGE, IDC_RUN, IDC_STOP, IDC_DELETE_ALL, IDC_ITEM_LIST}));
+                                IDC_RANGE, IDC_RUN, IDC_STOP, IDC_MENU, IDC_DELETE_ALL, IDC_ITEM_LIST}));
     for (const auto& c : main->controls) {
         const bool focusable = c.kind == ControlKind::PushButton || c.kind == ControlKind::DefPushButton ||
                                c.kind == ControlKind::RadioButton || c.kind == ControlKind::AutoCheckBox ||

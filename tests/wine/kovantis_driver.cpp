@@ -238,6 +238,17 @@ std::string Handle(const std::string& line) {
         EnumWindows(ListDialog, reinterpret_cast<LPARAM>(&out));
         return out;
     }
+    if (command == "menu") {
+        // The popup menu on the screen, if one is open: its window and its frame.
+        HWND menu = FindWindowA("#32768", nullptr);
+        RECT r{};
+        if (menu == nullptr || !IsWindowVisible(menu) || !GetWindowRect(menu, &r)) return "ok -";
+        char out[128];
+        std::snprintf(out, sizeof out, "ok %llx %ld %ld %ld %ld",
+                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(menu)), r.left, r.top, r.right,
+                      r.bottom);
+        return out;
+    }
     if (command == "credential") {
         std::string name;
         in >> name;

@@ -1,7 +1,7 @@
 """Every control of the main window by keyboard on Windows: Tab, as the
 dialog manager moves it, visits every shown, enabled control in reading
 order (新規登録, the 手動/自動 pair as one stop at the chosen one, 時, 分, 起動時タスクトレイ, MAX,
-検索範囲, 実行, 全て削除, the list) and comes round again; in the list Enter
+検索範囲, 実行, メニュー, 全て削除, the list) and comes round again; in the list Enter
 opens the selected row and Delete asks to delete it. The keys are posted to
 the control that has the focus, as the keyboard would send them. The
 window's hidden buttons are neither shown nor a stop."""
@@ -11,7 +11,7 @@ from wine_support import (IDC_DELETE_ALL, IDC_ITEM_LIST, IDC_ITEM_NAME, IDC_NEW_
                           IDC_SEARCH_MAX, IDCANCEL, SC_CLOSE, WM_KEYDOWN, WM_SYSCOMMAND, check, item_record, new_folder,
                           run, wait_for)
 
-IDC_MANUAL, IDC_AUTO, IDC_HOUR, IDC_MINUTE, IDC_START_IN_TRAY = 1004, 1005, 1006, 1010, 1017
+IDC_MANUAL, IDC_AUTO, IDC_HOUR, IDC_MINUTE, IDC_START_IN_TRAY, IDC_MENU = 1004, 1005, 1006, 1010, 1017, 1050
 VK_TAB, VK_RETURN, VK_DELETE = 0x09, 0x0D, 0x2E
 ITEMS = [("一番目のページ", "www.first.example", "alpha"), ("二番目のページ", "www.second.example", "beta")]
 
@@ -36,7 +36,7 @@ def test(s):
 
     # 自動 is chosen: the pair's stop is 自動.
     cycle = [IDC_NEW_ITEM, IDC_AUTO, IDC_HOUR, IDC_MINUTE, IDC_START_IN_TRAY, IDC_SEARCH_MAX, IDC_RANGE, IDC_RUN,
-             IDC_DELETE_ALL, IDC_ITEM_LIST]
+             IDC_MENU, IDC_DELETE_ALL, IDC_ITEM_LIST]
     for _ in range(len(cycle)):
         if main.focused() == cycle[0]:
             break

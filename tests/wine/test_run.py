@@ -1,5 +1,5 @@
 """A whole run against the fake engine, from a folder whose name holds 表 and
-ソ (second bytes 0x5C): an item added through its dialog, MAX checked, one run.
+ソ (second bytes 0x5C): an item added through its dialog, MAX checked from the first start, one run.
 WinINet reaches the engine through the system's proxy setting; the engines see
 the expected requests, the row shows each engine's total and rank, the end
 message says the run went well, and the day's two result files hold every
@@ -39,9 +39,9 @@ def test(s):
         dialog.click(IDOK)
         wait_for(lambda: main.rows() == 1, what="the new row")
 
-        main.click(IDC_SEARCH_MAX)
-        wait_for(lambda: main.state(IDC_SEARCH_MAX)[2] == 1, what="MAX to be checked")
-        wait_for(lambda: not main.state(IDC_RANGE)[0], what="the range field to be disabled")
+        # A first start searches to the full depth: MAX is checked, the range greyed.
+        check(main.state(IDC_SEARCH_MAX)[2] == 1, "MAX is not checked on a first start")
+        check(not main.state(IDC_RANGE)[0], "the range field is enabled under MAX")
 
         started = today()
         main.click(IDC_RUN)

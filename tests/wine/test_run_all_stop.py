@@ -74,7 +74,7 @@ def test(s):
         main.click(IDC_STOP)
         box, caption, text = s.message_box(timeout=30)
         print("stop to the end message: %.2f s" % (time.monotonic() - stop_at))
-        check((caption, text) == ("確認", "検索処理を停止しました。"), "the run ended with %r %r" % (caption, text))
+        check((caption, text) == ("確認", "検索処理を停止しました（2項目中0項目）。"), "the run ended with %r %r" % (caption, text))
         s.answer(box)
         check(main.state(IDC_RUN)[0] and not main.state(IDC_STOP)[0], "Execute and Stop after the run: %r %r" %
               (main.state(IDC_RUN), main.state(IDC_STOP)))

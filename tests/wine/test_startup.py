@@ -50,7 +50,8 @@ def test(s):
     check(sorted(os.listdir(folder)) == ["KOVANTIS.bin", "KOVANTIS.ini", "kovantis.exe"],
           "files after closing: %r" % os.listdir(folder))
     ini = p.read("KOVANTIS.ini")
-    check(re.fullmatch("[実行]\r\n方法=0\r\n時=\r\n分=\r\nタスクトレイ=0\r\n検索=0\r\n検索範囲=\r\n[詳細]\r\n項目間隔=5\r\n"
+    # A first start searches to the full depth: its close writes 検索=1.
+    check(re.fullmatch("[実行]\r\n方法=0\r\n時=\r\n分=\r\nタスクトレイ=0\r\n検索=1\r\n検索範囲=\r\n[詳細]\r\n項目間隔=5\r\n"
                          "主画面=-?\\d+,-?\\d+,\\d+,\\d+,0\r\n".replace("[", "\\[").replace("]", "\\]"),
                          ini.decode("cp932")),
           "the settings file reads %r" % ini.decode("cp932", "replace"))
