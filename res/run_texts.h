@@ -41,8 +41,8 @@ enum class RunTextId {
     HintApiUnreadable,      // a search API's answer could not be read
     // Formats of an automatic run that was stopped: items queued, items searched, then as above.
     AutoRunStoppedSummary,
-    AutoRunStoppedTip,  // month, day, items queued, items searched, errors
-    StateNormal,        // the history's state after a clean run of the result pages
+    AutoRunStoppedTip,     // month, day, items queued, items searched, errors
+    StateNormal,           // the history's state after a clean run of the result pages
     ApiResultsUnreadable,  // a page's cause: a total above zero without results, or results without links
     UnreadableLink,        // a page's note: a wrapped link without its target
     PlaceDisagrees,        // a page's note: the service placed the item's entry elsewhere than it was counted
