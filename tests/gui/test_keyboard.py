@@ -15,7 +15,9 @@ from gui_support import (MAIN_CAPTION, Program, WindowManager, check, click_on, 
                          window_titled)
 
 ITEMS = [("ページ一", "http://one.example/", "鍵一"), ("page two", "http://two.example/", "key two")]
-AUTO = "[実行]\r\n方法=1\r\n時=9\r\n分=30\r\nタスクトレイ=0\r\n検索=0\r\n検索範囲=20\r\n"
+# Today's run counted as done: the slot never starts a run under the keys.
+AUTO = ("[実行]\r\n方法=1\r\n時=9\r\n分=30\r\nタスクトレイ=0\r\n検索=0\r\n検索範囲=20\r\n[詳細]\r\n自動実行日=%s\r\n" %
+        time.strftime("%Y%m%d"))
 CYCLE_AUTO = ["push button:項目\n新規登録", "radio button:自動", "text:9", "text:30", "check box:起動時タスクトレイ",
               "check box:MAXまで検索（100）", "text:20", "push button:実行", "push button:メニュー",
               "push button:項目＆データ\n全て削除", "list"]

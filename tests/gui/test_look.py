@@ -19,7 +19,8 @@ from gui_support import (MAIN_CAPTION, NEW_ITEM_BUTTON, X, Program, button, chec
                          window_titled)
 
 # Automatic mode shows every group box and the start-in-tray check box.
-AUTO_MODE = "[実行]\r\n方法=1\r\n時=12\r\n分=30\r\nタスクトレイ=0\r\n"
+# Today's run counted as done: the slot never starts a run during the pictures.
+AUTO_MODE = "[実行]\r\n方法=1\r\n時=12\r\n分=30\r\nタスクトレイ=0\r\n[詳細]\r\n自動実行日=%s\r\n" % time.strftime("%Y%m%d")
 ITEM_CAPTION = "新規作成"
 ITEM_LABELS = ("管理Ｎｏ．", "項目名（ページタイトル）", "検索URL", "キーワード１", "キーワード２", "キーワード３")
 GROUPS = ("実行方法", "検索方法", "自動：設定")

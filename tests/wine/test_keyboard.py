@@ -6,6 +6,7 @@ opens the selected row and Delete asks to delete it. The keys are posted to
 the control that has the focus, as the keyboard would send them. The
 window's hidden buttons are neither shown nor a stop."""
 import os
+import time
 
 from wine_support import (IDC_DELETE_ALL, IDC_ITEM_LIST, IDC_ITEM_NAME, IDC_NEW_ITEM, IDC_RANGE, IDC_RUN,
                           IDC_SEARCH_MAX, IDCANCEL, SC_CLOSE, WM_KEYDOWN, WM_SYSCOMMAND, check, item_record, new_folder,
@@ -27,7 +28,9 @@ def test(s):
     with open(os.path.join(folder, "KOVANTIS.bin"), "wb") as f:
         f.write(b"".join(item_record(i + 1, *item) for i, item in enumerate(ITEMS)))
     with open(os.path.join(folder, "KOVANTIS.ini"), "wb") as f:
-        f.write("[実行]\r\n方法=1\r\n時=9\r\n分=30\r\n検索=0\r\n検索範囲=20\r\n".encode("cp932"))
+        # Today's run counted as done: the slot never starts a run under the keys.
+        f.write(("[実行]\r\n方法=1\r\n時=9\r\n分=30\r\n検索=0\r\n検索範囲=20\r\n[詳細]\r\n自動実行日=%s\r\n" %
+                 time.strftime("%Y%m%d")).encode("cp932"))
     p = s.start(folder)
     main = s.main_window()
     wait_for(lambda: main.visible()[0] and main.focused() != 0, what="a control with the focus")

@@ -3,6 +3,7 @@ in the list) and in the item dialog, every check box, radio button and
 label shows its whole text in the font in use, and the list's headings and
 figures fit their columns. A screenshot of the main window is kept."""
 import os
+import time
 
 from wine_support import (IDC_ITEM_LIST, MAIN_CAPTION, SC_CLOSE, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_LBUTTONUP,
                           WM_SYSCOMMAND, check, item_record, new_folder, run, screenshot, wait_for)
@@ -15,7 +16,8 @@ def test(s):
     with open(os.path.join(folder, "KOVANTIS.bin"), "wb") as f:
         f.write(b"".join(item_record(i + 1, *item) for i, item in enumerate(ITEMS)))
     with open(os.path.join(folder, "KOVANTIS.ini"), "wb") as f:
-        f.write("[実行]\r\n方法=1\r\n時=9\r\n分=30\r\n".encode("cp932"))
+        # Today's run counted as done: the slot never starts a run while the texts are read.
+        f.write(("[実行]\r\n方法=1\r\n時=9\r\n分=30\r\n[詳細]\r\n自動実行日=%s\r\n" % time.strftime("%Y%m%d")).encode("cp932"))
     p = s.start(folder)
     main = s.main_window()
     wait_for(lambda: main.visible()[0] and main.rows() == 2, what="the main window with its rows")
