@@ -73,6 +73,7 @@ constexpr Entry kMessages[] = {
     {MessageId::ConnectionTestLeft,            {"%s：OK（%s）", "確認", MB_OK | MB_ICONINFORMATION}},
     {MessageId::ConnectionTestFailed,          {"%s：%s", "エラー", MB_OK | MB_ICONWARNING}},
     {MessageId::MonthLimitInvalid,             {"%sの月の上限は0～99999999の数字で入力するか、空欄にして下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::RivalHostInvalid,              {"競合%dはホスト名（例：example.jp）で入力するか、空欄にして下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
 };
 // clang-format on
 
@@ -84,7 +85,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kMessages lists every MessageId in its order");
-static_assert(std::size(kMessages) == static_cast<std::size_t>(MessageId::MonthLimitInvalid) + 1);
+static_assert(std::size(kMessages) == static_cast<std::size_t>(MessageId::RivalHostInvalid) + 1);
 
 }  // namespace
 

@@ -59,6 +59,7 @@ enum class MessageId {
     ConnectionTestLeft,     // a format: the service, what its key has left
     ConnectionTestFailed,   // a format: the service, why
     MonthLimitInvalid,      // a format: the service
+    RivalHostInvalid,       // a format: the field's number
 };
 
 struct UserMessage {

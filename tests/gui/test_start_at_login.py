@@ -47,7 +47,8 @@ def test():
         entries = open_menu(p, frame)
         kinds = [(k, n) for k, n, _ in entries]
         at = kinds.index(("check menu item", LOGIN_ENTRY))
-        check(kinds[at - 1:at + 2] == [("menu item", "検索元の設定(E)..."), ("check menu item", LOGIN_ENTRY),
+        check(kinds[at - 2:at + 2] == [("menu item", "検索元の設定(E)..."), ("menu item", "競合サイトの設定(C)..."),
+                                       ("check menu item", LOGIN_ENTRY),
                                        ("separator", "")],
               "the entry does not end the group after the run commands: %r" % kinds)
         entry = login_entry(entries)
