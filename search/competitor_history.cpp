@@ -39,13 +39,12 @@ bool SplitLine(std::string_view line, std::vector<std::string_view>* fields) {
 
 }  // namespace
 
+// clang-format off
 const std::string& CompetitorsHeaderLine() {
-    static const std::string header =
-        std::string(platform::Sjis("日時,管理No.,エンジン,調べた件数,競合1,順位1,競合2,順位2,競合3,順位3,競合4,順位4,"
-                                   "競合5,順位5,競合6,順位6,競合7,順位7,競合8,順位8,競合9,順位9,競合10,順位10")) +
-        "\r\n";
+    static const std::string header = std::string(platform::Sjis("日時,管理No.,エンジン,調べた件数,競合1,順位1,競合2,順位2,競合3,順位3,競合4,順位4,競合5,順位5,競合6,順位6,競合7,順位7,競合8,順位8,競合9,順位9,競合10,順位10")) + "\r\n";
     return header;
 }
+// clang-format on
 
 std::string RivalPlaceText(std::int32_t place, int depth) {
     if (place > 0) return std::to_string(place);

@@ -86,9 +86,22 @@ void RivalTally::NoteLink(std::string_view link, std::int32_t place) {
 
 void RivalTally::NotePageEntry(const char* text, std::size_t length, std::int32_t place) {
     if (unplaced_ == 0) return;
-    char host[512];
-    const std::size_t n = PageEntryHost(text, length, host, sizeof host);
-    NoteHost(std::string_view(host, n), place);
+    // The host is compared where it stands, without case, from its end: most
+    // entries differ from a rival in their last bytes.
+    std::size_t n = 0;
+    while (n < length && text[n] != '/' && text[n] != ' ' && text[n] != '\t' && text[n] != '\0') ++n;
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count_); ++i) {
+        if (places_[i] != 0) continue;
+        const std::string& rival = compared_[i];
+        if (rival.empty() || n < rival.size()) continue;
+        std::size_t k = 0;
+        while (k < rival.size() && lower(text[n - 1 - k]) == rival[rival.size() - 1 - k]) ++k;
+        if (k != rival.size()) continue;
+        if (n != rival.size() && text[n - rival.size() - 1] != '.') continue;
+        places_[i] = place;
+        --unplaced_;
+    }
 }
 
 }  // namespace search
