@@ -3,6 +3,7 @@
 #include "app/about_dlg.h"
 #include "app/cmolvar_dlg.h"
 #include "app/history_dlg.h"
+#include "app/rivals_dlg.h"
 #include "app/run_settings_dlg.h"
 #include "app/sources_dlg.h"
 #include "platform/base/codepage932.h"
@@ -40,6 +41,9 @@ void CmolvarDlg::AddRunMenuEntries() {
     const char* sources = Sjis(res::LoadStringUtf8(IDS_SOURCES));
     if (sources[0] == '\0') return;
     AppendSystemMenuItem(IDM_SOURCES, sources);
+    const char* rivals = Sjis(res::LoadStringUtf8(IDS_RIVALS));
+    if (rivals[0] == '\0') return;
+    AppendSystemMenuItem(IDM_RIVALS, rivals);
     const char* runSettings = Sjis(res::LoadStringUtf8(IDS_RUN_SETTINGS));
     if (runSettings[0] == '\0') return;
     AppendSystemMenuItem(IDM_RUN_SETTINGS, runSettings);
@@ -64,6 +68,7 @@ void CmolvarDlg::OnInitMenu() {
     EnableSystemMenuItem(IDM_IMPORT_ITEMS, !RunUnderWay());
     EnableSystemMenuItem(IDM_EXPORT_ITEMS, !RunUnderWay());
     EnableSystemMenuItem(IDM_SOURCES, !RunUnderWay());
+    EnableSystemMenuItem(IDM_RIVALS, !RunUnderWay());
     EnableSystemMenuItem(IDM_RUN_SETTINGS, !RunUnderWay());
     ShowStartAtLoginState();
     Default();
@@ -105,6 +110,12 @@ void CmolvarDlg::OnSysCommand(UINT id, LPARAM) {
             basis.usagePath = std::string(ProgramDir) + kUsageFileName;
             CSourcesDlg sources(settings_, InternetLibrary, std::move(basis));
             sources.DoModal();
+        }
+    } else if ((id & 0xFFF0) == IDM_RIVALS) {
+        // A run under way keeps the rivals it started with.
+        if (!RunUnderWay()) {
+            CRivalsDlg rivals(settings_);
+            rivals.DoModal();
         }
     } else {
         Default();

@@ -119,6 +119,7 @@ ItemRunSettings CmolvarDlg::RunSettingsNow() {
     settings.intervalSeconds = settings_.ItemInterval();
     settings.timeouts = fetchTimeouts_;
     settings.sources = settings_.Sources();
+    settings.rivals = settings_.Rivals();
     // Nobody is there to answer a prompt during an automatic run.
     settings.keys = KeysForRun(settings.sources, !runs_.Automatic());
     return settings;

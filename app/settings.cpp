@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "platform/base/codepage932.h"
 #include "platform/base/decimal.h"
 #include "platform/base/settings_file.h"
 #include "res/run_texts.h"
 #include "run/daily_schedule.h"
+#include "search/rival_places.h"
 
 using platform::Sjis;
 
@@ -26,6 +28,7 @@ constexpr std::int32_t kItemIntervalMax = 600;
 // Section and key names, UTF-8 here, Shift-JIS in the file.
 constexpr const char* kRunSection = "実行";
 constexpr const char* kDetailSection = "詳細";
+constexpr const char* kRivalSection = "競合";
 
 struct KeyName {
     SettingKey key;
@@ -151,6 +154,7 @@ std::optional<std::string> TextOf(const SettingsValue& v, SettingKey key) {
                 if (w.result == v.lastAutoRunResult) return std::string(w.word());
             return std::nullopt;
         case SettingKey::Sources:
+        case SettingKey::Rivals:
             break;
     }
     return std::nullopt;
@@ -193,6 +197,13 @@ SettingsValue ReadSettings(const char* path) {
     for (const ResultWord& w : kResultWords)
         if (result == w.word()) v.lastAutoRunResult = w.result;
     v.sources = search::ReadSourceSettings(file);
+    // A key that is missing or no host name is passed over; the others keep their order.
+    for (int i = 1; i <= search::kMaxRivals; ++i) {
+        char value[kValueSize] = {};
+        file.GetString(Sjis(kRivalSection), std::to_string(i).c_str(), "", value, sizeof value);
+        std::string host = search::RivalHostName(value);
+        if (!host.empty()) v.rivals.push_back(std::move(host));
+    }
     return v;
 }
 
@@ -201,6 +212,16 @@ bool WriteSettings(const char* path, const SettingsValue& value, std::initialize
     for (SettingKey key : keys) {
         if (key == SettingKey::Sources) {
             search::WriteSourceSettings(file, value.sources);
+            continue;
+        }
+        if (key == SettingKey::Rivals) {
+            // Every key of the section is set: a rival taken away leaves its key empty.
+            for (std::size_t i = 0; i < static_cast<std::size_t>(search::kMaxRivals); ++i) {
+                const std::string name = std::to_string(i + 1);
+                if (i >= value.rivals.size() && !file.HasKey(Sjis(kRivalSection), name.c_str())) continue;
+                file.SetString(Sjis(kRivalSection), name.c_str(),
+                               i < value.rivals.size() ? value.rivals[i].c_str() : "");
+            }
             continue;
         }
         const std::optional<std::string> text = TextOf(value, key);
@@ -297,6 +318,15 @@ bool Settings::SetSources(const search::SourceSettings& sources) {
     chosen.sources = sources;
     if (!Loaded() || !WriteSettings(path_.c_str(), chosen, {SettingKey::Sources})) return false;
     value_.sources = sources;
+    return true;
+}
+
+bool Settings::SetRivals(const std::vector<std::string>& rivals) {
+    SettingsValue chosen = value_;
+    chosen.rivals = rivals;
+    if (chosen.rivals.size() > static_cast<std::size_t>(search::kMaxRivals)) chosen.rivals.resize(search::kMaxRivals);
+    if (!Loaded() || !WriteSettings(path_.c_str(), chosen, {SettingKey::Rivals})) return false;
+    value_.rivals = std::move(chosen.rivals);
     return true;
 }
 

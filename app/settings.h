@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/window_layout.h"
 #include "search/source_settings.h"
@@ -34,6 +35,8 @@ struct SettingsValue {
     std::int32_t moveAlertPlaces = 10;  // 変動通知幅: the fewest places a fall the notice names
     // [検索元]
     search::SourceSettings sources;
+    // [競合] 1= … 10=: the rival hosts, as search::RivalHostName gives them, in order
+    std::vector<std::string> rivals;
 };
 
 // The keys the writer can be given, in the order a close writes them.
@@ -51,6 +54,7 @@ enum class SettingKey {
     AutoRunResult,
     Sources,
     MoveAlertPlaces,
+    Rivals,
 };
 
 // The value of the file at `path`; a missing or unreadable file reads as the defaults.
@@ -90,6 +94,7 @@ public:
     // 時:分 as a minute of the day; none while either is invalid.
     std::optional<int> DailySlot() const;
     const search::SourceSettings& Sources() const { return value_.sources; }
+    const std::vector<std::string>& Rivals() const { return value_.rivals; }
     const std::optional<platform::WindowPlacement>& Place(WindowPlace place) const;
 
     // Changes from the window, each written at once (a failed write is not
@@ -107,6 +112,9 @@ public:
     // The sources chosen in their dialog; false when they could not be
     // written, and the value then keeps the old ones.
     bool SetSources(const search::SourceSettings& sources);
+    // The rivals chosen in their dialog (host names, at most ten); false when
+    // they could not be written, and the value then keeps the old ones.
+    bool SetRivals(const std::vector<std::string>& rivals);
     // 順位変動を知らせる幅（位）: a value outside 1..kMoveAlertPlacesMax is taken as its nearest end.
     void SetMoveAlertPlaces(std::int32_t places);
     void SetPlace(WindowPlace place, const platform::WindowPlacement& placement);

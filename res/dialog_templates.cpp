@@ -210,6 +210,37 @@ const DialogTemplate kRunSettings{
         {IDOK, K::DefPushButton, "OK", 56, 41, 50, 14, StyleNone},
         {IDCANCEL, K::PushButton, "キャンセル", 113, 41, 50, 14, StyleNone},
     }};
+
+// The rival hosts whose places each run records, one a field.
+const DialogTemplate kRivals{
+    IDD_RIVALS,
+    "競合サイトの設定",
+    220, 214, "MS UI Gothic", 9, false, false,
+    {
+        {IDC_STATIC, K::Static, "順位を記録するサイトのホスト名（例：example.jp）", 7, 7, 206, 10, StyleNoPrefix},
+        {IDC_STATIC, K::Static, "競合1", 7, 22, 30, 13, kSourceLabel},
+        {IDC_RIVAL_FIRST + 0, K::Edit, "", 40, 22, 173, 13, kItemEdit},
+        {IDC_STATIC, K::Static, "競合2", 7, 39, 30, 13, kSourceLabel},
+        {IDC_RIVAL_FIRST + 1, K::Edit, "", 40, 39, 173, 13, kItemEdit},
+        {IDC_STATIC, K::Static, "競合3", 7, 56, 30, 13, kSourceLabel},
+        {IDC_RIVAL_FIRST + 2, K::Edit, "", 40, 56, 173, 13, kItemEdit},
+        {IDC_STATIC, K::Static, "競合4", 7, 73, 30, 13, kSourceLabel},
+        {IDC_RIVAL_FIRST + 3, K::Edit, "", 40, 73, 173, 13, kItemEdit},
+        {IDC_STATIC, K::Static, "競合5", 7, 90, 30, 13, kSourceLabel},
+        {IDC_RIVAL_FIRST + 4, K::Edit, "", 40, 90, 173, 13, kItemEdit},
+        {IDC_STATIC, K::Static, "競合6", 7, 107, 30, 13, kSourceLabel},
+        {IDC_RIVAL_FIRST + 5, K::Edit, "", 40, 107, 173, 13, kItemEdit},
+        {IDC_STATIC, K::Static, "競合7", 7, 124, 30, 13, kSourceLabel},
+        {IDC_RIVAL_FIRST + 6, K::Edit, "", 40, 124, 173, 13, kItemEdit},
+        {IDC_STATIC, K::Static, "競合8", 7, 141, 30, 13, kSourceLabel},
+        {IDC_RIVAL_FIRST + 7, K::Edit, "", 40, 141, 173, 13, kItemEdit},
+        {IDC_STATIC, K::Static, "競合9", 7, 158, 30, 13, kSourceLabel},
+        {IDC_RIVAL_FIRST + 8, K::Edit, "", 40, 158, 173, 13, kItemEdit},
+        {IDC_STATIC, K::Static, "競合10", 7, 175, 30, 13, kSourceLabel},
+        {IDC_RIVAL_FIRST + 9, K::Edit, "", 40, 175, 173, 13, kItemEdit},
+        {IDOK, K::DefPushButton, "OK", 106, 193, 50, 14, StyleNone},
+        {IDCANCEL, K::PushButton, "キャンセル", 163, 193, 50, 14, StyleNone},
+    }};
 // clang-format on
 
 }  // namespace
@@ -232,6 +263,8 @@ const DialogTemplate* FindTemplate(int id) {
             return &kRunProblems;
         case IDD_RUN_SETTINGS:
             return &kRunSettings;
+        case IDD_RIVALS:
+            return &kRivals;
         default:
             return nullptr;
     }
@@ -247,6 +280,7 @@ const char* LoadStringUtf8(int id) {
     if (id == IDS_SOURCES) return "検索元の設定(&E)...";
     if (id == IDS_START_AT_LOGIN) return "ログイン時に起動(&L)";
     if (id == IDS_RUN_SETTINGS) return "動作の設定(&S)...";
+    if (id == IDS_RIVALS) return "競合サイトの設定(&C)...";
     return "";
 }
 

@@ -78,6 +78,7 @@ constexpr Entry kMessages[] = {
     {MessageId::ManyItemsSearchedNoRank,       {"%d項目を検索しました（正常%d・エラー%d）", "エラー", MB_OK | MB_ICONWARNING}},
     {MessageId::ManyItemsStopped,              {"検索処理を停止しました（%d項目中%d項目）。", "確認", MB_OK | MB_ICONINFORMATION}},
     {MessageId::ItemIntervalInvalid,           {"項目間隔は0～600の数字で入力して下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
+    {MessageId::RivalHostInvalid,              {"競合%dはホスト名（例：example.jp）で入力するか、空欄にして下さい。", "入力エラー", MB_OK | MB_ICONWARNING}},
 };
 // clang-format on
 
@@ -89,7 +90,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kMessages lists every MessageId in its order");
-static_assert(std::size(kMessages) == static_cast<std::size_t>(MessageId::ItemIntervalInvalid) + 1);
+static_assert(std::size(kMessages) == static_cast<std::size_t>(MessageId::RivalHostInvalid) + 1);
 
 }  // namespace
 

@@ -67,6 +67,7 @@ enum class MessageId {
     ManyItemsSearchedNoRank,
     ManyItemsStopped,     // a format: items queued, items searched
     ItemIntervalInvalid,  // the settings dialog's 項目間隔
+    RivalHostInvalid,     // a format: the field's number
 };
 
 struct UserMessage {

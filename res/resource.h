@@ -26,6 +26,9 @@ constexpr unsigned IDM_SOURCES = 0x0070;
 constexpr unsigned IDM_START_AT_LOGIN = 0x0080;
 constexpr unsigned IDM_RUN_SETTINGS = 0x0090;
 constexpr int IDS_RUN_SETTINGS = 110;
+constexpr int IDS_RIVALS = 111;
+constexpr int IDD_RIVALS = 136;
+constexpr unsigned IDM_RIVALS = 0x00A0;
 
 // Main window (template 102).
 constexpr int IDC_RUN = 1000;
@@ -110,3 +113,6 @@ constexpr int IDC_HISTORY_90_DAYS = 1024;
 constexpr int IDC_HISTORY_1_YEAR = 1025;
 constexpr int IDC_HISTORY_ALL_DAYS = 1026;
 constexpr int IDC_HISTORY_CSV = 1027;
+
+// Rival sites (template 133): the ten host fields, in order.
+constexpr int IDC_RIVAL_FIRST = 1070;  // 1070 to 1079

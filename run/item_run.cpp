@@ -7,6 +7,7 @@
 
 #include "platform/system/temporary_files.h"
 #include "res/run_texts.h"
+#include "search/competitor_history.h"
 #include "search/page_fetch.h"
 #include "search/problem_lines.h"
 #include "search/rank_history.h"
@@ -21,12 +22,19 @@ public:
     using PostFn = void (*)(void* run, RunReport report);
     // Each engine that ends writes its history line at once: a run killed
     // during the next engine leaves the record a stop there leaves.
-    ReportingObserver(int position, PostFn post, void* run, const std::string& historyPath, std::int64_t runDate,
-                      const ItemRecord& item)
-        : position_(position), post_(post), run_(run), historyPath_(historyPath), runDate_(runDate), item_(item) {}
+    ReportingObserver(int position, PostFn post, void* run, const std::string& historyPath,
+                      const std::string& competitorsPath, std::int64_t runDate, const ItemRecord& item)
+        : position_(position),
+          post_(post),
+          run_(run),
+          historyPath_(historyPath),
+          competitorsPath_(competitorsPath),
+          runDate_(runDate),
+          item_(item) {}
 
     // Some engine's line could not be written.
     bool HistoryFailed() const { return historyFailed_; }
+    bool CompetitorsFailed() const { return competitorsFailed_; }
 
     void OnProgress(int value) override {
         RunReport r = Report(RunReport::Progress);
@@ -41,6 +49,7 @@ public:
     }
     void OnEngineEnd(Engine engine, const EngineOutcome& outcome) override {
         if (!AppendEngineHistory(historyPath_, runDate_, item_, engine, outcome)) historyFailed_ = true;
+        if (!AppendEngineCompetitors(competitorsPath_, runDate_, item_, engine, outcome)) competitorsFailed_ = true;
         RunReport r = Report(RunReport::EngineEnd);
         r.engine = engine;
         r.shown = outcome.Shown();
@@ -64,9 +73,11 @@ private:
     PostFn post_;
     void* run_;
     const std::string& historyPath_;
+    const std::string& competitorsPath_;
     std::int64_t runDate_;
     const ItemRecord& item_;
     bool historyFailed_ = false;
+    bool competitorsFailed_ = false;
     int ended_ = 0;  // engines that ended so far
 };
 
@@ -125,6 +136,7 @@ bool ItemRun::WaitBetweenItems() {
 
 void ItemRun::Work() {
     const std::string historyPath = settings_.folder + kHistoryFileName;
+    const std::string competitorsPath = settings_.folder + kCompetitorsFileName;
     std::vector<RunProblem> problems;
     bool stopped = false;
     std::vector<LastRunCells> previous;
@@ -172,12 +184,13 @@ void ItemRun::Work() {
         names.folderSyncedByCaller = true;
         ReportingObserver observer(
             position, [](void* run, RunReport r) { static_cast<ItemRun*>(run)->Post(std::move(r)); }, this, historyPath,
-            settings_.runDate, record);
+            competitorsPath, settings_.runDate, record);
         RankSearch search(settings_.internetLibrary, names);
         search.SetStopFlag(&stop_);
         search.SetInternet(internet.get());
         search.SetSources(settings_.sources, settings_.keys);
         search.SetSpend(&spend);
+        search.SetRivals(settings_.rivals);
         RankSearchOutcome outcome = search.Run(record, settings_.options, observer);
         platform::SyncFolderOf(names.day[0]);
 
@@ -186,6 +199,12 @@ void ItemRun::Work() {
             RunProblem problem;
             problem.kind = ProblemKind::HistoryNotWritten;
             problem.path = historyPath;
+            outcome.problems.push_back(std::move(problem));
+        }
+        if (observer.CompetitorsFailed()) {
+            RunProblem problem;
+            problem.kind = ProblemKind::HistoryNotWritten;
+            problem.path = competitorsPath;
             outcome.problems.push_back(std::move(problem));
         }
         // An item stopped midway has no lines of its own in the end message.

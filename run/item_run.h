@@ -55,6 +55,9 @@ struct ItemRunSettings {
     bool readPreviousRuns = false;
     // Started by the schedule: nothing may ask the user anything.
     bool automatic = false;
+    // The rival hosts whose places each engine's line of the competitors file
+    // gives; none: that file is not written.
+    std::vector<std::string> rivals;
 };
 
 // What the run tells the window, in the order it happened.

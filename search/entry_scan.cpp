@@ -121,7 +121,7 @@ int HostOfUrl(char* text) {
 }
 
 void ScanResultHosts(Engine engine, const char* pageText, int length, platform::CStream* resultCsv, const char* itemUrl,
-                     std::int32_t& resultCounter, std::int32_t& foundRank) {
+                     std::int32_t& resultCounter, std::int32_t& foundRank, search::RivalTally* rivals) {
     if (pageText == nullptr || length <= 0) return;
     const EngineMarkers& m = MarkersOf(engine);
     const auto len = static_cast<std::size_t>(length);
@@ -163,6 +163,7 @@ void ScanResultHosts(Engine engine, const char* pageText, int length, platform::
                     std::memcpy(previousHost, host, previousLength + 1);
 
                     if (foundRank == 0 && EntryNamesItem(entryText, n, itemUrl)) foundRank = resultCounter;
+                    if (rivals != nullptr && !rivals->Done()) rivals->NotePageEntry(entryText, n, resultCounter);
                 }
             }
         }

@@ -176,4 +176,6 @@ bool LinkMatchesItem(std::string_view link, const ItemAddress& item) {
     return true;
 }
 
+std::string LinkHost(std::string_view link) { return ComparedHost(Split(link).host); }
+
 }  // namespace search

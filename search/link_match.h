@@ -41,4 +41,7 @@ ResultLink UnwrapLink(std::string_view link);
 // query and fragment never make it match.
 bool LinkMatchesItem(std::string_view link, const ItemAddress& item);
 
+// A link's host as hosts are compared: lower case, without "www.", port and closing dot.
+std::string LinkHost(std::string_view link);
+
 }  // namespace search

@@ -25,6 +25,7 @@ struct EngineRun {
     const ApiKeys& keys;
     const std::atomic<bool>* stop;
     search::ServiceSpend* spend;
+    const std::vector<std::string>& rivals;
     bool Stopped() const { return stop != nullptr && stop->load(); }
 };
 
@@ -72,6 +73,8 @@ void SearchEngine(const EngineRun& run, Engine engine) {
     bool hadFailedPage = false;
     bool firstPageFailed = false;
     EntryTally tally;
+    search::RivalTally rivals(run.rivals);
+    if (rivals.Count() > 0) tally.rivals = &rivals;
     RankState rank;
     std::vector<int> emptyPagesBeforeFound;  // later pages with no entry, while the item is not found
     for (int pageOffset = 0;;) {
@@ -141,6 +144,7 @@ void SearchEngine(const EngineRun& run, Engine engine) {
     }
 
     result.rank = RankValueOf(rank.rank, rank.unsure, hadFailedPage);
+    for (int i = 0; i < rivals.Count(); ++i) result.rivals.push_back({rivals.Host(i), rivals.Place(i)});
     // A first page that failed searched nothing.
     if (firstPageFailed) result.depth = 0;
 
@@ -189,7 +193,8 @@ RankSearchOutcome RankSearch::Run(const ItemRecord& item, const RankSearchOption
                       sources_,
                       keys_,
                       stop_,
-                      spend_ != nullptr ? spend_ : &ownSpend};
+                      spend_ != nullptr ? spend_ : &ownSpend,
+                      rivals_};
         // While a page transfers the observer is given its turn and a stop
         // request abandons the page.
         SetFetchWaitHook(

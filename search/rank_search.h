@@ -19,6 +19,13 @@
 #include "search/run_problem.h"
 #include "search/source_settings.h"
 
+// A rival and the place of its first entry the engine counted (0: none).
+struct RivalPlace {
+    std::string host;
+    std::int32_t place = 0;
+    bool operator==(const RivalPlace&) const = default;
+};
+
 // What one engine's search came to, as values.
 struct EngineOutcome {
     std::optional<std::string> total;  // the total's digits as read; none when none was read
@@ -27,6 +34,8 @@ struct EngineOutcome {
     search::ResultSource source = search::ResultSource::Pages;
     std::string serviceName;           // the API the pages came through; empty for the result pages
     std::vector<RunProblem> problems;  // this engine's, in the order met
+    // Each rival looked for, in the order given, with its place in the entries counted.
+    std::vector<RivalPlace> rivals;
     // Stopped before it ended: no rank, no file, no history line; its cells keep what they showed.
     bool stopped = false;
     // The plain rank kept in the record; 0 = not found.
@@ -84,6 +93,9 @@ public:
     // without a call, the search watches its own (a service that refused
     // one engine is not asked for the other).
     void SetSpend(search::ServiceSpend* spend) { spend_ = spend; }
+    // The rival hosts (as search::RivalHostName gives them) whose places each
+    // engine notes from the entries it counts; none without a call.
+    void SetRivals(std::vector<std::string> rivals) { rivals_ = std::move(rivals); }
     RankSearchOutcome Run(const ItemRecord& item, const RankSearchOptions& options, RankSearchObserver& observer);
 
 private:
@@ -94,4 +106,5 @@ private:
     const std::atomic<bool>* stop_ = nullptr;
     InternetHandle* shared_ = nullptr;
     search::ServiceSpend* spend_ = nullptr;
+    std::vector<std::string> rivals_;
 };

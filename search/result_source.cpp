@@ -44,7 +44,7 @@ public:
             }
         }
         const std::int32_t before = tally.resultCounter;
-        ScanResultHosts(c_.engine, text, length, csv, c_.itemUrl, tally.resultCounter, tally.foundRank);
+        ScanResultHosts(c_.engine, text, length, csv, c_.itemUrl, tally.resultCounter, tally.foundRank, tally.rivals);
         page.entries = tally.resultCounter - before;
         if (page.entries == 0) page.saysNothingFound = CarriesNoResultsSentence(c_.engine, text, length);
         return page;
@@ -188,6 +188,7 @@ private:
                 unknownHere = true;
             }
             RecordEntry(entry.text, !entry.linkUnknown && search::LinkMatchesItem(entry.link, item_), csv, tally);
+            if (tally.rivals != nullptr && !entry.linkUnknown) tally.rivals->NoteLink(entry.link, tally.resultCounter);
             if (foundBefore || tally.foundRank == 0) continue;
             if (linkUnknownBefore_) page.rankUnsure = true;
             if (entry.place != 0 && entry.place != tally.foundRank && entry.place != onPage) {

@@ -12,6 +12,7 @@
 #include "search/engines.h"
 #include "search/page_fetch.h"
 #include "search/query_builder.h"
+#include "search/rival_places.h"
 #include "search/run_problem.h"
 #include "search/service_spend.h"
 #include "search/source_settings.h"
@@ -21,6 +22,8 @@
 struct EntryTally {
     std::int32_t resultCounter = 0;
     std::int32_t foundRank = 0;
+    // The rivals' places, noted from the same entries; null: no rival is looked for.
+    search::RivalTally* rivals = nullptr;
 };
 
 // What one page came to.

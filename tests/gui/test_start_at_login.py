@@ -47,7 +47,8 @@ def test():
         entries = open_menu(p, frame)
         kinds = [(k, n) for k, n, _ in entries]
         at = kinds.index(("check menu item", LOGIN_ENTRY))
-        check(kinds[at - 1:at + 2] == [("menu item", "動作の設定(S)..."), ("check menu item", LOGIN_ENTRY),
+        check(kinds[at - 3:at + 2] == [("menu item", "検索元の設定(E)..."), ("menu item", "競合サイトの設定(C)..."),
+                                       ("menu item", "動作の設定(S)..."), ("check menu item", LOGIN_ENTRY),
                                        ("separator", "")],
               "the entry does not end the group after the run commands: %r" % kinds)
         entry = login_entry(entries)

@@ -84,7 +84,7 @@ TEST_F(StartAtLoginTest, EntryFollowsTheRunCommandsAndTogglesTheDesktopEntry) {
     });
     RunApp();
 
-    // Last of the group after the run commands, right after the sources.
+    // Last of the group after the run commands, right after the sources and the rivals.
     std::size_t at = 0;
     while (at < menu.size() && menu[at].command != IDM_START_AT_LOGIN) ++at;
     ASSERT_LT(at, menu.size());
@@ -92,6 +92,8 @@ TEST_F(StartAtLoginTest, EntryFollowsTheRunCommandsAndTogglesTheDesktopEntry) {
     EXPECT_TRUE(menu[at].enabled);
     ASSERT_GE(at, 2u);
     EXPECT_EQ(menu[at - 1].command, IDM_RUN_SETTINGS);
+    EXPECT_EQ(menu[at - 2].command, IDM_RIVALS);
+    EXPECT_EQ(menu[at - 3].command, IDM_SOURCES);
     ASSERT_LT(at + 1, menu.size());
     EXPECT_EQ(menu[at + 1].command, 0u);
 

@@ -49,8 +49,8 @@ TEST_F(StartupTest, EmptyDirectoryCreatesEmptyItemFileAndShowsEmptyList) {
     EXPECT_TRUE(mainWindow->controls.at(IDC_RUN).enabled);
     EXPECT_FALSE(mainWindow->controls.at(IDOK).visible);
     EXPECT_FALSE(mainWindow->controls.at(IDCANCEL).visible);
-    // The run commands; apart, the item file's commands, the sources and the login start; then the history and
-    // the About box.
+    // The run commands; apart, the item file's commands, the sources, the rivals and the login start; then the history
+    // and the About box.
     std::vector<std::pair<UINT, std::string>> menu;
     for (const auto& m : mainWindow->systemMenu) menu.emplace_back(m.command, U(m.text));
     EXPECT_EQ(menu, (std::vector<std::pair<UINT, std::string>>{{0, ""},
@@ -60,6 +60,7 @@ TEST_F(StartupTest, EmptyDirectoryCreatesEmptyItemFileAndShowsEmptyList) {
                                                                {IDM_IMPORT_ITEMS, "項目の読み込み(&I)..."},
                                                                {IDM_EXPORT_ITEMS, "項目の書き出し(&O)..."},
                                                                {IDM_SOURCES, "検索元の設定(&E)..."},
+                                                               {IDM_RIVALS, "競合サイトの設定(&C)..."},
                                                                {IDM_RUN_SETTINGS, "動作の設定(&S)..."},
                                                                {IDM_START_AT_LOGIN, "ログイン時に起動(&L)"},
                                                                {0, ""},

@@ -37,6 +37,7 @@ ALLOWED = {
     ("app/settings.cpp", "自動実行日"),
     ("app/settings.cpp", "自動実行結果"),
     ("app/settings.cpp", "変動通知幅"),
+    ("app/settings.cpp", "競合"),
     ("app/settings.cpp", "正常"),
     ("app/settings.cpp", "エラー"),
     ("app/settings.cpp", "停止"),
@@ -48,6 +49,8 @@ ALLOWED = {
     ("search/rank_history.cpp",
      "日時,管理No.,項目名,検索URL,キーワード1,キーワード2,キーワード3,エンジン,検索総数,順位,状態,調べた件数"),
     ("search/rank_history.cpp", "正常"),
+    # The competitors file's header line.
+    ("search/competitor_history.cpp", "日時,管理No.,エンジン,調べた件数,競合1,順位1,競合2,順位2,競合3,順位3,競合4,順位4,競合5,順位5,競合6,順位6,競合7,順位7,競合8,順位8,競合9,順位9,競合10,順位10"),
     # The usage file's header line.
     ("search/service_usage.cpp", "年月,サービス,回数"),
     # The item CSV file's header line.
