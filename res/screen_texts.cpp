@@ -74,6 +74,13 @@ constexpr Entry kTexts[] = {
     {ScreenText::MoveAlertPlacesLabel,    "順位変動を知らせる幅（位）"},
     {ScreenText::HistoryNotWithinDepth,   "上位%d件に見つかりませんでした"},
     {ScreenText::ServiceSpendLine,        "全項目の実行で最大%lld回・今月%lld回"},
+    {ScreenText::ItemColumnYahooChange,   "Y前回比"},
+    {ScreenText::ItemColumnGoogleChange,  "G前回比"},
+    {ScreenText::ItemColumnLastRun,       "最終確認"},
+    {ScreenText::RankNew,                 "新"},
+    {ScreenText::RankDropped,             "圏外"},
+    {ScreenText::RankEntered,             "圏内"},
+    {ScreenText::ItemLastRunFormat,       "%02d/%02d %02d:%02d"},
 };
 // clang-format on
 
@@ -85,7 +92,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kTexts lists every ScreenText in its order");
-static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::ServiceSpendLine) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::ItemLastRunFormat) + 1);
 
 }  // namespace
 

@@ -79,6 +79,16 @@ enum class ScreenText {
     // A format: beside a service's monthly limit in the sources dialog, the
     // most a run of every item can be billed and this month's count so far.
     ServiceSpendLine,
+    // The item list's 前回比 and last-run columns.
+    ItemColumnYahooChange,
+    ItemColumnGoogleChange,
+    ItemColumnLastRun,
+    // 前回比: the engine's first sure run; a place became 「-」; 「-」 became a place.
+    RankNew,
+    RankDropped,
+    RankEntered,
+    // A format: the item's last run in the list, month, day, hour, minute.
+    ItemLastRunFormat,
 };
 
 // The entry in UTF-8, as written here.

@@ -773,7 +773,7 @@ TEST_F(ItemRunTest, EveryItemGetsItsFilesCellsAndHistoryAndProblemsNameTheirItem
     RunApp();
     EXPECT_EQ(KeywordsAsked(engine), "abc abc def def ghi ghi");
     for (int row = 0; row < 3; ++row) {
-        const std::vector<std::string> cells(rows[row].begin() + 6, rows[row].end());
+        const std::vector<std::string> cells(rows[row].begin() + 6, rows[row].begin() + 10);
         const std::vector<std::vector<std::string>> want = {
             {"3", "2", "3", "2"}, {"3", "1", "", "エラー"}, {"3", "-", "3", "-"}};
         EXPECT_EQ(cells, want[static_cast<std::size_t>(row)]) << "row " << row;
@@ -893,9 +893,9 @@ TEST_F(ItemRunTest, StopDuringTheSecondItemKeepsTheFirstAndAsksNoFurther) {
     EXPECT_FALSE(Exists("20261215_0000003_y.csv"));
     EXPECT_TRUE(TemporaryFiles().empty());
     EXPECT_EQ(HistoryLines().size(), 1u + 2u);
-    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].end()),
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].begin() + 10),
               (std::vector<std::string>{"3", "2", "3", "2"}));
-    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].end()), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].begin() + 10), (std::vector<std::string>{"", "", "", ""}));
     EXPECT_TRUE(runEnabled);
     EXPECT_FALSE(stopEnabled);
 }
@@ -1032,9 +1032,9 @@ TEST_P(ItemRunStopTest, TheFirstItemIsKeptAndNoFurtherItemIsAskedFor) {
     }
     EXPECT_EQ(LastMessage(), "検索処理を停止しました。");
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].end()),
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].begin() + 10),
               (std::vector<std::string>{"3", "2", "3", "2"}));
-    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].end()), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].begin() + 10), (std::vector<std::string>{"", "", "", ""}));
     EXPECT_TRUE(runEnabled);
 }
 
