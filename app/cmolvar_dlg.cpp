@@ -144,8 +144,7 @@ BOOL CmolvarDlg::OnInitDialog() {
     ProgressSetRange(IDC_PROGRESS, 0, 100);
     listView_.SetUp();
     listView_.SetOrder({settings_.ListOrderColumn(), settings_.ListOrderAscending()});
-    itemCommands_.SetRowOrder([this](int row) { return listView_.RecordOfRow(row); },
-                              [this] { listView_.Cleared(); });
+    itemCommands_.SetRowOrder([this](int row) { return listView_.RecordOfRow(row); }, [this] { listView_.Cleared(); });
     RestoreWindowPlace(*this, settings_, WindowPlace::Main);
 
     switch (PrepareManagementFile()) {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/base/clock.h"
-#include "search/rank_history.h"
 #include "res/resource.h"
+#include "search/rank_history.h"
 
 namespace {
 

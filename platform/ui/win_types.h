@@ -57,7 +57,7 @@ constexpr int EN_KILLFOCUS = 0x0200;
 constexpr int EN_CHANGE = 0x0300;
 constexpr int NM_DBLCLK = -3;
 constexpr int NM_RCLICK = -5;
-constexpr int NM_HOVER = -13;  // a chart: the pointer came to rest on a point
+constexpr int NM_HOVER = -13;          // a chart: the pointer came to rest on a point
 constexpr int LVN_COLUMNCLICK = -108;  // a list's heading was clicked: NMLISTVIEW::iSubItem names its column
 
 // System commands.

@@ -873,9 +873,9 @@ TEST_F(RunDriverTest, TwoRunsShowTheMoveAndTheLastRun) {
     std::vector<std::string> first, remembered, second, otherRow;
     {
         FakeEngine engine;
-        ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " +
-                                 EngineJson("20", Entries(20, 5, "www.target.example/")) +
-                                 ", \"google\": " + EngineJson("20", Entries(20, 3, "www.target.example/")) + "}}"));
+        ASSERT_TRUE(
+            engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("20", Entries(20, 5, "www.target.example/")) +
+                         ", \"google\": " + EngineJson("20", Entries(20, 3, "www.target.example/")) + "}}"));
         ui.Then([&](HeadlessBackend& b) {
             b.FirstPicture();
             writeRemembered(b);
@@ -888,9 +888,9 @@ TEST_F(RunDriverTest, TwoRunsShowTheMoveAndTheLastRun) {
     }
     {
         FakeEngine engine;
-        ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " +
-                                 EngineJson("20", Entries(20, 2, "www.target.example/")) +
-                                 ", \"google\": " + EngineJson("20", Entries(20)) + "}}"));
+        ASSERT_TRUE(
+            engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("20", Entries(20, 2, "www.target.example/")) +
+                         ", \"google\": " + EngineJson("20", Entries(20)) + "}}"));
         ui.Then([&](HeadlessBackend& b) {
             b.FirstPicture();
             writeRemembered(b);
@@ -942,15 +942,15 @@ TEST_F(ItemRunTest, SortingByARankKeepsExecuteOnTheFirstRecord) {
         b.Close();
     });
     RunApp();
-    EXPECT_EQ(ascending, (std::vector<std::string>{"0000002 1 12/15 12:00", "0000001 2 12/15 12:00",
-                                                   "0000003 - 12/15 12:00"}));
-    EXPECT_EQ(descending, (std::vector<std::string>{"0000003 - 12/15 12:00", "0000001 2 12/15 12:00",
-                                                    "0000002 1 12/15 12:00"}));
+    EXPECT_EQ(ascending,
+              (std::vector<std::string>{"0000002 1 12/15 12:00", "0000001 2 12/15 12:00", "0000003 - 12/15 12:00"}));
+    EXPECT_EQ(descending,
+              (std::vector<std::string>{"0000003 - 12/15 12:00", "0000001 2 12/15 12:00", "0000002 1 12/15 12:00"}));
     EXPECT_EQ(iniAscending, iniBefore + S("一覧の並び=7,1\r\n"));
     // The first record (abc) is searched and its row, the second, written.
     EXPECT_EQ(KeywordsAsked(engine).substr(askedBefore.size()), " abc abc");
-    EXPECT_EQ(afterRun, (std::vector<std::string>{"0000002 1 12/15 12:00", "0000001 2 12/15 12:30",
-                                                  "0000003 - 12/15 12:00"}));
+    EXPECT_EQ(afterRun,
+              (std::vector<std::string>{"0000002 1 12/15 12:00", "0000001 2 12/15 12:30", "0000003 - 12/15 12:00"}));
     EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes(items));
 
     // The next start: store order while loading, then the kept order once the
@@ -1010,7 +1010,8 @@ TEST_F(ItemRunTest, StopDuringTheSecondItemKeepsTheFirstAndAsksNoFurther) {
     EXPECT_EQ(HistoryLines().size(), 1u + 2u);
     EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].begin() + 10),
               (std::vector<std::string>{"3", "2", "3", "2"}));
-    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].begin() + 10), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].begin() + 10),
+              (std::vector<std::string>{"", "", "", ""}));
     EXPECT_TRUE(runEnabled);
     EXPECT_FALSE(stopEnabled);
 }
@@ -1149,7 +1150,8 @@ TEST_P(ItemRunStopTest, TheFirstItemIsKeptAndNoFurtherItemIsAskedFor) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].begin() + 10),
               (std::vector<std::string>{"3", "2", "3", "2"}));
-    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].begin() + 10), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].begin() + 10),
+              (std::vector<std::string>{"", "", "", ""}));
     EXPECT_TRUE(runEnabled);
 }
 
