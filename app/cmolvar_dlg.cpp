@@ -59,6 +59,7 @@ ON_BN_CLICKED(IDC_STOP, OnStop)
 ON_BN_CLICKED(IDC_MENU, OnMenuButton)
 ON_NOTIFY(NM_DBLCLK, IDC_ITEM_LIST, OnItemListDblClk)
 ON_NOTIFY(NM_RCLICK, IDC_ITEM_LIST, OnItemListRClick)
+ON_NOTIFY(LVN_COLUMNCLICK, IDC_ITEM_LIST, OnItemListColumnClick)
 ON_WM_SIZE()
 ON_WM_MOUSEMOVE()
 ON_WM_TIMER()
@@ -143,6 +144,8 @@ BOOL CmolvarDlg::OnInitDialog() {
     EnableDlgItem(IDC_STOP, false);
     ProgressSetRange(IDC_PROGRESS, 0, 100);
     listView_.SetUp();
+    listView_.SetOrder({settings_.ListOrderColumn(), settings_.ListOrderAscending()});
+    itemCommands_.SetRowOrder([this](int row) { return listView_.RecordOfRow(row); }, [this] { listView_.Cleared(); });
     RestoreWindowPlace(*this, settings_, WindowPlace::Main);
 
     switch (PrepareManagementFile()) {

@@ -76,6 +76,7 @@ public:
     void OnNewItem();
     void OnItemListDblClk(NMHDR* hdr, LRESULT* result);
     void OnItemListRClick(NMHDR* hdr, LRESULT* result);
+    void OnItemListColumnClick(NMHDR* hdr, LRESULT* result);
     void OnDeleteAll();
     void OnImportItems();
     void OnExportItems();

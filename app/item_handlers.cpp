@@ -77,6 +77,16 @@ void CmolvarDlg::OnItemListRClick(NMHDR*, LRESULT* result) {
     itemCommands_.DeleteSelectedItem();
 }
 
+// A heading's click sorts the rows; the store and what 実行 searches stay.
+// Rows a run is writing keep their places until it ends.
+void CmolvarDlg::OnItemListColumnClick(NMHDR* hdr, LRESULT* result) {
+    *result = 0;
+    if (RunUnderWay()) return;
+    const auto* note = reinterpret_cast<const NMLISTVIEW*>(hdr);
+    const ItemListOrder order = listView_.ClickColumn(note->iSubItem);
+    settings_.SetListOrder(order.column, order.ascending);
+}
+
 // The list's keys: Enter opens the item the arrows came to (they select it),
 // Delete asks to delete it, and the Menu key or Shift+F10 opens the window's
 // menu, as the mouse's double-click, right-click and the surface's menu do.

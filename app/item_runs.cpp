@@ -6,6 +6,7 @@
 
 #include "platform/base/clock.h"
 #include "res/resource.h"
+#include "search/rank_history.h"
 
 namespace {
 
@@ -136,18 +137,19 @@ void ItemRuns::Show(const RunReport& report) {
             }
             break;
         case RunReport::TotalHits:
-            list_.ShowTotal(item.row, report.engine, report.text);
+            list_.ShowTotal(list_.RowOfRecord(item.recordIndex), report.engine, report.text);
             break;
         case RunReport::EngineEnd:
-            store_.SetOutcome(item.recordIndex, report.engine, report.shown);
-            list_.ShowOutcome(item.row, report.engine);
+            store_.SetRunOutcome(item.recordIndex, report.engine, report.shown,
+                                 HistoryMinuteOf(HistoryDateTime(runDate_)));
+            list_.ShowOutcome(list_.RowOfRecord(item.recordIndex), report.engine);
             break;
         case RunReport::ItemEnd:
             for (int e = 0; e < kEngineCount; ++e) {
                 const EngineOutcome& engine = report.outcome.engines[e];
                 // An engine stopped before its end shows what the store held before.
                 if (engine.stopped) {
-                    list_.ShowOutcome(item.row, e);
+                    list_.ShowOutcome(list_.RowOfRecord(item.recordIndex), e);
                     continue;
                 }
                 store_.Records()[item.recordIndex].lastRank[e] = engine.RecordRank();

@@ -50,11 +50,23 @@ bool RememberedCells::PutSome(ItemStore& store, std::size_t rows,
         const LastRunCells& cells = cells_[next_];
         const int row = static_cast<int>(next_);
         const std::int32_t record = store.RecordOfRow(row);
+        ItemOutcomes outcomes = store.OutcomesOf(record);
+        bool changed[kEngineCount] = {};
         for (int e = 0; e < kEngineCount; ++e) {
-            if (!cells.found[e] || store.OutcomesOf(record).engines[e].known) continue;
-            store.SetOutcome(record, e, cells.Outcome(e));
-            shown(row, e);
+            if (!cells.found[e] || outcomes.engines[e].known) continue;
+            outcomes.engines[e] = cells.Outcome(e);
+            outcomes.previous[e] = cells.PreviousOutcome(e);
+            changed[e] = true;
         }
+        // A run since the load ran later than any line read.
+        if (outcomes.lastRun == 0) {
+            outcomes.lastRun = HistoryMinuteOf(cells.lastRunTime);
+            if (outcomes.lastRun != 0) changed[0] = true;
+        }
+        if (!changed[0] && !changed[1]) continue;
+        store.SetRemembered(record, outcomes);
+        for (int e = 0; e < kEngineCount; ++e)
+            if (changed[e]) shown(row, e);
     }
     if (next_ < cells_.size()) return true;
     Stop();

@@ -64,7 +64,8 @@ void CmolvarDlg::OnRun() {
     }
     RunItem item;
     item.recordIndex = first;
-    item.row = 0;
+    // The first record's row, wherever the list's order puts it.
+    item.row = listView_.RowOfRecord(first);
     runs_.Arm(ItemRuns::Kind::FirstItem, {item}, false);
 }
 

@@ -49,6 +49,7 @@ constexpr KeyName kKeyNames[] = {
     {SettingKey::AutoRunDay,    kDetailSection, "自動実行日"},
     {SettingKey::AutoRunResult, kDetailSection, "自動実行結果"},
     {SettingKey::MoveAlertPlaces, kDetailSection, "変動通知幅"},
+    {SettingKey::ListOrder,     kDetailSection, "一覧の並び"},
 };
 // clang-format on
 // The keys of [実行], in the order the file is given them.
@@ -107,6 +108,22 @@ std::int32_t MoveAlertPlacesOf(const char* text) {
     return MoveAlertPlacesIn(platform::DecimalValue(text));
 }
 
+// "<column>,<1 ascending | 0 descending>"; anything else is the store's order.
+void ListOrderOf(const std::string& text, SettingsValue& v) {
+    v.listOrderColumn = -1;
+    v.listOrderAscending = true;
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 2 != text.size()) return;
+    for (std::size_t i = 0; i < comma; ++i)
+        if (text[i] < '0' || text[i] > '9' || comma > 2) return;
+    const char way = text[comma + 1];
+    if (way != '0' && way != '1') return;
+    const std::int32_t column = platform::DecimalValue(text.substr(0, comma).c_str());
+    if (column >= kListOrderColumns) return;
+    v.listOrderColumn = column;
+    v.listOrderAscending = way == '1';
+}
+
 std::optional<platform::WindowPlacement> PlaceOf(const std::string& text) {
     platform::WindowPlacement placement;
     if (!platform::ParseWindowPlacement(text, placement)) return std::nullopt;
@@ -138,6 +155,9 @@ std::optional<std::string> TextOf(const SettingsValue& v, SettingKey key) {
             return Number(v.itemInterval);
         case SettingKey::MoveAlertPlaces:
             return Number(v.moveAlertPlaces);
+        case SettingKey::ListOrder:
+            if (v.listOrderColumn < 0) return std::string();
+            return Number(v.listOrderColumn) + (v.listOrderAscending ? ",1" : ",0");
         case SettingKey::MainPlace:
         case SettingKey::HistoryPlace: {
             const auto& place = key == SettingKey::MainPlace ? v.mainPlace : v.historyPlace;
@@ -190,6 +210,7 @@ SettingsValue ReadSettings(const char* path) {
     v.range = Read(file, SettingKey::Range);
     v.itemInterval = ItemIntervalOf(Read(file, SettingKey::ItemInterval).c_str());
     v.moveAlertPlaces = MoveAlertPlacesOf(Read(file, SettingKey::MoveAlertPlaces).c_str());
+    ListOrderOf(Read(file, SettingKey::ListOrder), v);
     v.mainPlace = PlaceOf(Read(file, SettingKey::MainPlace));
     v.historyPlace = PlaceOf(Read(file, SettingKey::HistoryPlace));
     v.lastAutoRunDay = StoredDayOf(Read(file, SettingKey::AutoRunDay).c_str());
@@ -335,6 +356,14 @@ void Settings::SetMoveAlertPlaces(std::int32_t places) {
     if (value_.moveAlertPlaces == places) return;
     value_.moveAlertPlaces = places;
     Write({SettingKey::MoveAlertPlaces});
+}
+
+void Settings::SetListOrder(std::int32_t column, bool ascending) {
+    if (column < 0 || column >= kListOrderColumns) column = -1, ascending = true;
+    if (value_.listOrderColumn == column && value_.listOrderAscending == ascending) return;
+    value_.listOrderColumn = column;
+    value_.listOrderAscending = ascending;
+    Write({SettingKey::ListOrder});
 }
 
 void Settings::SetPlace(WindowPlace place, const platform::WindowPlacement& placement) {

@@ -33,6 +33,10 @@ struct SettingsValue {
     std::int32_t lastAutoRunDay = 0;  // 自動実行日 as YYYYMMDD; 0 for none or not a date
     AutomaticRunResult lastAutoRunResult = AutomaticRunResult::None;
     std::int32_t moveAlertPlaces = 10;  // 変動通知幅: the fewest places a fall the notice names
+    // 一覧の並び: the column the item list is sorted by (from 0), -1 for the
+    // store's order; and whether the order ascends.
+    std::int32_t listOrderColumn = -1;
+    bool listOrderAscending = true;
     // [検索元]
     search::SourceSettings sources;
     // [競合] 1= … 10=: the rival hosts, as search::RivalHostName gives them, in order
@@ -55,6 +59,7 @@ enum class SettingKey {
     Sources,
     MoveAlertPlaces,
     Rivals,
+    ListOrder,
 };
 
 // The value of the file at `path`; a missing or unreadable file reads as the defaults.
@@ -62,6 +67,9 @@ SettingsValue ReadSettings(const char* path);
 // Sets `keys` of the file at `path` from `value`, every other line kept. False
 // when the file may not or could not be written; it is then left as it was.
 bool WriteSettings(const char* path, const SettingsValue& value, std::initializer_list<SettingKey> keys);
+
+// The columns 一覧の並び can name.
+constexpr std::int32_t kListOrderColumns = 13;
 
 // The widest fall 変動通知幅 can ask for: no rank is lower.
 constexpr std::int32_t kMoveAlertPlacesMax = 9999;
@@ -90,6 +98,8 @@ public:
     std::int32_t SearchRange() const;
     std::int32_t ItemInterval() const { return value_.itemInterval; }
     std::int32_t MoveAlertPlaces() const { return value_.moveAlertPlaces; }
+    std::int32_t ListOrderColumn() const { return value_.listOrderColumn; }
+    bool ListOrderAscending() const { return value_.listOrderAscending; }
     std::int32_t LastAutoRunDay() const { return value_.lastAutoRunDay; }
     // 時:分 as a minute of the day; none while either is invalid.
     std::optional<int> DailySlot() const;
@@ -117,6 +127,8 @@ public:
     bool SetRivals(const std::vector<std::string>& rivals);
     // 順位変動を知らせる幅（位）: a value outside 1..kMoveAlertPlacesMax is taken as its nearest end.
     void SetMoveAlertPlaces(std::int32_t places);
+    // The item list's order (column -1: the store's), written when it changed.
+    void SetListOrder(std::int32_t column, bool ascending);
     void SetPlace(WindowPlace place, const platform::WindowPlacement& placement);
     void NoteAutomaticRunDay(std::int32_t day);
     void NoteAutomaticRunResult(AutomaticRunResult result);

@@ -23,8 +23,13 @@ void ItemCommands::AppendRow(const ItemRecord& r) {
     window_.ListAppendRow(IDC_ITEM_LIST, row, 1 + kItemTextFieldCount);
 }
 
-int ItemCommands::LoadItemList(std::size_t first) {
+void ItemCommands::ClearList() {
     window_.ListDeleteAllItems(IDC_ITEM_LIST);
+    if (cleared_) cleared_();
+}
+
+int ItemCommands::LoadItemList(std::size_t first) {
+    ClearList();
     const bool loaded = store_.Load([this](const ItemRecord& r) { AppendRow(r); }, first);
     if (!loaded) {
         ShowMessage(window_, MessageId::ManagementFileLoadFailed);
@@ -60,7 +65,7 @@ int ItemCommands::ReadSelectedItem() {
     int row = window_.ListGetFirstSelected(IDC_ITEM_LIST);
     if (row < 0) return -1;
     // The row's record, from the store: the row shows it, and is never read back.
-    const std::int32_t index = store_.RecordOfRow(row);
+    const std::int32_t index = RecordOfRow(row);
     if (index < 0) return -1;
     const ItemRecord& record = store_.Records()[index];
 
@@ -94,7 +99,7 @@ bool ItemCommands::OpenSelectedItem(ItemDialogMode mode, ItemRecord& answered, s
     if (position <= 0) return false;
     // The row names its record by its place in the list, never by the number
     // it shows: numbers need not match places (files joined from outside).
-    const std::int32_t index = store_.RecordOfRow(position - 1);
+    const std::int32_t index = RecordOfRow(position - 1);
     if (index < 0) return false;
 
     Cdlg_sinki dlg;
@@ -148,7 +153,7 @@ void ItemCommands::DeleteAll() {
         ShowMessage(window_, MessageId::ItemsNotDeleted);
         return;
     }
-    window_.ListDeleteAllItems(IDC_ITEM_LIST);
+    ClearList();
     if (deletion.filesLeft.empty()) {
         ShowMessage(window_, MessageId::DeletedAll);
         return;

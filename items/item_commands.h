@@ -37,6 +37,14 @@ public:
     // in memory stay as they are (the new-item command counts it itself).
     bool AppendItem(const ItemRecord& record) { return store_.File().Append(record); }
 
+    // A list whose rows the layers above put in an order of their own: the
+    // record a row shows, and the news that the list was emptied (its rows
+    // come back in the store's order).
+    void SetRowOrder(std::function<std::int32_t(int row)> recordOfRow, std::function<void()> cleared) {
+        recordOfRow_ = std::move(recordOfRow);
+        cleared_ = std::move(cleared);
+    }
+
     void NewItem();
     void EditSelectedItem();
     void DeleteSelectedItem();
@@ -59,8 +67,12 @@ private:
     void Reload();
     // Appends the row of a record in use.
     void AppendRow(const ItemRecord& record);
+    std::int32_t RecordOfRow(int row) const { return recordOfRow_ ? recordOfRow_(row) : store_.RecordOfRow(row); }
+    void ClearList();
 
     CDialog& window_;
     ItemStore& store_;
     std::function<void()> listLoaded_;
+    std::function<std::int32_t(int)> recordOfRow_;
+    std::function<void()> cleared_;
 };

@@ -33,4 +33,10 @@ struct ShownOutcome {
 
 struct ItemOutcomes {
     ShownOutcome engines[kOutcomeEngines];
+    // The run before the last on each engine, of the same keywords (for 前回比);
+    // not known when there was none.
+    ShownOutcome previous[kOutcomeEngines];
+    // When the item last ran on either engine, as the number YYYYMMDDHHMM of
+    // the run's local start; 0 when it has not run.
+    std::int64_t lastRun = 0;
 };

@@ -69,3 +69,18 @@ void ItemStore::SetOutcome(std::int32_t index, int engine, const ShownOutcome& o
     if (static_cast<std::size_t>(index) >= outcomes_.size()) outcomes_.resize(static_cast<std::size_t>(index) + 1);
     outcomes_[static_cast<std::size_t>(index)].engines[engine] = outcome;
 }
+
+void ItemStore::SetRunOutcome(std::int32_t index, int engine, const ShownOutcome& outcome, std::int64_t lastRun) {
+    if (records_ == nullptr || index < 0 || index >= count_ || engine < 0 || engine >= kOutcomeEngines) return;
+    if (static_cast<std::size_t>(index) >= outcomes_.size()) outcomes_.resize(static_cast<std::size_t>(index) + 1);
+    ItemOutcomes& o = outcomes_[static_cast<std::size_t>(index)];
+    o.previous[engine] = o.engines[engine];
+    o.engines[engine] = outcome;
+    if (lastRun > o.lastRun) o.lastRun = lastRun;
+}
+
+void ItemStore::SetRemembered(std::int32_t index, const ItemOutcomes& outcomes) {
+    if (records_ == nullptr || index < 0 || index >= count_) return;
+    if (static_cast<std::size_t>(index) >= outcomes_.size()) outcomes_.resize(static_cast<std::size_t>(index) + 1);
+    outcomes_[static_cast<std::size_t>(index)] = outcomes;
+}

@@ -55,6 +55,12 @@ public:
     // Sets the outcome of record `index` on engine `engine` (0 or 1); an
     // index outside the records changes nothing.
     void SetOutcome(std::int32_t index, int engine, const ShownOutcome& outcome);
+    // A run of record `index` on engine `engine` came to `outcome`: the last
+    // outcome becomes the previous one, and `lastRun` (YYYYMMDDHHMM) the
+    // item's last run.
+    void SetRunOutcome(std::int32_t index, int engine, const ShownOutcome& outcome, std::int64_t lastRun);
+    // The outcomes the history remembers for record `index`, put there whole.
+    void SetRemembered(std::int32_t index, const ItemOutcomes& outcomes);
 
     // The rows of the list since the last Load.
     std::size_t RowCount() const { return rowRecords_.size(); }

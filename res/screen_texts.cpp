@@ -80,6 +80,13 @@ constexpr Entry kTexts[] = {
     {ScreenText::RunProblemColumnEngine,  "エンジン"},
     {ScreenText::RunProblemColumnCause,   "原因"},
     {ScreenText::RunProblemColumnFile,    "ファイル"},
+    {ScreenText::ItemColumnYahooChange,   "Y前回比"},
+    {ScreenText::ItemColumnGoogleChange,  "G前回比"},
+    {ScreenText::ItemColumnLastRun,       "最終確認"},
+    {ScreenText::RankNew,                 "新"},
+    {ScreenText::RankDropped,             "圏外"},
+    {ScreenText::RankEntered,             "圏内"},
+    {ScreenText::ItemLastRunFormat,       "%02d/%02d %02d:%02d"},
 };
 // clang-format on
 
@@ -91,7 +98,7 @@ constexpr bool InOrder() {
     return true;
 }
 static_assert(InOrder(), "kTexts lists every ScreenText in its order");
-static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::RunProblemColumnFile) + 1);
+static_assert(std::size(kTexts) == static_cast<std::size_t>(ScreenText::ItemLastRunFormat) + 1);
 
 }  // namespace
 

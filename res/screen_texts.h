@@ -86,6 +86,16 @@ enum class ScreenText {
     RunProblemColumnEngine,
     RunProblemColumnCause,
     RunProblemColumnFile,
+    // The item list's 前回比 and last-run columns.
+    ItemColumnYahooChange,
+    ItemColumnGoogleChange,
+    ItemColumnLastRun,
+    // 前回比: the engine's first sure run; a place became 「-」; 「-」 became a place.
+    RankNew,
+    RankDropped,
+    RankEntered,
+    // A format: the item's last run in the list, month, day, hour, minute.
+    ItemLastRunFormat,
 };
 
 // The entry in UTF-8, as written here.

@@ -189,6 +189,21 @@ std::string HistoryDateTime(std::int64_t time) {
     return text;
 }
 
+std::int64_t HistoryMinuteOf(std::string_view t) {
+    static constexpr char kShape[] = "0000/00/00 00:00";
+    if (t.size() != sizeof kShape - 1) return 0;
+    std::int64_t n = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (kShape[i] != '0') {
+            if (t[i] != kShape[i]) return 0;
+            continue;
+        }
+        if (t[i] < '0' || t[i] > '9') return 0;
+        n = n * 10 + (t[i] - '0');
+    }
+    return n;
+}
+
 std::string HistoryState(const std::vector<RunProblem>& problems, const std::string& serviceName) {
     if (problems.empty() && !serviceName.empty()) {
         char state[256];

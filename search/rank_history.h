@@ -42,6 +42,9 @@ struct HistoryLine {
 const std::string& HistoryHeaderLine();
 // "YYYY/MM/DD HH:MM" of a time, in local time.
 std::string HistoryDateTime(std::int64_t time);
+// A line's date and time ("YYYY/MM/DD HH:MM") as the number YYYYMMDDHHMM,
+// which orders as the times do; 0 for any other text.
+std::int64_t HistoryMinuteOf(std::string_view dateTime);
 // "正常" when there is no problem ("正常（SerpApi）" when the pages came
 // through that service), else the problems' lines joined by " / ".
 std::string HistoryState(const std::vector<RunProblem>& problems, const std::string& serviceName = {});

@@ -47,12 +47,8 @@ ChartPoint PointOf(std::int32_t day, const RankValue& rank, int depth) {
     return {day, 0, ChartMark::Gap};
 }
 
-// The text of a rise in places, as RankChange gives it.
-std::string ChangeText(int rise) {
-    if (rise == 0) return ScreenTextSjis(ScreenText::RankSame);
-    return std::string(ScreenTextSjis(rise > 0 ? ScreenText::RankUp : ScreenText::RankDown)) +
-           std::to_string(rise > 0 ? rise : -rise);
-}
+// The text of a rise in places, as the item list's 前回比 gives it.
+std::string ChangeText(int rise) { return MoveText({RankMove::Places, rise}); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "res/run_texts.h"
+#include "res/screen_texts.h"
 
 bool ContinuePaging(int pageOffset, std::int32_t totalHits, const RankSearchOptions& options) {
     return pageOffset < totalHits && pageOffset < kMaxResults &&
@@ -72,4 +73,34 @@ int ResultsAtOnce(const RankSearchOptions& options) {
 OutcomeCells CellsOf(const ShownOutcome& outcome) {
     if (!outcome.known) return {};
     return {outcome.total.value_or(std::string()), RankCellText(outcome.rank)};
+}
+
+RankMove MoveOf(const ShownOutcome& previous, const ShownOutcome& last) {
+    const auto sure = [](const RankValue& r) { return r.kind == RankValue::Number || r.kind == RankValue::NotFound; };
+    if (!last.known || !sure(last.rank)) return {};
+    if (!previous.known) return {RankMove::First, 0};
+    if (!sure(previous.rank)) return {};
+    const bool was = previous.rank.kind == RankValue::Number, is = last.rank.kind == RankValue::Number;
+    if (was && is) return {RankMove::Places, previous.rank.number - last.rank.number};
+    if (was) return {RankMove::Dropped, 0};
+    if (is) return {RankMove::Entered, 0};
+    return {};
+}
+
+std::string MoveText(const RankMove& move) {
+    switch (move.kind) {
+        case RankMove::None:
+            break;
+        case RankMove::Places:
+            if (move.rise == 0) return ScreenTextSjis(ScreenText::RankSame);
+            return std::string(ScreenTextSjis(move.rise > 0 ? ScreenText::RankUp : ScreenText::RankDown)) +
+                   std::to_string(move.rise > 0 ? move.rise : -move.rise);
+        case RankMove::First:
+            return ScreenTextSjis(ScreenText::RankNew);
+        case RankMove::Dropped:
+            return ScreenTextSjis(ScreenText::RankDropped);
+        case RankMove::Entered:
+            return ScreenTextSjis(ScreenText::RankEntered);
+    }
+    return {};
 }

@@ -77,3 +77,21 @@ struct OutcomeCells {
     bool operator==(const OutcomeCells&) const = default;
 };
 OutcomeCells CellsOf(const ShownOutcome& outcome);
+
+// 前回比 of an engine's last run against the run before it of the same
+// keywords, as a value. A run that failed or is unsure, on either side,
+// gives none, as do two runs that were both 「-」.
+struct RankMove {
+    enum Kind {
+        None,     // nothing to show
+        Places,   // `rise` places risen (below 0: fallen; 0: the same place)
+        First,    // the engine's first sure run
+        Dropped,  // a place became 「-」
+        Entered,  // 「-」 became a place
+    } kind = None;
+    int rise = 0;
+    bool operator==(const RankMove&) const = default;
+};
+RankMove MoveOf(const ShownOutcome& previous, const ShownOutcome& last);
+// Its text (Shift-JIS): "↑3", "↓12", "→", "新", "圏外", "圏内"; empty for None.
+std::string MoveText(const RankMove& move);

@@ -217,9 +217,27 @@ void BM_AddAtTheEnd(benchmark::State& state) {
     });
 }
 
+// A click on the 項目名 heading: the rows in its order (every other click
+// the reverse) and drawn.
+void BM_SortByAHeading(benchmark::State& state) {
+    WithMainWindow(state, [&](CmolvarDlg& dlg, platform::wx::WxWindow& window) {
+        // Rows still loading keep the store's order: the clicks wait for the whole list.
+        while (dlg.Items().Loading()) g_main_context_iteration(nullptr, TRUE);
+        for (auto _ : state) {
+            const Clock::time_point click = Clock::now();
+            NMLISTVIEW note{{IDC_ITEM_LIST, LVN_COLUMNCLICK}, -1, 1};
+            dlg.SendMessage(WM_NOTIFY, IDC_ITEM_LIST, reinterpret_cast<LPARAM>(&note.hdr));
+            ShowAndWaitForDraw(window);
+            state.SetIterationTime(Seconds(Clock::now() - click));
+            if (dlg.ListGetItemCount(IDC_ITEM_LIST) != kItems) state.SkipWithError("rows are missing");
+        }
+    });
+}
+
 BENCHMARK(BM_EditDeepInTheList)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteDeepInTheList)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddAtTheEnd)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByAHeading)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 class BenchApp : public wxApp {
 public:

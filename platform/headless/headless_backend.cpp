@@ -457,6 +457,13 @@ void HeadlessBackend::RightClickRow(int listId, int row, HeadlessWindow* w) {
     w->dialog.SendMessage(WM_NOTIFY, static_cast<WPARAM>(listId), reinterpret_cast<LPARAM>(&hdr));
 }
 
+void HeadlessBackend::ClickColumn(int listId, int column, HeadlessWindow* w) {
+    w = Pick(w);
+    if (!w) return;
+    NMLISTVIEW note{{listId, LVN_COLUMNCLICK}, -1, column};
+    w->dialog.SendMessage(WM_NOTIFY, static_cast<WPARAM>(listId), reinterpret_cast<LPARAM>(&note.hdr));
+}
+
 void HeadlessBackend::Close(HeadlessWindow* w) { SysCommand(SC_CLOSE, w); }
 
 void HeadlessBackend::Minimize(HeadlessWindow* w) {

@@ -228,6 +228,8 @@ public:
     // Row -1: empty space. `ctrl`: with the Ctrl key held.
     void DoubleClickRow(int listId, int row, HeadlessWindow* w = nullptr, bool ctrl = false);
     void RightClickRow(int listId, int row, HeadlessWindow* w = nullptr);
+    // A click on the heading of column `column` (LVN_COLUMNCLICK).
+    void ClickColumn(int listId, int column, HeadlessWindow* w = nullptr);
     void Close(HeadlessWindow* w = nullptr);
     void Minimize(HeadlessWindow* w = nullptr);
     void SysCommand(UINT command, HeadlessWindow* w = nullptr);

@@ -57,7 +57,8 @@ constexpr int EN_KILLFOCUS = 0x0200;
 constexpr int EN_CHANGE = 0x0300;
 constexpr int NM_DBLCLK = -3;
 constexpr int NM_RCLICK = -5;
-constexpr int NM_HOVER = -13;  // a chart: the pointer came to rest on a point
+constexpr int NM_HOVER = -13;          // a chart: the pointer came to rest on a point
+constexpr int LVN_COLUMNCLICK = -108;  // a list's heading was clicked: NMLISTVIEW::iSubItem names its column
 
 // System commands.
 constexpr UINT SC_MINIMIZE = 0xF020;
@@ -139,6 +140,13 @@ struct MSG {
 struct NMHDR {
     int idFrom = 0;
     int code = 0;
+};
+
+// A list's notification that names a row or a column (LVN_COLUMNCLICK).
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem = -1;
+    int iSubItem = 0;
 };
 
 struct CPoint {

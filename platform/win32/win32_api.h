@@ -1,8 +1,8 @@
 // The Windows headers beside the platform layer's own names. The layer's
 // headers come first: they declare, as constants and inline functions, names
-// that <windows.h> makes macros, and the three types the layer shapes after
-// the system's (MSG, NMHDR, HICON) are renamed inside the system's headers.
-// After this header the system's are Win32Msg, Win32Nmhdr and Win32Icon, and
+// that <windows.h> makes macros, and the types the layer shapes after the
+// system's (MSG, NMHDR, NMLISTVIEW, HICON) are renamed inside the system's headers.
+// After this header the system's are Win32Msg, Win32Nmhdr, Win32Nmlistview and Win32Icon, and
 // the ANSI calls are named with their A explicitly.
 #pragma once
 #include "platform/ui/dialog.h"
@@ -12,6 +12,7 @@
 
 #define MSG Win32Msg
 #define NMHDR Win32Nmhdr
+#define NMLISTVIEW Win32Nmlistview
 #define HICON Win32Icon
 // clang-format off
 #include <windows.h>
@@ -21,6 +22,7 @@
 // clang-format on
 #undef MSG
 #undef NMHDR
+#undef NMLISTVIEW
 #undef HICON
 // Members of the layer's classes that the headers would rename to their A form.
 #undef MessageBox

@@ -138,6 +138,13 @@ INT_PTR Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 FillDisplayInfo(reinterpret_cast<NMLVDISPINFOA*>(const_cast<Win32Nmhdr*>(system))))
                 return TRUE;
             ::NMHDR hdr{static_cast<int>(system->idFrom), static_cast<int>(system->code)};
+            if (hdr.code == static_cast<int>(LVN_COLUMNCLICK)) {
+                // The heading's column goes with it; the list is sorted by the program.
+                const auto* list = reinterpret_cast<const Win32Nmlistview*>(system);
+                ::NMLISTVIEW note{hdr, list->iItem, list->iSubItem};
+                dialog_.SendMessage(WM_NOTIFY, wParam, reinterpret_cast<LPARAM>(&note.hdr));
+                return TRUE;
+            }
             dialog_.SendMessage(WM_NOTIFY, wParam, reinterpret_cast<LPARAM>(&hdr));
             return FALSE;
         }

@@ -58,7 +58,7 @@ private:
 };
 
 ItemList::ItemList(wxWindow* parent, const wxPoint& pos, const wxSize& size, std::function<bool()> acceptsInput,
-                   std::function<void(int code)> notify)
+                   std::function<void(int code, int column)> notify)
     : acceptsInput_(std::move(acceptsInput)), notify_(std::move(notify)) {
     ctrl_ = new wxDataViewCtrl(parent, wxID_ANY, pos, size, wxDV_MULTIPLE | wxBORDER_THEME);
     model_ = new ItemListModel(shown_);
@@ -100,6 +100,13 @@ ItemList::ItemList(wxWindow* parent, const wxPoint& pos, const wxSize& size, std
     ctrl_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();
         FitColumns();
+    });
+    // The columns are not the toolkit's to sort: a heading's click goes to the program.
+    ctrl_->Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, [this](wxDataViewEvent& e) {
+        const int column = e.GetColumn();
+        ctrl_->CallAfter([this, column] {
+            if (acceptsInput_() && column >= 0) notify_(LVN_COLUMNCLICK, column);
+        });
     });
     appendsSettled_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         appendedLately_ = false;
@@ -563,7 +570,7 @@ void ItemList::OnMouse(int button, bool doubleClick, bool release, int row, bool
         if (!rightClickPending_) return;
         rightClickPending_ = false;
         ctrl_->CallAfter([this] {
-            if (acceptsInput_()) notify_(NM_RCLICK);
+            if (acceptsInput_()) notify_(NM_RCLICK, -1);
         });
         return;
     }
@@ -586,7 +593,7 @@ void ItemList::OnMouse(int button, bool doubleClick, bool release, int row, bool
     ctrl_->CallAfter([this] {
         if (!acceptsInput_()) return;
         Select(doubleClickSelection_);
-        notify_(NM_DBLCLK);
+        notify_(NM_DBLCLK, -1);
     });
 }
 

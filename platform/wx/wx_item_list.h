@@ -25,10 +25,11 @@ class ItemListModel;
 class ItemList {
 public:
     // `acceptsInput` says whether the window takes input now (no modal child
-    // open); `notify` hands a notification code (NM_DBLCLK, NM_RCLICK) on to
-    // the dialog once the toolkit has finished with the click.
+    // open); `notify` hands a notification code (NM_DBLCLK, NM_RCLICK, and
+    // LVN_COLUMNCLICK with its column) on to the dialog once the toolkit has
+    // finished with the click.
     ItemList(wxWindow* parent, const wxPoint& pos, const wxSize& size, std::function<bool()> acceptsInput,
-             std::function<void(int code)> notify);
+             std::function<void(int code, int column)> notify);
     ~ItemList();
     ItemList(const ItemList&) = delete;
     ItemList& operator=(const ItemList&) = delete;
@@ -102,7 +103,7 @@ private:
     wxDataViewCtrl* ctrl_ = nullptr;
     ItemListModel* model_ = nullptr;  // shared with the control
     std::function<bool()> acceptsInput_;
-    std::function<void(int)> notify_;
+    std::function<void(int, int)> notify_;
     UINT exStyle_ = 0;
     std::vector<Column> columns_;
     std::vector<std::string> headers_;       // Shift-JIS, as given

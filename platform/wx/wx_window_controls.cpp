@@ -199,12 +199,12 @@ wxWindow* WxWindow::CreateControl(Control& c, const ControlTemplate& t, const wx
             const int id = t.id;
             auto list = std::make_unique<ItemList>(
                 frame_, pos, size, [this] { return AcceptsInput(); },
-                [&b, serial, id](int code) {
-                    b.dispatch().Deliver([&b, serial, id, code] {
+                [&b, serial, id](int code, int column) {
+                    b.dispatch().Deliver([&b, serial, id, code, column] {
                         WxWindow* w = b.Find(serial);
                         if (!w) return;
-                        NMHDR hdr{id, code};
-                        w->Send(WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&hdr));
+                        NMLISTVIEW note{{id, code}, -1, column};
+                        w->Send(WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&note.hdr));
                     });
                 });
             wxWindow* widget = list->Widget();

@@ -66,7 +66,7 @@ def luminance(c):
 
 def check_headers(shot, frame, scale):
     table = [a for a in descendants(frame) if role(a) in ("table", "tree table")][0].queryTable()
-    for i in range(table.nColumns):
+    for i in range(10):  # the columns on the screen; 前回比 and 最終確認 are scrolled to
         header = table.getColumnHeader(i)
         x, y, w, h = extents(header)
         # Inside the header's edges.

@@ -34,7 +34,7 @@ HIDDEN = [
     ("check box", "起動時タスクトレイ"),
 ]
 HEADERS = ["管理No.", "項目名", "検索URL", "キーワード１", "キーワード２", "キーワード３",
-           "Y検索総数", "Y順位", "G検索総数", "G順位"]
+           "Y検索総数", "Y順位", "G検索総数", "G順位", "Y前回比", "G前回比", "最終確認"]
 # Controls whose text may need more room than the template gives grow to the right.
 GROWS = {"check box", "radio button"}
 
@@ -88,7 +88,8 @@ def test():
         headers = [table.getColumnHeader(i).name for i in range(table.nColumns)]
         check(headers == HEADERS, "list headers are %r" % headers)
         tx, _, tw, _ = extents(tables[0])
-        for i in range(table.nColumns):
+        # The ten columns of before fit the list; 前回比 and 最終確認 follow them, scrolled to.
+        for i in range(10):
             hx, _, hw, _ = extents(table.getColumnHeader(i))
             check(tx <= hx and hx + hw <= tx + tw, "column %r lies outside the list" % headers[i])
         check(table.nRows == 0, "the list of a new item file is not empty")

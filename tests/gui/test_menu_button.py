@@ -13,7 +13,7 @@ from gui_support import (MAIN_CAPTION, Program, WindowManager, button, check, cl
 
 HELP = "項目新規登録で項目を登録するか、メニューの『項目の読み込み』で一覧を読み込んで下さい。"
 ENTRIES = ["全項目を実行(K)", "選択項目を実行(J)", "項目の読み込み(I)...", "項目の書き出し(O)...", "検索元の設定(E)...",
-           "動作の設定(S)...", "ログイン時に起動(L)", "順位の推移(H)...", "バージョン情報 molvar(A)..."]
+           "競合サイトの設定(C)...", "動作の設定(S)...", "ログイン時に起動(L)", "順位の推移(H)...", "バージョン情報 molvar(A)..."]
 
 
 def open_menu_entries(p):

@@ -120,10 +120,10 @@ def test():
             when = rows[0][0]
             check(re.fullmatch(r"\d{4}/\d\d/\d\d \d\d:\d\d", when), "the newest run's time reads %r" % when)
             want = [
-                [when, "Google", KEYWORD, "1500", "6", "", "正常", "10"],
-                [when, "Yahoo! JAPAN", KEYWORD, "1500", "4", "↑4", "正常", "10"],
+                [when, "Google", KEYWORD, "1500", "6", "", "正常", "100"],
+                [when, "Yahoo! JAPAN", KEYWORD, "1500", "4", "↑4", "正常", "100"],
                 [rows[2][0], "Google", KEYWORD, "", "エラー", "", "Google 1～10件目：HTTP 503", ""],
-                [rows[2][0], "Yahoo! JAPAN", KEYWORD, "1500", "8", "↓3", "正常", "10"],
+                [rows[2][0], "Yahoo! JAPAN", KEYWORD, "1500", "8", "↓3", "正常", "100"],
             ]
             check(rows == want, "the newest rows read %r" % rows)
             labels = [a.name for a in shown_of(window, "label")]
@@ -155,7 +155,8 @@ def test():
     check(len(lines) == 2 * len(EARLIER + EVENING) + 4 + 2, "the history file holds %d lines" % (len(lines) - 2))
     # A file begun before 調べた件数 keeps its header; the lines added to it carry the depth.
     check(lines[0] + "\r\n" == HEADER, "the file's header kept: %r" % lines[0])
-    check(lines[-3].endswith(",Yahoo! JAPAN,1500,4,正常,10") and lines[-2].endswith(",Google,1500,6,正常,10"),
+    # A first start searches to the full depth: a hundred of the 1500 results.
+    check(lines[-3].endswith(",Yahoo! JAPAN,1500,4,正常,100") and lines[-2].endswith(",Google,1500,6,正常,100"),
           "the second run's lines: %r" % lines[-3:-1])
 
 

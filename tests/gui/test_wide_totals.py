@@ -6,8 +6,8 @@ import os
 import tempfile
 
 from gui_support import (MAIN_CAPTION, FakeEngineProcess, Program, alert_ok, alert_texts, button, check, click_on,
-                         descendants, drag, extents, item_record, item_table, program_file, request_close, role, run,
-                         screenshot, showing, wait_for, window_titled)
+                         drag, extents, item_record, item_table, program_file, request_close, run,
+                         screenshot, wait_for, window_titled)
 
 TITLE = "幅の広い総数"
 URL = "wide-total.example/page/"
@@ -88,9 +88,12 @@ def test():
         # The check itself sees a cut text: the URL is longer than its column.
         check(not drawn_whole(cells[2]), "the URL column is wider than expected")
         # The widened figures took their room from columns with room to spare:
-        # every column still fits beside the others.
-        bars = [a for a in descendants(frame, max_depth=20) if role(a) == "scroll bar" and showing(a)]
-        check(not [b for b in bars if extents(b)[2] > extents(b)[3]], "a horizontal scroll bar is shown")
+        # every one of the ten columns of before still fits the list (前回比 and
+        # 最終確認 follow them, scrolled to).
+        tx, _, tw, _ = extents(table)
+        for c in range(10):
+            hx, _, hw, _ = extents(t.getColumnHeader(c))
+            check(tx <= hx and hx + hw <= tx + tw, "column %d lies outside the list" % c)
 
         request_close(window_titled(p.pid, MAIN_CAPTION))
         check(p.wait_exit() == 0, "exit status after closing")

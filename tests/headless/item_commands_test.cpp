@@ -82,7 +82,7 @@ TEST_F(ItemCommandsTest, NewItemIsAppendedWithTheNextNumber) {
     auto rows = RowsUtf8(mainWindow);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[3], (std::vector<std::string>{"0000005", "新しい項目", "http://new.example/page", "順位", "", "検索",
-                                                 "", "", "", ""}));
+                                                 "", "", "", "", "", "", ""}));
     EXPECT_TRUE(ui.messageBoxes.empty());
 }
 

@@ -100,6 +100,27 @@ TEST_F(RememberedCellsTest, StartUpShowsEachItemsLastRunOnceTheFirstPictureIsSho
     EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes({one, gone, three, four, five}));
 }
 
+// 前回比 and 最終確認 come with the remembered cells: the last run against
+// the one before it of the same keywords and engine.
+TEST_F(RememberedCellsTest, TheMovesAndTheLastRunComeWithTheRememberedCells) {
+    WriteStandardFiles();
+    std::vector<std::vector<std::string>> before, after;
+    ui.Then([&](HeadlessBackend& b) {
+        for (const auto& row : RowsUtf8(b.Main())) before.push_back({row[10], row[11], row[12]});
+        b.FirstPicture();
+        WriteCells(b);
+        for (const auto& row : RowsUtf8(b.Main())) after.push_back({row[10], row[11], row[12]});
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(before, (std::vector<std::vector<std::string>>(4, {"", "", ""})));
+    // 1: 7 → 5, 9 → 「-」. 3: a first Y run with these keywords and URL, a
+    // failed G one. 4: never run. 5: a first Y run.
+    EXPECT_EQ(after,
+              (std::vector<std::vector<std::string>>{
+                  {"↑2", "圏外", "12/15 09:00"}, {"新", "", "12/14 10:00"}, {"", "", ""}, {"新", "", "12/15 11:00"}}));
+}
+
 TEST_F(RememberedCellsTest, EveryReloadLooksAgainWithTheItemsCurrentKeywords) {
     WriteStandardFiles();
     std::vector<std::vector<std::string>> afterEdit, afterNew;

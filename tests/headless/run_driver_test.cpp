@@ -776,7 +776,7 @@ TEST_F(ItemRunTest, EveryItemGetsItsFilesCellsAndHistoryAndProblemsNameTheirItem
     RunApp();
     EXPECT_EQ(KeywordsAsked(engine), "abc abc def def ghi ghi");
     for (int row = 0; row < 3; ++row) {
-        const std::vector<std::string> cells(rows[row].begin() + 6, rows[row].end());
+        const std::vector<std::string> cells(rows[row].begin() + 6, rows[row].begin() + 10);
         const std::vector<std::vector<std::string>> want = {
             {"3", "2", "3", "2"}, {"3", "1", "", "エラー"}, {"3", "-", "3", "-"}};
         EXPECT_EQ(cells, want[static_cast<std::size_t>(row)]) << "row " << row;
@@ -868,6 +868,121 @@ TEST_F(ItemRunTest, TheSelectedRowsAloneAreSearchedInListOrder) {
     EXPECT_TRUE(runEnabled);
 }
 
+// 前回比 and 最終確認 of the first item: after its first run 新 on both
+// engines; the next start shows them from the history; the second run's
+// places against the first run's, and its time.
+TEST_F(RunDriverTest, TwoRunsShowTheMoveAndTheLastRun) {
+    const auto tail = [](const HeadlessWindow* w, int row) {
+        std::vector<std::string> cells;
+        for (int c = 6; c <= 12; ++c) cells.push_back(U(w->ListGetItemText(IDC_ITEM_LIST, row, c)));
+        return cells;
+    };
+    const auto writeRemembered = [](HeadlessBackend& b) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (b.FireTimer(TIMER_REMEMBERED_CELLS) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    WriteItems({item, MakeRecord(2, 1, "他", "other.example", "xyz")});
+    std::vector<std::string> first, remembered, second, otherRow;
+    {
+        FakeEngine engine;
+        ASSERT_TRUE(
+            engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("20", Entries(20, 5, "www.target.example/")) +
+                         ", \"google\": " + EngineJson("20", Entries(20, 3, "www.target.example/")) + "}}"));
+        ui.Then([&](HeadlessBackend& b) {
+            b.FirstPicture();
+            writeRemembered(b);
+            b.Click(IDC_RUN);
+            ASSERT_GT(FireRunTimerToEnd(b), 0);
+            first = tail(b.Main(), 0);
+            b.Close();
+        });
+        RunApp();
+    }
+    {
+        FakeEngine engine;
+        ASSERT_TRUE(
+            engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("20", Entries(20, 2, "www.target.example/")) +
+                         ", \"google\": " + EngineJson("20", Entries(20)) + "}}"));
+        ui.Then([&](HeadlessBackend& b) {
+            b.FirstPicture();
+            writeRemembered(b);
+            remembered = tail(b.Main(), 0);
+            gNow = kDay + 12 * 3600 + 30 * 60 + 59;
+            b.Click(IDC_RUN);
+            ASSERT_GT(FireRunTimerToEnd(b), 0);
+            second = tail(b.Main(), 0);
+            otherRow = tail(b.Main(), 1);
+            b.Close();
+        });
+        RunApp();
+    }
+    EXPECT_EQ(first, (std::vector<std::string>{"20", "5", "20", "3", "新", "新", "12/15 12:00"}));
+    EXPECT_EQ(remembered, first);
+    EXPECT_EQ(second, (std::vector<std::string>{"20", "2", "20", "-", "↑3", "圏外", "12/15 12:30"}));
+    EXPECT_EQ(otherRow, (std::vector<std::string>{"", "", "", "", "", "", ""}));
+}
+
+// A heading's click sorts the rows by their values, a second reverses them;
+// 実行 still searches the store's first record and writes its row wherever
+// it stands; the order is kept for the next start and the store is unchanged.
+TEST_F(ItemRunTest, SortingByARankKeepsExecuteOnTheFirstRecord) {
+    FakeEngine engine;
+    ASSERT_TRUE(engine.Start("{\"engines\": {\"yahoo\": " + EngineJson("3", yahoo) +
+                             ", \"google\": " + EngineJson("3", yahoo) + "}}"));
+    const auto numbers = [](const HeadlessWindow* w) {
+        std::vector<std::string> out;
+        for (const auto& row : RowsUtf8(w)) out.push_back(row[0] + " " + row[7] + " " + row[12]);
+        return out;
+    };
+    const std::string iniBefore = ReadFile("KOVANTIS.ini");
+    std::vector<std::string> ascending, descending, afterRun;
+    std::string iniAscending, askedBefore;
+    ui.Then([&](HeadlessBackend& b) {
+        ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_RUN_ALL));
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
+        b.ClickColumn(IDC_ITEM_LIST, 7);  // Y順位
+        ascending = numbers(b.Main());
+        iniAscending = ReadFile("KOVANTIS.ini");
+        b.ClickColumn(IDC_ITEM_LIST, 7);
+        descending = numbers(b.Main());
+        b.ClickColumn(IDC_ITEM_LIST, 7);
+        askedBefore = KeywordsAsked(engine);
+        gNow += 30 * 60;
+        b.Click(IDC_RUN);
+        ASSERT_GT(FireRunTimerToEnd(b), 0);
+        afterRun = numbers(b.Main());
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(ascending,
+              (std::vector<std::string>{"0000002 1 12/15 12:00", "0000001 2 12/15 12:00", "0000003 - 12/15 12:00"}));
+    EXPECT_EQ(descending,
+              (std::vector<std::string>{"0000003 - 12/15 12:00", "0000001 2 12/15 12:00", "0000002 1 12/15 12:00"}));
+    EXPECT_EQ(iniAscending, iniBefore + S("一覧の並び=7,1\r\n"));
+    // The first record (abc) is searched and its row, the second, written.
+    EXPECT_EQ(KeywordsAsked(engine).substr(askedBefore.size()), " abc abc");
+    EXPECT_EQ(afterRun,
+              (std::vector<std::string>{"0000002 1 12/15 12:00", "0000001 2 12/15 12:30", "0000003 - 12/15 12:00"}));
+    EXPECT_EQ(ReadFile("KOVANTIS.bin"), RecordsBytes(items));
+
+    // The next start: store order while loading, then the kept order once the
+    // history's ranks are there.
+    std::vector<std::string> loaded, remembered;
+    ui.Then([&](HeadlessBackend& b) {
+        loaded = numbers(b.Main());
+        b.FirstPicture();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (b.FireTimer(TIMER_REMEMBERED_CELLS) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        remembered = numbers(b.Main());
+        b.Close();
+    });
+    RunApp();
+    EXPECT_EQ(loaded, (std::vector<std::string>{"0000001  ", "0000002  ", "0000003  "}));
+    EXPECT_EQ(remembered, afterRun);
+}
+
 // Stop while the second item's first page gets no answer: the page is
 // abandoned, the first item keeps everything, the second writes nothing and
 // the third is never asked for.
@@ -906,9 +1021,10 @@ TEST_F(ItemRunTest, StopDuringTheSecondItemKeepsTheFirstAndAsksNoFurther) {
     EXPECT_FALSE(Exists("20261215_0000003_y.csv"));
     EXPECT_TRUE(TemporaryFiles().empty());
     EXPECT_EQ(HistoryLines().size(), 1u + 2u);
-    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].end()),
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].begin() + 10),
               (std::vector<std::string>{"3", "2", "3", "2"}));
-    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].end()), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].begin() + 10),
+              (std::vector<std::string>{"", "", "", ""}));
     EXPECT_TRUE(runEnabled);
     EXPECT_FALSE(stopEnabled);
 }
@@ -1045,9 +1161,10 @@ TEST_P(ItemRunStopTest, TheFirstItemIsKeptAndNoFurtherItemIsAskedFor) {
     }
     EXPECT_EQ(LastMessage(), "検索処理を停止しました（3項目中1項目）。\r\n上位10件まで調べました。");
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].end()),
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].begin() + 10),
               (std::vector<std::string>{"3", "2", "3", "2"}));
-    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].end()), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 6, rows[1].begin() + 10),
+              (std::vector<std::string>{"", "", "", ""}));
     EXPECT_TRUE(runEnabled);
 }
 

@@ -409,6 +409,42 @@ TEST_F(RunOptionsTest, TheRunSettingsDialogWritesTheItemIntervalAtOnce) {
     EXPECT_NE(U(ReadFile("KOVANTIS.ini")).find("項目間隔=30\r\n"), std::string::npos);
 }
 
+// 一覧の並び: a column and 1 or 0; anything else, and empty, the store's
+// order. Written only when it changes: an order the file already has leaves
+// the file byte for byte.
+TEST_F(RunOptionsTest, ListOrderReadsAColumnAndADirectionAndIsWrittenOnlyWhenChanged) {
+    struct {
+        const char* name;
+        const char* value;
+        std::int32_t column;
+        bool ascending;
+    } cases[] = {
+        {"none", nullptr, -1, true},     {"empty", "", -1, true},
+        {"ascending", "7,1", 7, true},   {"descending", "12,0", 12, false},
+        {"first", "0,0", 0, false},      {"past_the_last", "13,1", -1, true},
+        {"no_direction", "7", -1, true}, {"other_direction", "7,2", -1, true},
+        {"negative", "-1,1", -1, true},  {"letters", "a,1", -1, true},
+        {"spaced", "7, 1", -1, true},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        std::string text = "[詳細]\r\n";
+        if (tc.value != nullptr) text += std::string("一覧の並び=") + tc.value + "\r\n";
+        WriteFile("KOVANTIS.ini", S(text));
+        const SettingsValue v = ReadSettings(Path("KOVANTIS.ini").c_str());
+        EXPECT_EQ(v.listOrderColumn, tc.column);
+        EXPECT_EQ(v.listOrderAscending, tc.ascending);
+    }
+    const std::string same = S("[詳細]\r\n一覧の並び=7,0\r\n");
+    WriteFile("KOVANTIS.ini", same);
+    ::Settings settings;
+    settings.Load(Path("KOVANTIS.ini").c_str());
+    settings.SetListOrder(7, false);
+    EXPECT_EQ(ReadFile("KOVANTIS.ini"), same);
+    settings.SetListOrder(2, true);
+    EXPECT_EQ(U(ReadFile("KOVANTIS.ini")), "[詳細]\r\n一覧の並び=2,1\r\n");
+}
+
 TEST_F(RunOptionsTest, CheckValuesOtherThanZeroAndOneShowChecked) {
     // The members keep the stored number: "検索" 2 is not 1, so the range stays
     // enabled, and "タスクトレイ" 2 does not start in the tray.

@@ -86,7 +86,7 @@ protected:
         ui.Then([](HeadlessBackend& b) { ASSERT_TRUE(b.ChooseSystemMenuItem(IDM_RUN_ALL)); });
         ui.Then([&rows](HeadlessBackend& b) {
             ASSERT_GT(FireRunTimerToEnd(b), 0);
-            for (const auto& row : RowsUtf8(b.Main())) rows.emplace_back(row.begin() + 6, row.end());
+            for (const auto& row : RowsUtf8(b.Main())) rows.emplace_back(row.begin() + 6, row.begin() + 10);
             b.Close();
         });
         if (summary != nullptr) ReadSummary(*summary);

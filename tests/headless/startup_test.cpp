@@ -37,9 +37,9 @@ TEST_F(StartupTest, EmptyDirectoryCreatesEmptyItemFileAndShowsEmptyList) {
     EXPECT_TRUE(ui.messageBoxes.empty());
     EXPECT_EQ(itemCount, 0);
     EXPECT_FALSE(storeMade);  // no array until the first load
-    // Ten columns with their headers, widths and alignment.
+    // Thirteen columns with their headers, widths and alignment.
     const auto& cols = mainWindow->listColumns.at(IDC_ITEM_LIST);
-    ASSERT_EQ(cols.size(), 10u);
+    ASSERT_EQ(cols.size(), 13u);
     EXPECT_EQ(U(cols[0].header), "管理No.");
     EXPECT_EQ(cols[2].width, 180);
     EXPECT_EQ(cols[6].format, LVCFMT_RIGHT);
@@ -113,7 +113,7 @@ TEST_F(StartupTest, LongFileIsListedWhole) {
         if (inUse) {
             char number[16];
             std::snprintf(number, sizeof number, "%07d", n);
-            expected.push_back({number, title, url, "k" + std::to_string(n), "", "", "", "", "", ""});
+            expected.push_back({number, title, url, "k" + std::to_string(n), "", "", "", "", "", "", "", "", ""});
         }
     }
     WriteFile("KOVANTIS.bin", RecordsBytes(records) + std::string(700, 'z'));

@@ -38,6 +38,7 @@ ALLOWED = {
     ("app/settings.cpp", "自動実行結果"),
     ("app/settings.cpp", "変動通知幅"),
     ("app/settings.cpp", "競合"),
+    ("app/settings.cpp", "一覧の並び"),
     ("app/settings.cpp", "正常"),
     ("app/settings.cpp", "エラー"),
     ("app/settings.cpp", "停止"),

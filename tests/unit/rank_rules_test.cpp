@@ -237,4 +237,47 @@ TEST(RankRulesTest, CellsOfAnOutcome) {
     }
 }
 
+// 前回比 of the last run against the one before it of the same keywords: a
+// move only between two sure runs, 新 for a first sure run, and nothing when
+// either run failed or is unsure, or both were 「-」.
+TEST(RankRulesTest, MoveFromTwoOutcomes) {
+    const ShownOutcome none{};
+    const auto at = [](int n) { return ShownOutcome{true, "100", {RankValue::Number, n}}; };
+    const auto unsure = [](int n) { return ShownOutcome{true, "100", {RankValue::Uncertain, n}}; };
+    const ShownOutcome notFound{true, "100", {RankValue::NotFound, 0}};
+    const ShownOutcome failed{true, std::nullopt, {RankValue::Failed, 0}};
+    struct Case {
+        int line;
+        ShownOutcome previous, last;
+        RankMove move;
+        const char* text;  // UTF-8
+    };
+    const Case cases[] = {
+        {__LINE__, at(8), at(5), {RankMove::Places, 3}, "↑3"},
+        {__LINE__, at(3), at(15), {RankMove::Places, -12}, "↓12"},
+        {__LINE__, at(7), at(7), {RankMove::Places, 0}, "→"},
+        {__LINE__, none, at(4), {RankMove::First, 0}, "新"},
+        {__LINE__, none, notFound, {RankMove::First, 0}, "新"},
+        {__LINE__, at(9), notFound, {RankMove::Dropped, 0}, "圏外"},
+        {__LINE__, notFound, at(42), {RankMove::Entered, 0}, "圏内"},
+        {__LINE__, notFound, notFound, {}, ""},
+        // A failed or unsure run on either side shows nothing, the first one too.
+        {__LINE__, failed, at(4), {}, ""},
+        {__LINE__, at(4), failed, {}, ""},
+        {__LINE__, unsure(13), at(4), {}, ""},
+        {__LINE__, at(4), unsure(13), {}, ""},
+        {__LINE__, notFound, unsure(2), {}, ""},
+        {__LINE__, unsure(2), notFound, {}, ""},
+        {__LINE__, none, failed, {}, ""},
+        {__LINE__, none, unsure(1), {}, ""},
+        // No run known yet.
+        {__LINE__, at(4), none, {}, ""},
+        {__LINE__, none, none, {}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MoveOf(c.previous, c.last), c.move) << "line " << c.line;
+        EXPECT_EQ(ToUtf8(MoveText(MoveOf(c.previous, c.last))), c.text) << "line " << c.line;
+    }
+}
+
 }  // namespace

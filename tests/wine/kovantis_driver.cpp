@@ -15,6 +15,7 @@
 //   cell HWND ID ROW COL         a list view cell, read in the program's memory
 //   select HWND ID ROW           selects one row of a list view
 //   mouse HWND ID ROW MESSAGE    posts a mouse message at a list row's centre
+//   heading HWND ID COL          clicks a list view's column heading
 //   post HWND MESSAGE WPARAM LPARAM
 //   postto HWND ID MESSAGE WPARAM LPARAM   the same, to a control
 //   visible HWND                 whether the window is shown, and iconic
@@ -371,6 +372,19 @@ std::string Handle(const std::string& line) {
         block.Write(0, &item, sizeof item);
         SendMessageA(control, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(block.At(0)));
         return "ok";
+    }
+    if (command == "heading") {
+        // `row` read the column: a press and a release at the heading's centre.
+        const HWND header = reinterpret_cast<HWND>(SendMessageA(control, LVM_GETHEADER, 0, 0));
+        if (header == nullptr) return "error no header";
+        RemoteBlock block(header, sizeof(RECT));
+        RECT rect{};
+        if (!block.Ok() || !SendMessageA(header, HDM_GETITEMRECT, row, reinterpret_cast<LPARAM>(block.At(0))))
+            return "error no heading";
+        block.Read(0, &rect, sizeof rect);
+        const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        if (!PostMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at)) return "error post";
+        return PostMessageA(header, WM_LBUTTONUP, 0, at) ? "ok" : "error post";
     }
     if (command == "mouse") {
         unsigned message = 0;

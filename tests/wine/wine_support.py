@@ -143,6 +143,10 @@ class Window:
         for m in messages:
             self.driver.call("mouse", self.hwnd, control, row, "%x" % m)
 
+    def heading(self, column, control=IDC_ITEM_LIST):
+        """Clicks a list's column heading."""
+        self.driver.call("heading", self.hwnd, control, column)
+
     def post(self, message, wparam=0, lparam=0):
         self.driver.call("post", self.hwnd, "%x" % message, "%x" % wparam, "%x" % lparam)
 
